@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Hosts, ports, service keys and application ids of this deployment, read once from a flat
+// property-list dictionary outside the repository ($DKVOIP_DEPLOYMENT, else
+// $XDG_CONFIG_HOME/dkvoip/deployment.plist). Keys are whole texts ("sip.primaryHost").
+// Any thread.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace platform {
+
+class Deployment {
+public:
+    static Deployment& shared();
+    static QString defaultPath();
+
+    // Reads `path`; a file writable by group or others is refused (error names the path).
+    explicit Deployment(const QString& path);
+
+    QVariant value(const QString& key) const; // null (logged once, naming the key) when missing
+    QString string(const QString& key) const; // value(key) as text
+    QString secret(const QString& key) const; // like string(), never logged in any form
+    bool isLoaded() const;
+
+private:
+    QVariantMap values_;
+    bool loaded_ = false;
+    QString path_;
+};
+
+} // namespace platform

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Named notifications between parts of the program, delivered synchronously on the posting
+// thread, with helpers that post on the main thread. Thread-safe.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+struct Notification {
+    QString name;
+    QVariant object;
+    QVariantMap userInfo;
+};
+
+class NotificationCenter {
+public:
+    using Observer = std::function<void(const Notification&)>;
+    using Token = quint64;
+
+    NotificationCenter();
+    ~NotificationCenter();
+
+    static NotificationCenter& shared();
+
+    // `owner` scopes the observer: once it is destroyed the observer is dropped.
+    Token addObserver(const QString& name, QObject* owner, Observer fn);
+    void removeObserver(Token token);
+    void removeObserver(QObject* owner);
+    void removeObserver(QObject* owner, const QString& name);
+    int observerCount(const QString& name) const;
+
+    // Delivers on this thread, in registration order, with no lock held.
+    void post(const Notification& notification);
+    void post(const QString& name, const QVariant& object = {}, const QVariantMap& userInfo = {});
+
+    // On the main thread: post at once. Elsewhere: queue to the main thread (order from one
+    // thread kept) and return, or block until delivered with waitUntilDone.
+    void postNotificationOnMainThread(const Notification& notification);
+    void postNotificationOnMainThread(const Notification& notification, bool waitUntilDone);
+    void postNotificationOnMainThreadWithName(const QString& name, const QVariant& object);
+    void postNotificationOnMainThreadWithName(const QString& name, const QVariant& object,
+                                              const QVariantMap& userInfo);
+    void postNotificationOnMainThreadWithName(const QString& name, const QVariant& object,
+                                              const QVariantMap& userInfo, bool waitUntilDone);
+
+private:
+    struct Entry;
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<Entry>> entries_;
+    Token nextToken_ = 1;
+};
+
+} // namespace platform

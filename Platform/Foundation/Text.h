@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Small text and dictionary helpers shared by the library and the application. Any thread.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace platform {
+
+// Null or of length 0.
+bool isEmpty(const QString& text);
+// Without leading and trailing white space and line breaks.
+QString trim(const QString& text);
+
+// Look-up along a "/"-separated path through nested dictionaries: split at every "/" (empty
+// parts are keys too); null once a step before the last is not a dictionary; the last value
+// may be of any kind.
+QVariant objectByPath(const QVariant& root, const QString& path);
+
+} // namespace platform

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main of every benchmark binary: Google Benchmark's console output, then one line
+// "X: <ratio>x baseline" for every BM_X measured beside a BM_X_Baseline in the same run.
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                cpuTimes_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        static const std::string kSuffix = "_Baseline";
+        for (const auto& [name, time] : cpuTimes_) {
+            // "BM_X_Baseline/8" pairs with "BM_X/8".
+            const auto at = name.find(kSuffix);
+            if (at == std::string::npos)
+                continue;
+            const std::string measured = name.substr(0, at) + name.substr(at + kSuffix.size());
+            const auto found = cpuTimes_.find(measured);
+            if (found == cpuTimes_.end() || time <= 0)
+                continue;
+            std::string label = measured.rfind("BM_", 0) == 0 ? measured.substr(3) : measured;
+            std::printf("%s: %.2fx baseline\n", label.c_str(), found->second / time);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::map<std::string, double> cpuTimes_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,73 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The three ways a folder adds a target: a library per source folder, a GoogleTest binary, a
+# benchmark binary. Every CMakeLists.txt below the root uses only these.
+
+# Sanitizers for every target, from scripts/test (SANITIZE=address,undefined ...).
+set(DK_SANITIZE "" CACHE STRING "Comma-separated sanitizers (address, undefined, leak, thread)")
+if(DK_SANITIZE)
+    add_compile_options(-fsanitize=${DK_SANITIZE} -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=${DK_SANITIZE})
+endif()
+
+# Includes are written from the repository root ("Platform/Foundation/UserDefaults.h").
+set(DK_INCLUDE_DIRS ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+
+# dk_add_library(<folder> [SOURCES ...] [PUBLIC ...] [PRIVATE ...])
+# One static library for a source folder: "Platform/Foundation" becomes the target
+# Platform_Foundation with the alias Platform::Foundation. Without SOURCES, the folder's own
+# .cpp and .h files (not its subfolders, which are targets of their own).
+function(dk_add_library folder)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+    string(REPLACE "/" "_" target "${folder}")
+    string(REPLACE "/" "::" alias "${folder}")
+    if(ARG_SOURCES)
+        set(sources ${ARG_SOURCES})
+    else()
+        file(GLOB sources CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+             ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    endif()
+    add_library(${target} STATIC ${sources})
+    if(NOT "${alias}" STREQUAL "${target}")
+        add_library(${alias} ALIAS ${target})
+    endif()
+    target_include_directories(${target} PUBLIC ${DK_INCLUDE_DIRS})
+    target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    set(DK_LAST_TARGET ${target} PARENT_SCOPE)
+endfunction()
+
+# dk_add_test(<name> SOURCES ... LABELS ... [LIBS ...] [RESOURCE_LOCK ...] [ENVIRONMENT ...])
+# A GoogleTest binary on the shared test main; every discovered case carries the labels.
+function(dk_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LABELS;LIBS;RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
+    if(NOT ARG_LABELS)
+        message(FATAL_ERROR "dk_add_test(${name}): LABELS is required")
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Resources TestSupport ${ARG_LIBS})
+    target_compile_options(${name} PRIVATE -Wall -Wextra)
+    set(properties LABELS "${ARG_LABELS}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
+    if(ARG_RESOURCE_LOCK)
+        list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ${properties})
+endfunction()
+
+# dk_add_benchmark(<name> SOURCES ... [LIBS ...])
+# A Google Benchmark binary whose main prints "X: <ratio>x baseline" for each BM_X paired
+# with BM_X_Baseline. It is also a CTest test (label benchsmoke) with a minimal run time, so
+# it keeps building and running; no timing is checked there.
+function(dk_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Resources BenchSupport ${ARG_LIBS})
+    add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.001)
+    set_tests_properties(${name} PROPERTIES LABELS benchsmoke
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
