@@ -16,33 +16,25 @@ constexpr qint64 kWeekSeconds = 7 * kDaySeconds;
 // 1 yes, 0 no, -1 not asked yet.
 std::atomic<int> prefers24HourAnswer{-1};
 
-QDateTime now() {
+QDateTime clockNow() {
     return QDateTime::fromMSecsSinceEpoch(platform::Clock::shared().nowMs());
 }
 
-// "Yesterday" and "the day before" are whole 86,400-second steps back from now, not calendar
-// days: around a daylight-saving change they may name a different day.
-bool isSameDayAsSecondsBeforeNow(const QDateTime& date, qint64 seconds) {
-    return DateText::isSameDayAsDate(date, now().addSecs(-seconds));
-}
+// The days the texts compare against, from one reading of the clock. "Yesterday" and "the day
+// before" are whole 86,400-second steps back from now, not calendar days: around a
+// daylight-saving change they may name a different day.
+struct Reference {
+    QDateTime now = clockNow();
+    QDate today = now.date();
+    QDate yesterday = now.addSecs(-kDaySeconds).date();
+    QDate dayBeforeYesterday = now.addSecs(-2 * kDaySeconds).date();
 
-bool isToday(const QDateTime& date) {
-    return isSameDayAsSecondsBeforeNow(date, 0);
-}
-
-bool isYesterday(const QDateTime& date) {
-    return isSameDayAsSecondsBeforeNow(date, kDaySeconds);
-}
-
-bool isThisWeek(const QDateTime& date) {
-    const QDateTime current = now();
-    return date.toLocalTime().date().weekNumber() == current.date().weekNumber() &&
-           qAbs(current.msecsTo(date)) < kWeekSeconds * 1000;
-}
-
-bool isThisYear(const QDateTime& date) {
-    return date.toLocalTime().date().year() == now().date().year();
-}
+    // Same ISO week number and less than a week apart.
+    bool isThisWeek(const QDateTime& date) const {
+        return date.toLocalTime().date().weekNumber() == today.weekNumber() &&
+               qAbs(now.msecsTo(date)) < kWeekSeconds * 1000;
+    }
+};
 
 QString localized(const QString& key) {
     return platform::Bundle::main().localizedString(key, QStringLiteral(""));
@@ -79,27 +71,34 @@ QString yearMonthDay(const QDate& day, const QString& format) {
 } // namespace
 
 QString DateText::dateToStringFriendCircle(const QDateTime& date) {
-    const QString time = timeText(cachedFriendCircleDateFormatter(), date);
+    const Reference reference;
     const QDate day = date.toLocalTime().date();
-    if (isToday(date))
-        return now().msecsTo(date) > -30000 ? QStringLiteral("刚刚") : time;
-    if (isYesterday(date))
-        return localized(QStringLiteral("DKYesterday")) + u' ' + time;
-    if (isSameDayAsSecondsBeforeNow(date, 2 * kDaySeconds))
-        return QStringLiteral("前天 ") + time;
-    if (isThisYear(date))
+    if (day == reference.today) {
+        // Under 30 s ago, or in the future.
+        if (reference.now.msecsTo(date) > -30000)
+            return QStringLiteral("刚刚");
+        return timeText(cachedFriendCircleDateFormatter(), date);
+    }
+    if (day == reference.yesterday)
+        return localized(QStringLiteral("DKYesterday")) + u' ' +
+               timeText(cachedFriendCircleDateFormatter(), date);
+    if (day == reference.dayBeforeYesterday)
+        return QStringLiteral("前天 ") + timeText(cachedFriendCircleDateFormatter(), date);
+    if (day.year() == reference.today.year())
         return monthDay(day, QStringLiteral("%1-%2"));
     return yearMonthDay(day, QStringLiteral("%1-%2-%3"));
 }
 
 QString DateText::dateToStringWithDay(const QDateTime& date) {
-    if (isToday(date))
+    const Reference reference;
+    const QDate day = date.toLocalTime().date();
+    if (day == reference.today)
         return QStringLiteral("今天");
-    if (isYesterday(date))
+    if (day == reference.yesterday)
         return QStringLiteral("昨天");
-    if (isDayBeforeYesterday(date))
+    if (day == reference.dayBeforeYesterday)
         return QStringLiteral("前天");
-    return yearMonthDay(date.toLocalTime().date(), QStringLiteral("%1-%2-%3"));
+    return yearMonthDay(day, QStringLiteral("%1-%2-%3"));
 }
 
 QString DateText::timeOfdateToString(const QDateTime& date) {
@@ -111,11 +110,11 @@ bool DateText::isSameDayAsDate(const QDateTime& date, const QDateTime& other) {
 }
 
 bool DateText::isDayBeforeYesterday(const QDateTime& date) {
-    return isSameDayAsDate(date, dateBeforeYesterday());
+    return date.toLocalTime().date() == Reference().dayBeforeYesterday;
 }
 
 QDateTime DateText::dateBeforeYesterday() {
-    return now().addSecs(-2 * kDaySeconds);
+    return clockNow().addSecs(-2 * kDaySeconds);
 }
 
 const DateFormatter& DateText::cachedHHmmDateFormatter() {
@@ -162,8 +161,9 @@ QString DateText::dateToWeek(const QDateTime& date) {
 }
 
 QString DateText::dateToString(const QDateTime& date) {
+    const Reference reference;
     const QDateTime local = date.toLocalTime();
-    if (isToday(date)) {
+    if (local.date() == reference.today) {
         // The 12-hour clock whatever the locale prefers.
         const int hour = local.time().hour() % 12 == 0 ? 12 : local.time().hour() % 12;
         const QString time =
@@ -172,30 +172,31 @@ QString DateText::dateToString(const QDateTime& date) {
                                    .arg(local.time().minute(), 2, 10, QLatin1Char('0')));
         return prefers24Hour() ? time : timeOfDay(date) + time;
     }
-    if (isYesterday(date))
+    if (local.date() == reference.yesterday)
         return localized(QStringLiteral("DKYesterday")) + u' ' + timeOfDay(date);
-    if (isThisWeek(date))
+    if (reference.isThisWeek(date))
         return dateToWeek(date) + u' ' + timeOfDay(date);
-    if (isThisYear(date))
+    if (local.date().year() == reference.today.year())
         return monthDay(local.date(), QStringLiteral("%1月%2日"));
     return yearMonthDay(local.date(), QStringLiteral("%1年%2月%3日"));
 }
 
 QString DateText::dateToStringWithMinute(const QDateTime& date) {
+    const Reference reference;
+    const QDate day = date.toLocalTime().date();
     const QString time = timeOfdateToString(date);
     const bool h24 = prefers24Hour();
-    if (isToday(date))
+    if (day == reference.today)
         return h24 ? time : timeOfDay(date) + time;
-    if (isYesterday(date)) {
+    if (day == reference.yesterday) {
         const QString yesterday = localized(QStringLiteral("DKYesterday"));
         return h24 ? yesterday + u' ' + time : yesterday + timeOfDay(date) + u' ' + time;
     }
-    if (isThisWeek(date)) {
+    if (reference.isThisWeek(date)) {
         const QString week = dateToWeek(date);
         return h24 ? week + u' ' + time : week + timeOfDay(date) + u' ' + time;
     }
-    const QDate day = date.toLocalTime().date();
-    if (isThisYear(date))
+    if (day.year() == reference.today.year())
         return monthDay(day, QStringLiteral("%1月%2日 ")) + time;
     return yearMonthDay(day, QStringLiteral("%1年%2月%3日 ")) + time;
 }
