@@ -31,7 +31,7 @@ QString VoIPUtil::getClientInfo() {
 
 QString VoIPUtil::getDevID() {
     platform::DeviceIdProvider& provider = platform::DeviceIdProvider::shared();
-    const QString first = provider.deviceId();
+    QString first = provider.deviceId();
     if (!isEmpty(first))
         return first;
     return provider.deviceId();

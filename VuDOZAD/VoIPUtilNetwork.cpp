@@ -31,7 +31,7 @@ QString VoIPUtil::getIPByDomain(const QString& domain) {
         return {};
     if (!hasLetter(host))
         return domain; // an address literal
-    const QString address = platform::HostResolver::shared().firstIPv4(host);
+    QString address = platform::HostResolver::shared().firstIPv4(host);
     if (address.isEmpty())
         return {};
     return port.isEmpty() ? address : address + u':' + port;
@@ -75,8 +75,7 @@ QString VoIPUtil::getLocalHost() {
 
 QString VoIPUtil::getLocalIP() {
     const QString host = getLocalHost();
-    const QString address =
-        host.isNull() ? QString() : platform::HostResolver::shared().firstIPv4(host);
+    QString address = host.isNull() ? QString() : platform::HostResolver::shared().firstIPv4(host);
     if (address.isEmpty()) {
         std::fputs("resolv: host not found\n", stderr);
         return {};

@@ -36,6 +36,12 @@ TEST_F(VoIPUtilNetwork, GetIPByDomain) {
     EXPECT_EQ(VoIPUtil::getIPByDomain(QStringLiteral("sip.example.test:")),
               QStringLiteral("192.0.2.7"));
     EXPECT_TRUE(VoIPUtil::getIPByDomain(QStringLiteral("nowhere.example.test:6061")).isNull());
+    // Reachability and the resolver are asked about the host alone.
+    EXPECT_EQ(reachability.askedHosts().first(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(
+        resolver.askedHosts(),
+        QStringList({QStringLiteral("sip.example.test"), QStringLiteral("sip.example.test"),
+                     QStringLiteral("sip.example.test"), QStringLiteral("nowhere.example.test")}));
 
     // Nothing is resolved or handed back for an unreachable host.
     reachability.setReachable(false);

@@ -97,7 +97,7 @@ QString UConfig::getPassword() {
         if (memory.known)
             return memory.value;
     }
-    const QString password = platform::CredentialStore::shared().lookup(kPasswordAccount);
+    QString password = platform::CredentialStore::shared().lookup(kPasswordAccount);
     // An absent password is asked for again next time: the store may come up later.
     if (!password.isNull())
         remember(password);

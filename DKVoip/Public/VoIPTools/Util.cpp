@@ -45,10 +45,10 @@ QColor Util::colorWithHexString(const QString& text) {
         hex.remove(0, 1);
     if (hex.size() != 6)
         return red;
-    const auto component = [&hex](int index) {
+    const auto component = [&hex](qsizetype index) {
         bool ok = false;
         const uint value = hex.mid(index * 2, 2).toUInt(&ok, 16);
-        return ok ? value / 255.0 : 0.0; // a pair that is not hexadecimal reads 0
+        return ok ? float(value / 255.0) : 0.0f; // a pair that is not hexadecimal reads 0
     };
-    return QColor::fromRgbF(component(0), component(1), component(2), 1.0);
+    return QColor::fromRgbF(component(0), component(1), component(2), 1.0f);
 }
