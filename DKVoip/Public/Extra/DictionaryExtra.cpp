@@ -14,26 +14,7 @@ QVariant DictionaryExtra::getObjectByKey(const QVariantMap& dictionary, const QS
 }
 
 QString DictionaryExtra::getStringByKey(const QVariantMap& dictionary, const QString& path) {
-    const QVariant value = getObjectByKey(dictionary, path);
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString();
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return value.toString();
-    default:
-        return {};
-    }
+    return platform::textOfValue(getObjectByKey(dictionary, path));
 }
 
 QStringList DictionaryExtra::allSortedKeys(const QVariantMap& dictionary) {

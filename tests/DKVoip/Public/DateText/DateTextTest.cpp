@@ -108,39 +108,28 @@ TEST_F(DateTextTest, Prefers24HourFollowsTheDefaultLocale) {
     EXPECT_TRUE(DateText::prefers24Hour());
 }
 
-TEST_F(DateTextTest, LongerTextsOnA24HourClock) {
-    useLocale("zh_CN");
+TEST_F(DateTextTest, LongerTextsOnA24And12HourClock) {
     const struct {
+        const char* locale; // zh_CN writes 24-hour times, en_US 12-hour ones
         const char* date;
         QString text, withMinute;
     } cases[] = {
-        {"2024-03-07T09:05:00", "9:05", "9:05"},
-        {"2024-03-07T13:05:00", "1:05", "13:05"}, // dateToString keeps a 12-hour clock
-        {"2024-03-06T20:00:00", "昨天 晚上", "昨天 20:00"},
-        {"2024-03-04T09:00:00", "星期一 上午", "星期一 9:00"},
-        {"2024-03-03T10:00:00", "3月3日", "3月3日 10:00"}, // Sunday of the week before
-        {"2023-05-01T10:00:00", "2023年5月1日", "2023年5月1日 10:00"},
+        {"zh_CN", "2024-03-07T09:05:00", "9:05", "9:05"},
+        {"zh_CN", "2024-03-07T13:05:00", "1:05", "13:05"}, // dateToString keeps a 12-hour clock
+        {"zh_CN", "2024-03-06T20:00:00", "昨天 晚上", "昨天 20:00"},
+        {"zh_CN", "2024-03-04T09:00:00", "星期一 上午", "星期一 9:00"},
+        {"zh_CN", "2024-03-03T10:00:00", "3月3日", "3月3日 10:00"}, // Sunday of the week before
+        {"zh_CN", "2023-05-01T10:00:00", "2023年5月1日", "2023年5月1日 10:00"},
+        {"en_US", "2024-03-07T09:05:00", "上午9:05", "上午9:05"},
+        {"en_US", "2024-03-07T12:00:00", "中午12:00", "中午12:00"},
+        {"en_US", "2024-03-06T20:00:00", "昨天 晚上", "昨天晚上 20:00"},
+        {"en_US", "2024-03-04T09:00:00", "星期一 上午", "星期一上午 9:00"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DateText::dateToString(at(c.date)), c.text) << c.date;
-        EXPECT_EQ(DateText::dateToStringWithMinute(at(c.date)), c.withMinute) << c.date;
-    }
-}
-
-TEST_F(DateTextTest, LongerTextsOnA12HourClock) {
-    useLocale("en_US");
-    const struct {
-        const char* date;
-        QString text, withMinute;
-    } cases[] = {
-        {"2024-03-07T09:05:00", "上午9:05", "上午9:05"},
-        {"2024-03-07T12:00:00", "中午12:00", "中午12:00"},
-        {"2024-03-06T20:00:00", "昨天 晚上", "昨天晚上 20:00"},
-        {"2024-03-04T09:00:00", "星期一 上午", "星期一上午 9:00"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(DateText::dateToString(at(c.date)), c.text) << c.date;
-        EXPECT_EQ(DateText::dateToStringWithMinute(at(c.date)), c.withMinute) << c.date;
+        useLocale(c.locale);
+        EXPECT_EQ(DateText::dateToString(at(c.date)), c.text) << c.locale << " " << c.date;
+        EXPECT_EQ(DateText::dateToStringWithMinute(at(c.date)), c.withMinute)
+            << c.locale << " " << c.date;
     }
 }
 
