@@ -43,6 +43,10 @@ TEST_F(VoIPUtilNetwork, GetIPByDomain) {
         QStringList({QStringLiteral("sip.example.test"), QStringLiteral("sip.example.test"),
                      QStringLiteral("sip.example.test"), QStringLiteral("nowhere.example.test")}));
 
+    // A host with an unpaired surrogate has no UTF-8 form.
+    EXPECT_TRUE(
+        VoIPUtil::getIPByDomain(QString(QChar(0xD800)) + QStringLiteral("sip:6061")).isNull());
+
     // Nothing is resolved or handed back for an unreachable host.
     reachability.setReachable(false);
     EXPECT_TRUE(VoIPUtil::getIPByDomain(QStringLiteral("127.0.0.1:6061")).isNull());
