@@ -2,6 +2,7 @@
 #include "Platform/Foundation/PropertyList.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/VariantKind.h"
 #include "Platform/Foundation/Xml.h"
 
 #include <QDateTime>
@@ -301,6 +302,19 @@ void Writer::element(const char* name, const QString& text, int depth) {
 }
 
 void Writer::value(const QVariant& value, int depth) {
+    if (isIntegerValue(value)) {
+        element("integer", value.toString(), depth);
+        return;
+    }
+    if (isRealValue(value)) {
+        const double number = value.toDouble();
+        element("real",
+                std::isnan(number)   ? QStringLiteral("nan")
+                : std::isinf(number) ? (number > 0 ? QStringLiteral("inf") : QStringLiteral("-inf"))
+                                     : QString::number(number, 'g', QLocale::FloatingPointShortest),
+                depth);
+        return;
+    }
     switch (value.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
@@ -340,26 +354,6 @@ void Writer::value(const QVariant& value, int depth) {
         indent(depth);
         out.append(value.toBool() ? "<true/>\n" : "<false/>\n");
         return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        element("integer", value.toString(), depth);
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double number = value.toDouble();
-        element("real",
-                std::isnan(number)   ? QStringLiteral("nan")
-                : std::isinf(number) ? (number > 0 ? QStringLiteral("inf") : QStringLiteral("-inf"))
-                                     : QString::number(number, 'g', QLocale::FloatingPointShortest),
-                depth);
-        return;
-    }
     case QMetaType::QByteArray:
         element("data", QString::fromLatin1(value.toByteArray().toBase64()), depth);
         return;
