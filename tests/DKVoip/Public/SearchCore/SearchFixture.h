@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Shared helpers of the search tests: a manager over the small fixture data file, and short
+// ways to add contacts and read results.
+#pragma once
+
+#include "DKVoip/Public/SearchCore/SearchCoreManager.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace searchtest {
+
+inline const char* const kT9 = "22233344455566677778889999";
+
+inline QString fixturePath(const QString& name) {
+    return QStringLiteral(SEARCH_FIXTURES "/") + name;
+}
+
+inline std::u16string u16(const QString& text) {
+    return text.toStdU16String();
+}
+
+class SearchFixture : public ::testing::Test {
+protected:
+    SearchCoreManager manager{fixturePath("multipy_small.dat")};
+    searchcore::SearchTree& tree = manager.iSearchTree;
+
+    // Adds `names` with ids 1, 2, ... in order.
+    void addNames(const QStringList& names) {
+        for (int k = 0; k < names.size(); ++k)
+            manager.AddContact(k + 1, names[k], {});
+    }
+    QList<int> names(const QString& query, const QString& function = {}) {
+        QList<int> nameMatch;
+        manager.SearchWithFunc(function, query, nullptr, nameMatch, nullptr);
+        return nameMatch;
+    }
+    QList<int> phones(const QString& query, const QString& function = {}) {
+        QList<int> nameMatch;
+        QList<int> phoneMatch;
+        manager.SearchWithFunc(function, query, nullptr, nameMatch, &phoneMatch);
+        return phoneMatch;
+    }
+};
+
+} // namespace searchtest
