@@ -48,16 +48,6 @@ template <class T> void Array<T>::Remove(int index) {
     pDataEnd = &slot(size);
 }
 
-template <class T> T Array<T>::GetValue(int index) const {
-    if (index < 0 || index >= size) {
-        if constexpr (std::is_pointer_v<T>)
-            return nullptr;
-        else
-            return T(-1);
-    }
-    return slot(index);
-}
-
 template class Array<int>;
 template class Array<SearchData*>;
 template class Array<MultiPYinWord*>;

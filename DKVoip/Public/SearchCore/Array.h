@@ -30,7 +30,15 @@ public:
     // Frees every page.
     void Reset() { ArrayInit(); }
     // The value at `index`, or -1 (a null pointer) outside 0 ... size - 1.
-    T GetValue(int index) const;
+    T GetValue(int index) const {
+        if (index < 0 || index >= size) {
+            if constexpr (std::is_pointer_v<T>)
+                return nullptr;
+            else
+                return T(-1);
+        }
+        return slot(index);
+    }
 
     int size = 0;
     int mallocsize = 0;                            // 256 x pages

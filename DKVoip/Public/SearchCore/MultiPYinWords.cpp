@@ -112,6 +112,18 @@ private:
     uint32_t tail_ = 0;
 };
 
+// Every search looks characters up many times: one step instead of a binary search.
+void indexByCharacter(SearchTree* tree) {
+    tree->iQueryCodesText.clear();
+    ++tree->iGeneration;
+    tree->iMultiByCharacter.assign(kLastIndexed - kFirstIndexed + 1, nullptr);
+    for (int k = 0; k < tree->iMultiPyCodeSorted.size; ++k) {
+        const MultiPYinWord* word = tree->iMultiPyCodeSorted.GetValue(k);
+        if (word->iWord >= kFirstIndexed && word->iWord <= kLastIndexed)
+            tree->iMultiByCharacter[word->iWord - kFirstIndexed] = word;
+    }
+}
+
 } // namespace
 
 int LoadMultiPYinWords(SearchTree* tree, const QString& path) {
@@ -136,6 +148,7 @@ int LoadMultiPYinWords(SearchTree* tree, const QString& path) {
         parser.feed(chunk, count);
     }
     parser.finish();
+    indexByCharacter(tree);
     return tree->iMultiPyCodeSorted.size;
 }
 
@@ -143,10 +156,15 @@ void ReleaseMultiPYinWords(SearchTree* tree) {
     for (int k = 0; k < tree->iMultiPyCodeSorted.size; ++k)
         FreeWordCode(tree->iMultiPyCodeSorted.GetValue(k));
     tree->iMultiPyCodeSorted.Reset();
+    tree->iMultiByCharacter.clear();
+    tree->iQueryCodesText.clear();
+    ++tree->iGeneration;
     tree->iIsMultiPYinWordsLoaded = false;
 }
 
 const MultiPYinWord* FindIndexInMultiPYin(const SearchTree& tree, char16_t c) {
+    if (!tree.iMultiByCharacter.empty() && c >= kFirstIndexed && c <= kLastIndexed)
+        return tree.iMultiByCharacter[c - kFirstIndexed];
     bool found = false;
     const int index = findWord(tree.iMultiPyCodeSorted, c, &found);
     return found ? tree.iMultiPyCodeSorted.GetValue(index) : nullptr;

@@ -20,13 +20,16 @@ bool IsMatchByKmp(SearchTree* tree, std::u16string_view text, std::u16string_vie
     if (m == 0)
         return true;
     std::vector<int>& failure = tree->iKmpBuf;
-    failure.assign(m, 0);
-    for (int k = 1, matched = 0; k < m; ++k) {
-        while (matched > 0 && pattern[k] != pattern[matched])
-            matched = failure[matched - 1];
-        if (pattern[k] == pattern[matched])
-            ++matched;
-        failure[k] = matched;
+    if (tree->iKmpPattern != pattern) { // a search tries one pattern on every number
+        tree->iKmpPattern = pattern;
+        failure.assign(m, 0);
+        for (int k = 1, matched = 0; k < m; ++k) {
+            while (matched > 0 && pattern[k] != pattern[matched])
+                matched = failure[matched - 1];
+            if (pattern[k] == pattern[matched])
+                ++matched;
+            failure[k] = matched;
+        }
     }
     int matched = 0;
     for (int end = 0; end < static_cast<int>(text.size()); ++end) {

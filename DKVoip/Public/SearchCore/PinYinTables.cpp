@@ -50,10 +50,4 @@ const int* PinYinCodeIndexSort() {
     return sortedRanks;
 }
 
-int SyllableLength(int syllable) {
-    if (syllable < 0 || syllable >= kSyllableCount)
-        return 0;
-    return static_cast<int>(std::strlen(PinYinCode[syllable]));
-}
-
 } // namespace searchcore

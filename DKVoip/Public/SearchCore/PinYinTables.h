@@ -30,7 +30,4 @@ inline constexpr std::array<int, kSyllableCount> PinYinNum = [] {
 const int* PinYinCodeIndexSort();
 void SortPinYinCodeIndex();
 
-// Letters of a syllable, 0 for an index outside the table.
-int SyllableLength(int syllable);
-
 } // namespace searchcore

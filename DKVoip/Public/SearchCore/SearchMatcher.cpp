@@ -18,9 +18,14 @@ bool isDigitOrLetter(char16_t c) {
 
 // Letter `letter` of reading `reading`, or 0 when there is none.
 char16_t letterOf(const WordCode& wc, int reading, int letter) {
-    if (reading >= wc.iCodeNum || letter >= SyllableLength(wc.iCodes[reading]))
+    if (reading >= wc.iCodeNum)
         return 0;
-    return static_cast<char16_t>(PinYinCode[wc.iCodes[reading]][letter]);
+    const char* syllable = PinYinCode[wc.iCodes[reading]];
+    for (int k = 0; k < letter; ++k) {
+        if (syllable[k] == 0)
+            return 0;
+    }
+    return static_cast<char16_t>(syllable[letter]);
 }
 
 void loadCodes(const SearchTree& tree, std::u16string_view text, std::vector<WordCode>& codes) {
@@ -133,7 +138,10 @@ HitResult IsHit(SearchTree* tree, const SearchData& data, const SearchData& quer
     if (n == 0 || m == 0)
         return {};
     loadCodes(*tree, data.iName, tree->iNameCodes);
-    loadCodes(*tree, query.iName, tree->iQueryCodes);
+    if (tree->iQueryCodesText != query.iName) { // the same query is tested against many names
+        loadCodes(*tree, query.iName, tree->iQueryCodes);
+        tree->iQueryCodesText = query.iName;
+    }
     tree->searchPosPtrArray.reserve(4 * static_cast<size_t>(n));
 
     PathStack stack(tree);

@@ -18,12 +18,16 @@ void SearchTreeInit(SearchTree* tree) {
     tree->iMatchTrace.ArrayInit();
     tree->iCurSeachData.reset();
     tree->iMatchFunc.clear();
+    tree->iLastSearch = LastSearch();
+    ++tree->iGeneration;
     tree->searchPosMallocArray.clear();
     tree->searchPosMallocSize = 0;
     tree->searchPosPtrArray.clear();
     tree->iKmpBuf.clear();
+    tree->iKmpPattern.clear();
     tree->iNameCodes.clear();
     tree->iQueryCodes.clear();
+    tree->iQueryCodesText.clear();
     SortPinYinCodeIndex();
 }
 
@@ -67,6 +71,7 @@ void Tree_AddData(SearchTree* tree, int id, std::u16string_view name, std::u16st
     data->iPhones = phones;
     tree->SearchDataArray.Insert(data, index);
     AddToCachedHit(tree, data);
+    ++tree->iGeneration;
 }
 
 void Tree_DeleteData(SearchTree* tree, int id) {
@@ -82,6 +87,7 @@ void Tree_DeleteData(SearchTree* tree, int id) {
     }
     FreeSearchData(tree->SearchDataArray.GetValue(index));
     tree->SearchDataArray.Remove(index);
+    ++tree->iGeneration;
 }
 
 void Tree_ReplaceData(SearchTree* tree, int id, std::u16string_view name,
@@ -92,6 +98,7 @@ void Tree_ReplaceData(SearchTree* tree, int id, std::u16string_view name,
 
 void Tree_SetMatchFunction(SearchTree* tree, std::u16string_view function) {
     tree->iMatchFunc = function;
+    ++tree->iGeneration;
 }
 
 WordCode Word2Code(const SearchTree& tree, char16_t c) {

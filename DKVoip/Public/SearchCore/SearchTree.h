@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DKVoip/Public/SearchCore/Array.h"
+#include "DKVoip/Public/SearchCore/LastSearch.h"
 #include "DKVoip/Public/SearchCore/MultiPYinWord.h"
 #include "DKVoip/Public/SearchCore/SearchData.h"
 #include "DKVoip/Public/SearchCore/SearchPos.h"
@@ -38,18 +39,23 @@ struct SearchTree {
     std::unique_ptr<SearchData> iCurSeachData; // the last query without blanks
     Array<int> iMatchTrace;                    // SearchPos::iPos values, last match first
     std::u16string iMatchFunc;                 // unit k replaces letter "a" + k; empty: none
+    uint64_t iGeneration = 0; // changes with every change of records, function or readings
+    LastSearch iLastSearch;
 
     // Characters with several readings, from the data file; kept by FreeSearchTree.
     Array<MultiPYinWord*> iMultiPyCodeSorted;
     bool iIsMultiPYinWordsLoaded = false;
+    std::vector<const MultiPYinWord*> iMultiByCharacter; // the same, by U+4E00 ... U+9FFF
 
     // Matcher scratch, grown as needed: position pool (blocks of 126), stack, KMP table.
     std::vector<std::unique_ptr<SearchPos[]>> searchPosMallocArray;
     int searchPosMallocSize = 0;
     std::vector<const SearchPos*> searchPosPtrArray;
     std::vector<int> iKmpBuf;
+    std::u16string iKmpPattern;        // the pattern iKmpBuf was made for
     std::vector<WordCode> iNameCodes;  // readings of the name being tested
     std::vector<WordCode> iQueryCodes; // readings of the query's characters
+    std::u16string iQueryCodesText;    // the query iQueryCodes were made for
     VisitedStates iVisited;            // states already tried in the current name test
 };
 

@@ -7,6 +7,7 @@
 #include "DKVoip/Public/SearchCore/SearchSort.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace searchcore {
@@ -21,19 +22,31 @@ const SearchData* findRecord(const SearchTree& tree, int id) {
     return found ? tree.SearchDataArray.GetValue(index) : nullptr;
 }
 
-void searchNumbers(SearchTree* tree, std::u16string_view query, std::vector<int> nameHitIds,
-                   Array<int>* phoneResults) {
-    const std::u16string numberQuery = NumberQuery(*tree, query);
-    std::sort(nameHitIds.begin(), nameHitIds.end());
-    const Array<SearchData*>& all = tree->iCachedHits[kAllList];
-    for (int k = 0; k < all.size; ++k) {
-        const SearchData* data = all.GetValue(k);
+using Records = std::vector<const SearchData*>;
+
+bool byId(const SearchData* a, const SearchData* b) {
+    return a->iId < b->iId;
+}
+
+Records listed(const Array<SearchData*>& list) {
+    Records records(list.size);
+    for (int k = 0; k < list.size; ++k)
+        records[k] = list.GetValue(k);
+    return records;
+}
+
+// Contacts (by id) whose numbers hold the number query and that are not name hits.
+Records searchNumbers(SearchTree* tree, const std::u16string& numberQuery,
+                      const Records& candidates, const Records& nameHits) {
+    Records found;
+    for (const SearchData* data : candidates) {
         if (data->iPhones.size() < numberQuery.size() ||
-            std::binary_search(nameHitIds.begin(), nameHitIds.end(), data->iId))
+            std::binary_search(nameHits.begin(), nameHits.end(), data, byId))
             continue;
         if (IsMatchByKmp(tree, data->iPhones, numberQuery, nullptr))
-            phoneResults->Append(data->iId);
+            found.push_back(data);
     }
+    return found;
 }
 
 void rank(const SearchTree& tree, std::vector<SearchSort>& hits, Array<int>* nameResults) {
@@ -52,41 +65,71 @@ void Tree_Search(SearchTree* tree, std::u16string_view query, const std::vector<
                  Array<int>* nameResults, Array<int>* phoneResults) {
     tree->iCurSeachData.reset(Text2SearchData(0, query));
     const SearchData& current = *tree->iCurSeachData;
+    LastSearch& last = tree->iLastSearch;
+    const bool narrows = !candidates && last.valid && last.generation == tree->iGeneration &&
+                         !last.query.empty() && current.iName.starts_with(last.query);
+    last.valid = false;
     if (!query.empty() && current.iNameLen == 0)
         return;
 
+    Records tested;
+    if (candidates) {
+        for (const int id : *candidates) {
+            if (const SearchData* data = findRecord(*tree, id))
+                tested.push_back(data);
+        }
+    } else if (narrows) {
+        tested = last.nameHits;
+    } else {
+        tested = listed(current.iNameLen > 0 ? SearchCachedHit(*tree, current.iName[0])
+                                             : tree->iCachedHits[kAllList]);
+    }
     std::vector<SearchSort> hits;
-    std::vector<int> hitIds;
-    const auto test = [&](const SearchData* data) {
+    Records nameHits;
+    for (const SearchData* data : tested) {
         SearchSort hit;
         hit.iData = data;
         if (current.iNameLen > 0) {
             const HitResult result = IsHit(tree, *data, current, false);
             if (!result.hit)
-                return;
+                continue;
             hit.iStart = std::min(result.first, kClamp);
             hit.iEnd = std::min(result.last, kClamp);
             hit.iFullSpell = result.full;
             hit.iWholeName = result.whole;
         }
         hits.push_back(std::move(hit));
-        hitIds.push_back(data->iId);
-    };
-    if (candidates) {
-        for (const int id : *candidates) {
-            if (const SearchData* data = findRecord(*tree, id))
-                test(data);
-        }
-    } else {
-        const Array<SearchData*>& list = current.iNameLen > 0
-                                             ? SearchCachedHit(*tree, current.iName[0])
-                                             : tree->iCachedHits[kAllList];
-        for (int k = 0; k < list.size; ++k)
-            test(list.GetValue(k));
+        nameHits.push_back(data);
     }
-    if (phoneResults)
-        searchNumbers(tree, query, std::move(hitIds), phoneResults);
+    if (candidates)
+        std::sort(nameHits.begin(), nameHits.end(), byId);
+
+    std::u16string numberQuery;
+    Records numberHits;
+    if (phoneResults) {
+        numberQuery = NumberQuery(*tree, query);
+        Records numbered;
+        if (narrows && last.numbers && numberQuery.starts_with(last.numberQuery)) {
+            std::merge(last.nameHits.begin(), last.nameHits.end(), last.numberHits.begin(),
+                       last.numberHits.end(), std::back_inserter(numbered), byId);
+        } else {
+            numbered = listed(tree->iCachedHits[kAllList]);
+        }
+        numberHits = searchNumbers(tree, numberQuery, numbered, nameHits);
+        for (const SearchData* data : numberHits)
+            phoneResults->Append(data->iId);
+    }
     rank(*tree, hits, nameResults);
+
+    if (!candidates) {
+        last = {true,
+                tree->iGeneration,
+                current.iName,
+                std::move(nameHits),
+                bool(phoneResults),
+                std::move(numberQuery),
+                std::move(numberHits)};
+    }
 }
 
 int Tree_GetPinYin(SearchTree* tree, int id, std::u16string& pinYin, std::vector<int>& matchPos) {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 using namespace searchcore;
+using searchtest::contains;
+using searchtest::Ids;
+using searchtest::ids;
 using searchtest::kT9;
 using searchtest::SearchFixture;
 
@@ -13,7 +16,7 @@ namespace {
 
 struct Spelling {
     QString pinYin;
-    QList<int> matchPos;
+    Ids matchPos;
     bool operator==(const Spelling&) const = default;
 };
 
@@ -30,7 +33,9 @@ class Front : public SearchFixture {
 protected:
     Spelling spell(int id) {
         Spelling s;
-        EXPECT_EQ(manager.GetPinYin(id, s.pinYin, s.matchPos), 1);
+        QList<int> matchPos;
+        EXPECT_EQ(manager.GetPinYin(id, s.pinYin, matchPos), 1);
+        s.matchPos = ids(matchPos);
         return s;
     }
     // Every candidate list sorted by id without duplicates, each record in list 37.
@@ -71,15 +76,15 @@ TEST_F(Front, MatchingNumberWithPositions) {
     QStringList phone{"stale"};
     QList<QList<int>> matchPos{{9}};
 
-    EXPECT_TRUE(phones("186").contains(1));
+    EXPECT_TRUE(contains(phones("186"), 1));
     EXPECT_EQ(manager.GetPhoneNum(1, phone, matchPos), 1);
     EXPECT_EQ(phone, QStringList{"18612345678"});
-    EXPECT_EQ(matchPos, QList<QList<int>>{(QList<int>{0, 1, 2})});
+    EXPECT_EQ(matchPos, (QList<QList<int>>{{0, 1, 2}}));
 
     phones("0111");
     EXPECT_EQ(manager.GetPhoneNum(1, phone, matchPos), 1);
     EXPECT_EQ(phone, QStringList{"13800001111"});
-    EXPECT_EQ(matchPos, QList<QList<int>>{(QList<int>{6, 7, 8, 9})});
+    EXPECT_EQ(matchPos, (QList<QList<int>>{{6, 7, 8, 9}}));
 
     phones("999");
     EXPECT_EQ(manager.GetPhoneNum(1, phone, matchPos), 1);
@@ -91,7 +96,7 @@ TEST_F(Front, MatchingNumberWithPositions) {
     // A 200-digit query is found in a 200-digit number.
     const QString longNumber = QString(199, QChar(u'9')) + "1";
     manager.AddContact(3, "Zed", {longNumber});
-    EXPECT_EQ(phones(longNumber), QList<int>{3});
+    EXPECT_EQ(phones(longNumber), Ids{3});
     EXPECT_EQ(manager.GetPhoneNum(3, phone, matchPos), 1);
     EXPECT_EQ(phone, QStringList{longNumber});
     EXPECT_EQ(matchPos.value(0).size(), 200);
@@ -101,10 +106,10 @@ TEST_F(Front, MatchingNumberWithPositions) {
 TEST_F(Front, UnknownIdsAndRepeatedAdds) {
     manager.AddContact(7, "张三", {"111"});
     manager.AddContact(7, "李四", {"222"});
-    EXPECT_EQ(names("zs"), QList<int>{7});
-    EXPECT_TRUE(names("ls").isEmpty());
-    EXPECT_EQ(phones("111"), QList<int>{7});
-    EXPECT_TRUE(phones("222").isEmpty());
+    EXPECT_EQ(names("zs"), Ids{7});
+    EXPECT_TRUE(names("ls").empty());
+    EXPECT_EQ(phones("111"), Ids{7});
+    EXPECT_TRUE(phones("222").empty());
 
     QString pinYin = "stale";
     QList<int> positions{1};
@@ -117,11 +122,11 @@ TEST_F(Front, UnknownIdsAndRepeatedAdds) {
     EXPECT_TRUE(phone.isEmpty());
     EXPECT_TRUE(matchPos.isEmpty());
     manager.DeleteContact(8);
-    EXPECT_EQ(names(""), QList<int>{7});
+    EXPECT_EQ(names(""), Ids{7});
 
     manager.ReplaceContact(7, "李四", {"222"});
-    EXPECT_EQ(names("ls"), QList<int>{7});
-    EXPECT_TRUE(names("zs").isEmpty());
+    EXPECT_EQ(names("ls"), Ids{7});
+    EXPECT_TRUE(names("zs").empty());
 }
 
 TEST_F(Front, DeleteAndReplaceKeepEveryListSorted) {
@@ -132,9 +137,9 @@ TEST_F(Front, DeleteAndReplaceKeepEveryListSorted) {
     manager.ReplaceContact(10, "Tom Lee 9", {"123"});
     manager.ReplaceContact(35, "王五", {});
     expectListsSorted();
-    EXPECT_EQ(names("zs"), (QList<int>{20, 30, 50, 60}));
-    EXPECT_EQ(names("t"), QList<int>{10});
-    EXPECT_EQ(names("ww"), QList<int>{35});
+    EXPECT_EQ(names("zs"), (Ids{20, 30, 50, 60}));
+    EXPECT_EQ(names("t"), Ids{10});
+    EXPECT_EQ(names("ww"), Ids{35});
 }
 
 TEST_F(Front, SetMatchFunctionWithEqualTextLeavesTheTreeAlone) {
@@ -152,44 +157,44 @@ TEST_F(Front, GivenCandidatesAreTestedInTheirOrder) {
     const QList<int> candidates{3, 2, 9, 1};
     QList<int> nameMatch;
     manager.SearchDefault("", &candidates, nameMatch, nullptr);
-    EXPECT_EQ(nameMatch, (QList<int>{3, 1, 2}));
+    EXPECT_EQ(ids(nameMatch), (Ids{3, 1, 2}));
     manager.SearchDefault("zs", &candidates, nameMatch, nullptr);
-    EXPECT_EQ(nameMatch, (QList<int>{1, 2}));
+    EXPECT_EQ(ids(nameMatch), (Ids{1, 2}));
 }
 
 TEST_F(Front, ResetEmptiesTheIndexButKeepsTheDataFile) {
     addNames({"重庆"});
     names("c", kT9);
     manager.Reset();
-    EXPECT_TRUE(names("").isEmpty());
+    EXPECT_TRUE(names("").empty());
     EXPECT_TRUE(manager.matchFunction.isEmpty());
     addNames({"重庆"});
-    EXPECT_EQ(names("c"), QList<int>{1});
+    EXPECT_EQ(names("c"), Ids{1});
 }
 
 TEST_F(Front, OddNamesAndQueries) {
     addNames({QString(), "\xF0\x9F\x98\x80 Bob", QString(QChar(0xD800)) + "z",
               QString(300, QChar(u'张'))});
-    EXPECT_EQ(names(QString()).size(), 4);
-    EXPECT_EQ(names("bob"), QList<int>{2});
-    EXPECT_EQ(names("z"), (QList<int>{4, 3}));
-    EXPECT_EQ(names(QString(QChar(0xDC00))), QList<int>{});
+    EXPECT_EQ(names(QString()).size(), 4u);
+    EXPECT_EQ(names("bob"), Ids{2});
+    EXPECT_EQ(names("z"), (Ids{4, 3}));
+    EXPECT_EQ(names(QString(QChar(0xDC00))), Ids{});
 
     // A 300-character name spelled with every position.
     const QString typed(300, QChar(u'z'));
-    EXPECT_EQ(names(typed), QList<int>{4});
+    EXPECT_EQ(names(typed), Ids{4});
     const Spelling s = spell(4);
     EXPECT_EQ(s.pinYin.size(), 1500);
-    ASSERT_EQ(s.matchPos.size(), 300);
-    EXPECT_EQ(s.matchPos.last(), 1495);
+    ASSERT_EQ(s.matchPos.size(), 300u);
+    EXPECT_EQ(s.matchPos.back(), 1495);
 }
 
 TEST_F(Front, MoreThanTwelveThousandContactsAreAllFound) {
     const int count = 49 * 256 + 500;
     for (int id = 0; id < count; ++id)
         manager.AddContact(id, "Tom", {QString::number(10000000 + id)});
-    const QList<int> found = names("tom");
-    EXPECT_EQ(found.size(), count);
-    EXPECT_TRUE(found.contains(count - 1));
-    EXPECT_EQ(phones(QString::number(10000000 + count - 1)), QList<int>{count - 1});
+    const Ids found = names("tom");
+    EXPECT_EQ(found.size(), size_t(count));
+    EXPECT_TRUE(contains(found, count - 1));
+    EXPECT_EQ(phones(QString::number(10000000 + count - 1)), Ids{count - 1});
 }

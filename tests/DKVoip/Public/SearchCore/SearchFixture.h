@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -25,6 +26,16 @@ inline std::u16string u16(const QString& text) {
     return text.toStdU16String();
 }
 
+// Result ids as a standard vector: Qt 6.4 compares an emptied QList with a fresh empty one
+// through memcmp on a null pointer, which the sanitizer run rejects.
+using Ids = std::vector<int>;
+inline Ids ids(const QList<int>& list) {
+    return Ids(list.begin(), list.end());
+}
+inline bool contains(const Ids& list, int id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+}
+
 class SearchFixture : public ::testing::Test {
 protected:
     SearchCoreManager manager{fixturePath("multipy_small.dat")};
@@ -35,16 +46,16 @@ protected:
         for (int k = 0; k < names.size(); ++k)
             manager.AddContact(k + 1, names[k], {});
     }
-    QList<int> names(const QString& query, const QString& function = {}) {
+    Ids names(const QString& query, const QString& function = {}) {
         QList<int> nameMatch;
         manager.SearchWithFunc(function, query, nullptr, nameMatch, nullptr);
-        return nameMatch;
+        return ids(nameMatch);
     }
-    QList<int> phones(const QString& query, const QString& function = {}) {
+    Ids phones(const QString& query, const QString& function = {}) {
         QList<int> nameMatch;
         QList<int> phoneMatch;
         manager.SearchWithFunc(function, query, nullptr, nameMatch, &phoneMatch);
-        return phoneMatch;
+        return ids(phoneMatch);
     }
 };
 
