@@ -7,11 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace searchcore;
-using searchtest::contains;
-using searchtest::Ids;
-using searchtest::ids;
-using searchtest::kT9;
-using searchtest::SearchFixture;
+using namespace searchtest;
 
 namespace {
 
@@ -206,7 +202,7 @@ TEST(SearchCoreManagerShare, ReadsTheBundledDataFileAndCanBeReplaced) {
     EXPECT_GT(shared.iSearchTree.iMultiPyCodeSorted.size, 500);
     EXPECT_EQ(shared.separateWord, "/");
 
-    SearchCoreManager replacement(searchtest::fixturePath("multipy_small.dat"));
+    SearchCoreManager replacement(fixturePath("multipy_small.dat"));
     {
         const platform::ScopedShared<SearchCoreManager> scoped(replacement);
         EXPECT_EQ(&SearchCoreManager::share(), &replacement);

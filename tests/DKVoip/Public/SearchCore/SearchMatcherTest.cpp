@@ -8,9 +8,7 @@
 #include <memory>
 
 using namespace searchcore;
-using searchtest::fixturePath;
-using searchtest::kT9;
-using searchtest::u16;
+using namespace searchtest;
 
 namespace {
 
