@@ -129,9 +129,13 @@ class Service:
             self.log_file.write(text + "\n")
             self.log_file.flush()
 
-    def take_fault(self):
-        fault, self.next_fault = self.next_fault, None
-        return fault or {}
+    def take_fault(self, cmd):
+        """The scripted fault when it is for this command (any command when it names none)."""
+        fault = self.next_fault
+        if not fault or fault.get("cmd", cmd) != cmd:
+            return {}
+        self.next_fault = None
+        return fault
 
     def issue_token(self):
         spec, self.next_token = self.next_token, None
@@ -296,12 +300,12 @@ class Handler(BaseHTTPRequestHandler):
             return self.reply(404, b"not found\n", "text/plain")
         with svc.lock:
             svc.request_log.append(self.path)
-            fault = svc.take_fault()
             try:
                 pairs = parse_query(query)
             except (UnicodeDecodeError, ValueError):
                 pairs = []
             cmd = dict(pairs).get("cmd", "")
+            fault = svc.take_fault(cmd)
             if not check_sign(pairs, svc.args.signing_key):
                 code, fields, wares = svc.args.bad_sign_code, [], []
             else:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "support/FakeAccountService.h"
+#include "support/account/FakeAccountService.h"
 
 void FakeAccountService::script(const QString& command, Answer answer) {
     std::lock_guard lock(mutex_);
