@@ -33,8 +33,8 @@ int AccountService::checkCode(int type, const QString& phone, const QString& cod
 }
 
 std::optional<UserInfoResult> AccountService::registerAccount(const QString& phone,
-                                                             const QString& code,
-                                                             const QString& password) {
+                                                              const QString& code,
+                                                              const QString& password) {
     return HTTPInterface::registerAccount(phone, code, password);
 }
 
@@ -43,7 +43,7 @@ int AccountService::resetPassword(const QString& phone, const QString& newPasswo
 }
 
 std::optional<UserInfoResult> AccountService::getUserInfo(const QString& account,
-                                                         const QString& password) {
+                                                          const QString& password) {
     return HTTPInterface::getUserInfo(account, password);
 }
 

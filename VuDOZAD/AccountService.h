@@ -21,8 +21,7 @@ public:
     virtual int checkRegisterCode(const QString& phone, const QString& code);
     virtual int checkOtherCode(const QString& phone, const QString& code);
     virtual int checkCode(int type, const QString& phone, const QString& code);
-    virtual std::optional<UserInfoResult> registerAccount(const QString& phone,
-                                                          const QString& code,
+    virtual std::optional<UserInfoResult> registerAccount(const QString& phone, const QString& code,
                                                           const QString& password);
     virtual int resetPassword(const QString& phone, const QString& newPassword);
     virtual std::optional<UserInfoResult> getUserInfo(const QString& account,

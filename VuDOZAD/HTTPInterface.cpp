@@ -88,9 +88,9 @@ std::optional<Exchange> send(const QString& command, const QVariantList& pairs) 
 
 int intCommand(const QString& command, const QVariantList& pairs) {
     const auto exchange = send(command, pairs);
-    const int code = !exchange                 ? -1
-                     : exchange->failure       ? *exchange->failure
-                                               : HTTPResultParser::parseResponse(exchange->reply);
+    const int code = !exchange           ? -1
+                     : exchange->failure ? *exchange->failure
+                                         : HTTPResultParser::parseResponse(exchange->reply);
     qCInfo(lcAccount) << "command" << command << "result" << code;
     return code;
 }
@@ -130,9 +130,9 @@ int HTTPInterface::getOtherCode(const QString& phone) {
 int HTTPInterface::getCode(int type, const QString& phone) {
     if (anyMissing({phone}))
         return -1;
-    return intCommand(QStringLiteral("sdkgetcode"),
-                      {pair(QStringLiteral("type"), typeText(type)),
-                       pair(QStringLiteral("phone"), phone), pair(QStringLiteral("appid"), kAppId)});
+    return intCommand(QStringLiteral("sdkgetcode"), {pair(QStringLiteral("type"), typeText(type)),
+                                                     pair(QStringLiteral("phone"), phone),
+                                                     pair(QStringLiteral("appid"), kAppId)});
 }
 
 int HTTPInterface::checkRegisterCode(const QString& phone, const QString& code) {
@@ -152,9 +152,8 @@ int HTTPInterface::checkCode(int type, const QString& phone, const QString& code
                        pair(QStringLiteral("appid"), kAppId)});
 }
 
-std::optional<UserInfoResult> HTTPInterface::registerAccount(const QString& phone,
-                                                            const QString& code,
-                                                            const QString& password) {
+std::optional<UserInfoResult>
+HTTPInterface::registerAccount(const QString& phone, const QString& code, const QString& password) {
     const QString clientInfo = VoIPUtil::getClientInfo();
     const QString deviceId = VoIPUtil::getDevID();
     if (anyMissing({phone, code, clientInfo, deviceId}))
@@ -189,7 +188,7 @@ int HTTPInterface::resetPassword(const QString& phone, const QString& newPasswor
 }
 
 std::optional<UserInfoResult> HTTPInterface::getUserInfo(const QString& account,
-                                                        const QString& password) {
+                                                         const QString& password) {
     if (anyMissing({account, password}))
         return std::nullopt;
     const QString wrapped = des(password);

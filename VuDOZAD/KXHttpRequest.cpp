@@ -4,9 +4,9 @@
 #include "Platform/Reachability/Reachability.h"
 #include "VuDOZAD/AccountSettings.h"
 #include "VuDOZAD/KXReachabilityProbe.h"
+#include "VuDOZAD/KXUrlError.h"
 
 #include <QStringDecoder>
-#include <cerrno>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -15,19 +15,6 @@ namespace {
 constexpr const char* kErrorDomain = "ASIHTTPRequestErrorDomain";
 constexpr const char* kUrlErrorDomain = "NSURLErrorDomain";
 constexpr int kMaxRedirects = 10;
-
-// The platform's URL-loading error codes.
-enum UrlError {
-    Unknown = -1,
-    BadURL = -1000,
-    TimedOut = -1001,
-    UnsupportedURL = -1002,
-    CannotFindHost = -1003,
-    CannotConnectToHost = -1004,
-    NetworkConnectionLost = -1005,
-    HTTPTooManyRedirects = -1007,
-    NotConnectedToInternet = -1009,
-};
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -53,39 +40,6 @@ size_t collect(char* bytes, size_t size, size_t count, void* user) {
     }
     transfer->data.append(bytes, qsizetype(length));
     return length;
-}
-
-bool noNetwork(const QString& host) {
-    return !platform::Reachability::shared().canConnectTo(host);
-}
-
-// The platform's code for a failed transfer; nothing for "no reply, no error".
-std::optional<int> urlErrorCode(CURLcode result, CURL* curl, const QString& host) {
-    switch (result) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return TimedOut;
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return noNetwork(host) ? NotConnectedToInternet : CannotFindHost;
-    case CURLE_COULDNT_CONNECT: {
-        long osError = 0;
-        curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
-        return osError == ENETUNREACH || noNetwork(host) ? NotConnectedToInternet
-                                                         : CannotConnectToHost;
-    }
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-        return NetworkConnectionLost;
-    case CURLE_URL_MALFORMAT:
-        return BadURL;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return UnsupportedURL;
-    case CURLE_TOO_MANY_REDIRECTS:
-        return HTTPTooManyRedirects;
-    case CURLE_GOT_NOTHING:
-        return std::nullopt;
-    default:
-        return Unknown;
-    }
 }
 
 // Strict UTF-8: null when the bytes are not valid UTF-8.
@@ -115,7 +69,8 @@ const KXError& KXHttpRequest::connectionFailedError() {
 }
 
 const KXError& KXHttpRequest::notReachableError() {
-    static const KXError error{kErrorDomain, 1, QStringLiteral("The connection is not reachable!!!")};
+    static const KXError error{kErrorDomain, 1,
+                               QStringLiteral("The connection is not reachable!!!")};
     return error;
 }
 
@@ -127,7 +82,8 @@ void KXHttpRequest::startSynchronous() {
 
     std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
     if (!curl) {
-        error_ = KXError{kUrlErrorDomain, Unknown, QStringLiteral("cannot start a transfer")};
+        error_ = KXError{kUrlErrorDomain, KXUrlError::Unknown,
+                         QStringLiteral("cannot start a transfer")};
         return;
     }
     const QByteArray url = requestUrl_.toEncoded();
@@ -153,7 +109,10 @@ void KXHttpRequest::startSynchronous() {
     if (transfer.overflowed)
         return; // unreadable: neither reply text nor error
     if (result != CURLE_OK) {
-        if (const auto code = urlErrorCode(result, curl.get(), requestUrl_.host()))
+        long osErrno = 0;
+        curl_easy_getinfo(curl.get(), CURLINFO_OS_ERRNO, &osErrno);
+        const bool network = platform::Reachability::shared().canConnectTo(requestUrl_.host());
+        if (const auto code = KXUrlError::fromCurl(result, osErrno, network))
             error_ = KXError{kUrlErrorDomain, *code, QString::fromUtf8(curl_easy_strerror(result))};
         else
             error_ = notReachableError();

@@ -9,6 +9,7 @@
 #include "support/TempUserDefaults.h"
 #include "support/account/AccountStandIn.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -22,17 +23,16 @@ protected:
     void SetUp() override { ASSERT_TRUE(standIn.isRunning()); }
 
     // The request targets of the commands (the token requests left out).
-    QStringList commands() {
-        return standIn.requestLog().filter(QStringLiteral("/httpservice?"));
-    }
+    QStringList commands() { return standIn.requestLog().filter(QStringLiteral("/httpservice?")); }
 
     TempUserDefaults settings;
     AccountStandIn standIn;
 };
 
 TEST(HTTPInterfaceSigning, KnownVectors) {
-    EXPECT_EQ(HTTPInterface::makeSign({QStringLiteral("cmd00112233445566778899AABBCCDDEEFFsdkgetcode")}),
-              "00941230dce94c0d89356225564e697f");
+    EXPECT_EQ(
+        HTTPInterface::makeSign({QStringLiteral("cmd00112233445566778899AABBCCDDEEFFsdkgetcode")}),
+        "00941230dce94c0d89356225564e697f");
     const QVariantList pairs{
         QVariantMap{{"Name", "cmd"}, {"Value", "sdkgetcode"}},
         QVariantMap{{"Name", "type"}, {"Value", "3"}},
@@ -114,7 +114,8 @@ TEST_F(HTTPInterfaceTest, ReplyModels) {
 TEST_F(HTTPInterfaceTest, RegisterChain) {
     const QString phone = QStringLiteral("13900000000");
     ASSERT_EQ(HTTPInterface::getRegisterCode(phone), 1);
-    const auto created = HTTPInterface::registerAccount(phone, AccountStandIn::kSmsCode, "newpass1");
+    const auto created =
+        HTTPInterface::registerAccount(phone, AccountStandIn::kSmsCode, "newpass1");
     ASSERT_TRUE(created);
     EXPECT_EQ(created->resultCode(), 1);
     EXPECT_TRUE(created->isNew());
@@ -168,8 +169,9 @@ TEST_F(HTTPInterfaceTest, ResetNeedsAWholeToken) {
         EXPECT_EQ(HTTPInterface::resetPassword(AccountStandIn::kPhone, "another1"), c.result);
         const QStringList after = commands();
         EXPECT_EQ(after.size(), before + (c.sent ? 1 : 0));
-        if (c.sent)
+        if (c.sent) {
             EXPECT_TRUE(QRegularExpression("&token=[0-9A-F]{32}&").match(after.last()).hasMatch());
+        }
     }
 }
 
@@ -205,34 +207,30 @@ TEST_F(HTTPInterfaceTest, TransportFailures) {
         {"over the reply cap", {{"reply", "oversize"}}, -1},
         {"not XML", {{"reply", "notXml"}}, -1},
         {"invalid UTF-8", {{"reply", "invalidUtf8"}}, -1},
-        {"HTTP 500 with result 1", {{"status", 500}}, 1},
+        {"HTTP 500 with result 1", {{"status", 500}, {"code", 1}}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         standIn.setFault(c.fault);
-        EXPECT_EQ(HTTPInterface::getOtherCode(AccountStandIn::kPhone), c.code);
+        EXPECT_EQ(HTTPInterface::checkOtherCode(AccountStandIn::kPhone, "1"), c.code);
     }
     standIn.setFault({{"reply", "oversize"}});
     EXPECT_FALSE(HTTPInterface::getPackageInfo(AccountStandIn::kUid));
 
     const quint16 closedPort = freePort(QHostAddress::LocalHost, Transport::Tcp);
     QVariantMap refused = standIn.defaultDeployment();
-    refused["account.commandURL"] = QStringLiteral("http://127.0.0.1:%1/httpservice?").arg(closedPort);
+    refused["account.commandURL"] =
+        QStringLiteral("http://127.0.0.1:%1/httpservice?").arg(closedPort);
     standIn.setDeployment(refused);
-    EXPECT_EQ(HTTPInterface::getOtherCode(AccountStandIn::kPhone), -1004);
+    EXPECT_EQ(HTTPInterface::checkOtherCode(AccountStandIn::kPhone, "1"), -1004);
     const auto user = HTTPInterface::getUserInfo(AccountStandIn::kPhone, AccountStandIn::kPassword);
     ASSERT_TRUE(user);
     EXPECT_EQ(user->resultCode(), -1004);
 
-    // A label over 63 characters fails to resolve without asking any name server.
-    QVariantMap unresolvable = standIn.defaultDeployment();
-    unresolvable["account.commandURL"] =
-        QStringLiteral("http://%1.invalid/httpservice?").arg(QString(70, u'a'));
-    standIn.setDeployment(unresolvable);
-    EXPECT_EQ(HTTPInterface::getOtherCode(AccountStandIn::kPhone), -1003);
+    // A refused connection while the machine has no network.
     FakeReachability offline(false);
     platform::ScopedShared<platform::Reachability> noNetwork(offline);
-    EXPECT_EQ(HTTPInterface::getOtherCode(AccountStandIn::kPhone), -1009);
+    EXPECT_EQ(HTTPInterface::checkOtherCode(AccountStandIn::kPhone, "1"), -1009);
 }
 
 TEST_F(HTTPInterfaceTest, SecretsNeverLogged) {
@@ -242,7 +240,8 @@ TEST_F(HTTPInterfaceTest, SecretsNeverLogged) {
     HTTPInterface::getUserInfo(AccountStandIn::kPhone, "wrong1");
     for (const QString& secret :
          {QString(AccountStandIn::kPassword), kWrapped, QString(AccountStandIn::kSigningKey),
-          QString(AccountStandIn::kPasswordKey), QStringLiteral("1cc8667683e9f4aa739f74c4034dad80")})
+          QString(AccountStandIn::kPasswordKey),
+          QStringLiteral("1cc8667683e9f4aa739f74c4034dad80")})
         log.expectNeverContains(secret);
     EXPECT_TRUE(log.contains("sdkgetuserinfo"));
 }

@@ -45,7 +45,8 @@ TEST(HTTPResultParser, EntitiesAreNeverExpandedNorFetched) {
     if (info) // libxml2 may reject the undefined reference or keep it unexpanded
         EXPECT_FALSE(info->strNumber().contains(QStringLiteral("\n")));
 
-    QString bomb = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE rsp [<!ENTITY a \"aaaaaaaaaa\">");
+    QString bomb =
+        QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE rsp [<!ENTITY a \"aaaaaaaaaa\">");
     for (int i = 1; i < 10; ++i)
         bomb += QStringLiteral("<!ENTITY %1 \"&%2;&%2;&%2;&%2;&%2;&%2;&%2;&%2;&%2;&%2;\">")
                     .arg(QChar('a' + i))
@@ -67,8 +68,8 @@ TEST(HTTPResultParser, UserReplies) {
         {doc("<result>1</result><isnew>true</isnew><number>95013000001</number>"
              "<name>13800000000</name><uid>10001</uid>"),
          true, 1, true, "95013000001", "13800000000", "10001"},
-        {doc("<result>1</result><number>n</number><name>p</name><uid>u</uid>"), true, 1, true,
-         "n", "p", "u"},
+        {doc("<result>1</result><number>n</number><name>p</name><uid>u</uid>"), true, 1, true, "n",
+         "p", "u"},
         {doc("<result>1</result><isnew>TRUE</isnew><number>n</number>"), true, 1, false, "n", "",
          ""},
         {doc("<result>1</result><isnew>false</isnew><number>n</number><name>p</name>"), true, 1,

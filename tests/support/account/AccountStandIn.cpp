@@ -31,11 +31,11 @@ AccountStandIn::AccountStandIn() {
         ADD_FAILURE() << "cannot write " << users.fileName().toStdString();
         return;
     }
-    users.write(QJsonDocument(QJsonArray{QJsonObject{{"phone", kPhone},
-                                                     {"number", kNumber},
-                                                     {"uid", kUid},
-                                                     {"password", kPassword}}})
-                    .toJson());
+    users.write(
+        QJsonDocument(
+            QJsonArray{QJsonObject{
+                {"phone", kPhone}, {"number", kNumber}, {"uid", kUid}, {"password", kPassword}}})
+            .toJson());
     users.close();
 
     if (!process_->start() ||

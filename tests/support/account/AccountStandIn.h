@@ -34,7 +34,7 @@ public:
     void setDeployment(const QVariantMap& values);
     QVariantMap defaultDeployment() const;
 
-    QStringList requestLog();                   // raw request targets, in order
+    QStringList requestLog();                    // raw request targets, in order
     void setFault(const QJsonObject& fault);     // for the next command (of "cmd", when given)
     void setNextToken(const QJsonObject& token); // {"length": n} or {"invalidUtf8": true}
     void reset();

@@ -15,7 +15,8 @@
 
 class FakeAccountService : public AccountService {
 public:
-    using Answer = std::variant<int, std::optional<UserInfoResult>, std::optional<PackageInfoResult>>;
+    using Answer =
+        std::variant<int, std::optional<UserInfoResult>, std::optional<PackageInfoResult>>;
 
     struct Call {
         QString command;
