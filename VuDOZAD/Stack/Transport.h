@@ -28,6 +28,9 @@ public:
     virtual HostPort localAddress() const = 0; // published in Via and Contact
     virtual const char* typeName() const { return "UDP"; }
     void setReceiver(Receiver receiver) { receiver_ = std::move(receiver); }
+    // The descriptor to wait on for incoming datagrams (-1: none), and the read itself.
+    virtual int pollFd() const { return -1; }
+    virtual int readPending() { return 0; }
 
     // Scrambles the bytes in place when they hold both "SIP/2.0" and "sip:" and were not
     // transformed yet, then sends them. MessageTooLong over 4000 bytes (nothing is sent).

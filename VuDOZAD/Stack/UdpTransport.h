@@ -20,11 +20,11 @@ public:
     static int create(const TransportConfig& config, std::unique_ptr<UdpTransport>& out);
     ~UdpTransport() override;
 
-    int fd() const { return fd_; }
+    int pollFd() const override { return fd_; }
     HostPort localAddress() const override { return published_; }
     HostPort boundAddress() const { return bound_; }
     // Reads and delivers every waiting datagram; returns how many were read.
-    int readPending();
+    int readPending() override;
 
 protected:
     int sendDatagram(const char* data, int size, const HostPort& destination) override;
