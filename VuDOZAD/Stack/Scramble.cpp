@@ -47,15 +47,22 @@ void rc4Transform(const quint8* key, int keyLength, quint8* bytes, int size) {
     quint8 state[256];
     for (int i = 0; i < 256; ++i)
         state[i] = quint8(i);
-    for (int i = 0, j = 0; i < 256; ++i) {
-        j = (j + state[i] + key[i % keyLength]) & 0xff;
+    quint8 j = 0;
+    for (int i = 0, k = 0; i < 256; ++i) {
+        j = quint8(j + state[i] + key[k]);
+        k = k + 1 == keyLength ? 0 : k + 1;
         std::swap(state[i], state[j]);
     }
-    for (int n = 0, i = 0, j = 0; n < size; ++n) {
-        i = (i + 1) & 0xff;
-        j = (j + state[i]) & 0xff;
-        std::swap(state[i], state[j]);
-        bytes[n] ^= state[(state[i] + state[j]) & 0xff];
+    quint8 x = 0;
+    quint8 y = 0;
+    for (int n = 0; n < size; ++n) {
+        x = quint8(x + 1);
+        const quint8 sx = state[x];
+        y = quint8(y + sx);
+        const quint8 sy = state[y];
+        state[x] = sy;
+        state[y] = sx;
+        bytes[n] ^= state[quint8(sx + sy)];
     }
 }
 

@@ -38,16 +38,17 @@ bool findHeaderEnd(std::string_view bytes, size_t& headerEnd, size_t& bodyStart)
 // Header lines with CRLF endings whatever the sender used, then the blank line.
 QByteArray normalizedHeaders(std::string_view section) {
     QByteArray out;
-    out.reserve(qsizetype(section.size() + 64));
-    for (size_t i = 0; i < section.size(); ++i) {
-        const char c = section[i];
-        if (c == '\r')
+    out.reserve(qsizetype(section.size() + 4));
+    size_t start = 0;
+    // Copies whole CRLF-ended runs at once; only bare LF line ends are rewritten.
+    for (size_t at = section.find('\n'); at != std::string_view::npos;
+         at = section.find('\n', at + 1)) {
+        if (at > 0 && section[at - 1] == '\r')
             continue;
-        if (c == '\n')
-            out.append("\r\n");
-        else
-            out.append(c);
+        out.append(section.data() + start, qsizetype(at - start)).append("\r\n");
+        start = at + 1;
     }
+    out.append(section.data() + start, qsizetype(section.size() - start));
     if (!out.endsWith("\r\n"))
         out.append("\r\n");
     out.append("\r\n");
@@ -69,18 +70,39 @@ int contentLengthValue(std::string_view value) {
     return n;
 }
 
+bool isContentLengthName(std::string_view name) {
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.remove_suffix(1);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+        name.remove_prefix(1);
+    static constexpr std::string_view kFull = "content-length";
+    if (name.size() == 1)
+        return name[0] == 'l' || name[0] == 'L';
+    if (name.size() != kFull.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i] >= 'A' && name[i] <= 'Z' ? char(name[i] - 'A' + 'a') : name[i];
+        if (c != kFull[i])
+            return false;
+    }
+    return true;
+}
+
 // The value of the first Content-Length (or "l") line of a normalised header section.
 // False when there is none.
 bool findContentLength(const QByteArray& headers, std::string_view& value) {
-    qsizetype lineStart = headers.indexOf("\r\n") + 2; // after the start line
-    while (lineStart > 1 && lineStart < headers.size()) {
-        const qsizetype lineEnd = headers.indexOf("\r\n", lineStart);
-        if (lineEnd <= lineStart)
+    const std::string_view text(headers.constData(), size_t(headers.size()));
+    size_t lineStart = text.find("\r\n");
+    if (lineStart == std::string_view::npos)
+        return false;
+    for (lineStart += 2; lineStart < text.size();) {
+        const size_t lineEnd = text.find("\r\n", lineStart);
+        if (lineEnd == std::string_view::npos || lineEnd == lineStart)
             return false;
-        const qsizetype colon = headers.indexOf(':', lineStart);
-        if (colon > lineStart && colon < lineEnd &&
-            headers::sameName(headers.mid(lineStart, colon - lineStart), "content-length")) {
-            value = std::string_view(headers.constData() + colon + 1, size_t(lineEnd - colon - 1));
+        const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+        const size_t colon = line.find(':');
+        if (colon != std::string_view::npos && isContentLengthName(line.substr(0, colon))) {
+            value = line.substr(colon + 1);
             return true;
         }
         lineStart = lineEnd + 2;
@@ -160,7 +182,10 @@ std::unique_ptr<SipMessage> SipMessage::parse(const char* data, int size) {
     }
     const QByteArray body(rest.data(), qsizetype(bodySize));
     // libosip2 reads the body as a C string; ours keeps the bytes as they came.
-    text.append(QByteArray(body).replace('\0', ' '));
+    if (body.contains('\0'))
+        text.append(QByteArray(body).replace('\0', ' '));
+    else
+        text.append(body);
 
     osip_message_t* raw = nullptr;
     if (osip_message_init(&raw) != OSIP_SUCCESS)
