@@ -56,6 +56,9 @@ public:
         std::function<void(UserAgent&)> destroy; // runs only when init succeeded
     };
 
+    // How long destroy() waits for the answer to an account's un-REGISTER.
+    static constexpr int kUnregisterWaitMs = 4000;
+
     // Makes the shared instance; InvalidOperation when one exists. `clock` (not owned) must
     // outlive it; null: the steady clock.
     static int create(const Clock* clock = nullptr);
