@@ -24,8 +24,11 @@ class OptionsResponder;
 
 class UserAgent {
 public:
-    // Where a step runs in init(), ascending. The built-in steps take Transactions, UaLayer,
-    // Application, Options and Workers; the call layer registers at Calls, media at Media.
+    // Where a step runs in init(), ascending; steps of one stage run in the order added. The
+    // built-in steps take Transactions, Options and Workers; a layer registers its own, e.g.
+    //   ua->addStep({"media", UserAgent::InitMedia, initMedia, UserAgent::DestroyMedia,
+    //                destroyMedia});
+    // Steps run with the stack lock held and the endpoint in place.
     enum InitStage {
         InitTransactions = 100,
         InitUaLayer = 200,

@@ -322,18 +322,22 @@ TEST(SipPeers, ReceiveBoundaryAndPlainSendOnTheSocket) {
     transport->setReceiver(
         [&](char* data, int size, const HostPort&) { delivered.append(QByteArray(data, size)); });
     RawPeer peer;
-    const QByteArray sized32(32, 'a');
-    const QByteArray sized33(33, 'b');
-    peer.send(sized32, transport->localAddress());
-    peer.send(sized33, transport->localAddress());
-    for (int i = 0; i < 100 && delivered.isEmpty(); ++i) {
+    // 32 bytes and anything over the 4000-byte buffer are dropped; the rest is descrambled.
+    const int sizes[] = {32, 33, 4001, 4000};
+    for (const int size : sizes)
+        peer.send(QByteArray(size, char('a' + size % 26)), transport->localAddress());
+    for (int i = 0; i < 100 && delivered.size() < 2; ++i) {
         transport->readPending();
         usleep(10000);
     }
-    ASSERT_EQ(delivered.size(), 1) << "32 bytes are dropped";
-    QByteArray expected = sized33;
-    rc4_crypt2(expected.data(), int(expected.size()));
-    EXPECT_EQ(delivered.first(), expected) << "33 bytes are descrambled";
+    transport->readPending();
+    ASSERT_EQ(delivered.size(), 2);
+    for (int n = 0; n < 2; ++n) {
+        const int size = n == 0 ? 33 : 4000;
+        QByteArray expected(size, char('a' + size % 26));
+        rc4_crypt2(expected.data(), int(expected.size()));
+        EXPECT_EQ(delivered[n], expected) << size;
+    }
 
     const struct {
         QByteArray bytes;
