@@ -2,6 +2,8 @@
 // The one main of every test binary: a private home for the process, an offscreen
 // QApplication, the in-memory credential store, then GoogleTest.
 #include "BuildInfo.h"
+#include "Platform/Foundation/Shared.h"
+#include "support/InMemoryCredentialStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,6 +46,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(buildinfo::kApplicationName);
     QCoreApplication::setOrganizationName(buildinfo::kOrganizationName);
     QCoreApplication::setApplicationVersion(buildinfo::kVersion);
+
+    // No test reaches a real keyring unless it makes its own Secret Service store.
+    InMemoryCredentialStore credentials;
+    const platform::ScopedShared<platform::CredentialStore> installCredentials(credentials);
 
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
