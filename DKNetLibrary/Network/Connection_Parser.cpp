@@ -197,6 +197,11 @@ void Connection_Parser::onMetaDataChanged() {
     const QVariant status = connect_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         return;
+    // A redirect the loading layer follows is not the final response; one it refuses ends the
+    // request as a failure.
+    static const QList<int> followed = {301, 302, 303, 305, 307, 308};
+    if (followed.contains(status.toInt()) && connect_->hasRawHeader("Location"))
+        return;
     headerSent_ = true;
     QVariantMap header;
     for (const auto& [name, value] : connect_->rawHeaderPairs())

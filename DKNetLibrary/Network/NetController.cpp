@@ -3,15 +3,14 @@
 
 #include "DKNetLibrary/Network/Connection_Parser.h"
 #include "DKNetLibrary/Network/NetLogging.h"
+#include "DKNetLibrary/Network/SharedInstance.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Deployment.h"
 #include "Platform/Foundation/NetworkActivityIndicator.h"
-#include "Platform/Foundation/Shared.h"
 #include "Platform/Foundation/Text.h"
 
 #include <QNetworkAccessManager>
 #include <algorithm>
-#include <mutex>
 
 namespace {
 const QString kCustomUrlType = QStringLiteral("customUrlType");
@@ -37,13 +36,7 @@ NetController::~NetController() {
 }
 
 NetController& NetController::shareNetController() {
-    if (auto* replaced = platform::SharedSlot<NetController>::current.load())
-        return *replaced;
-    // Kept for the process; never destroyed after the application object.
-    static std::once_flag once;
-    static NetController* instance = nullptr;
-    std::call_once(once, [] { instance = new NetController; });
-    return *instance;
+    return sharedInstance<NetController>();
 }
 
 QVariantMap NetController::urlsSettings() {
@@ -99,17 +92,23 @@ void NetController::sendRequestWithIDURLType(int connectID, const QString& urlTy
                                              const QString& body, const QVariantMap& headers,
                                              CallBackDelegate delegate, bool removePrevious,
                                              NetFinishBlock finished) {
-    auto request = makeRequest(connectID, urlType, false, QString(), body, std::move(delegate),
-                               std::move(finished));
-    request->setHttpHeadDictionary(headers);
-    addNewRequest(std::move(request), removePrevious);
+    sendByType(connectID, urlType, false, body, headers, std::move(delegate), removePrevious,
+               std::move(finished));
 }
 
 void NetController::sendRequestWithIDCustomURLType(int connectID, const QString& urlType,
                                                    const QString& body, const QVariantMap& headers,
                                                    CallBackDelegate delegate, bool removePrevious,
                                                    NetFinishBlock finished) {
-    auto request = makeRequest(connectID, urlType, true, QString(), body, std::move(delegate),
+    sendByType(connectID, urlType, true, body, headers, std::move(delegate), removePrevious,
+               std::move(finished));
+}
+
+void NetController::sendByType(int connectID, const QString& urlType, bool isCustom,
+                               const QString& body, const QVariantMap& headers,
+                               CallBackDelegate delegate, bool removePrevious,
+                               NetFinishBlock finished) {
+    auto request = makeRequest(connectID, urlType, isCustom, QString(), body, std::move(delegate),
                                std::move(finished));
     request->setHttpHeadDictionary(headers);
     addNewRequest(std::move(request), removePrevious);

@@ -88,6 +88,10 @@ private:
                                                    bool isCustom, const QString& url,
                                                    const QString& body, CallBackDelegate delegate,
                                                    NetFinishBlock finished);
+    // A request by a URL type of the settings file (isCustom clear) or of the environment table.
+    void sendByType(int connectID, const QString& urlType, bool isCustom, const QString& body,
+                    const QVariantMap& headers, CallBackDelegate delegate, bool removePrevious,
+                    NetFinishBlock finished);
     void forceStop(std::vector<std::shared_ptr<Connection_Parser>> requests); // a snapshot
 
     std::vector<std::shared_ptr<Connection_Parser>> connectionArray_;

@@ -2,11 +2,9 @@
 #include "DKNetLibrary/VersionControl/DKControllerVersionTool.h"
 
 #include "DKNetLibrary/Network/NetLogging.h"
+#include "DKNetLibrary/Network/SharedInstance.h"
 #include "Platform/Foundation/Bundle.h"
-#include "Platform/Foundation/Shared.h"
 #include "Platform/Foundation/UserDefaults.h"
-
-#include <mutex>
 
 namespace {
 
@@ -52,12 +50,7 @@ void storeText(const QString& key, const QString& value) {
 } // namespace
 
 DKControllerVersionTool& DKControllerVersionTool::shareVersionTool() {
-    if (auto* replaced = platform::SharedSlot<DKControllerVersionTool>::current.load())
-        return *replaced;
-    static std::once_flag once;
-    static DKControllerVersionTool* instance = nullptr;
-    std::call_once(once, [] { instance = new DKControllerVersionTool; });
-    return *instance;
+    return sharedInstance<DKControllerVersionTool>();
 }
 
 int DKControllerVersionTool::versionStateWith(const QVariant& document) {

@@ -109,6 +109,18 @@ TEST_F(Request, ChunkedBodyShowsTheWholeBufferEachTime) {
               QVariant(QVariantMap{{"r", QVariantMap{{"a", "1"}, {"b", "2"}}}}));
 }
 
+TEST_F(Request, RedirectIsFollowedAndTheFinalResponseReported) {
+    StubReply moved = StubReply::with(302, {}, "text/plain");
+    moved.headers.append(qMakePair(QByteArray("Location"), server.url("/final").toEncoded()));
+    server.setReply("GET", "/moved", moved);
+    server.setReply("GET", "/final", StubReply::with(200, "<r>here</r>", "text/xml"));
+    send(1, url("/moved"));
+    ASSERT_TRUE(delegate.waitForResults(1));
+    EXPECT_EQ(delegate.states(), QList<int>{NetStateSuccess});
+    EXPECT_EQ(delegate.results.first().data, QVariant(QVariantMap{{"r", "here"}}));
+    EXPECT_EQ(delegate.statusCodes, QList<int>{200});
+}
+
 TEST_F(Request, ConnectionFailuresReportNetStateOne) {
     StubReply dropped = StubReply::with(200, "<r>", "text/xml");
     dropped.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("100")));

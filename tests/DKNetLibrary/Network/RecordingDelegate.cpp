@@ -4,9 +4,10 @@
 #include <QTest>
 
 void RecordingDelegate::callBackWithConnectID(int connectID, const QVariant& data, int netState) {
-    results.append({connectID, data, netState});
+    const NetResult result{connectID, data, netState};
+    results.append(result);
     if (onResult)
-        onResult(results.last());
+        onResult(result); // a copy: the callback may add results
 }
 
 void RecordingDelegate::getRequestHeaderWithConnectID(int, int statusCode,

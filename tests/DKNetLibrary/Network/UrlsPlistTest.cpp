@@ -37,6 +37,7 @@ TEST(QueueCreation, TakesItsSettingsOnce) {
     EXPECT_EQ(env.net().connectTag(), 0);
     EXPECT_EQ(env.net().runningRequest(), 0);
     EXPECT_TRUE(env.net().connectionArray().empty());
+    EXPECT_EQ(&NetController::shareNetController(), &env.net());
 }
 
 TEST(QueueCreation, WarnsOnceWhenNoRequestCanStart) {
