@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kMaxSuffix = 99999; // a parent holds name and name1..name99999 at most
-
 enum DataType { XmlData = 0, JsonData = 1 };
 
 struct ContextFree {
@@ -35,19 +33,12 @@ void ParserManager::parserWithDate(const QByteArray& bytes, int dataType,
 ParserManager::ParserManager(const QByteArray& bytes, const NetFinishBlock& block)
     : parserData_(bytes), finishBlock_(block) {}
 
-QString ParserManager::getListElement(const QString& name, const QSet<QString>& keys,
-                                      int* nextSuffix) {
-    int suffix = nextSuffix ? *nextSuffix : 0;
-    for (; suffix <= kMaxSuffix; ++suffix) {
-        const QString key = suffix == 0 ? name : name + QString::number(suffix);
-        if (!keys.contains(key)) {
-            if (nextSuffix)
-                *nextSuffix = suffix + 1;
+QString ParserManager::getListElement(const QString& name, const QSet<QString>& keys) {
+    for (int suffix = 0; suffix <= XmlNode::kMaxSuffix; ++suffix) {
+        QString key = XmlNode::keyFor(name, suffix);
+        if (!keys.contains(key))
             return key;
-        }
     }
-    if (nextSuffix)
-        *nextSuffix = suffix;
     return {};
 }
 
@@ -141,7 +132,7 @@ void ParserManager::addNewDIc(const QString& name) {
     XmlNode* parent = openNodes_.empty() ? &xmlDataSource_ : openNodes_.back();
     QString key = name;
     if (!openNodes_.empty()) {
-        key = getListElement(name, parent->keys, &parent->nextSuffix[name]);
+        key = parent->claimKey(name);
         if (key.isNull()) {
             fail();
             return;

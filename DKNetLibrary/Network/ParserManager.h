@@ -18,10 +18,9 @@ public:
     // Parses `bytes`; `block` has run exactly once, with (state 0, 4 or 6, result), on return.
     static void parserWithDate(const QByteArray& bytes, int dataType, const NetFinishBlock& block);
 
-    // The first of name, name1, name2, ... that `keys` lacks, trying suffixes from *nextSuffix
-    // (0 is the bare name) and moving it on; null once name and name1..name99999 are taken.
-    static QString getListElement(const QString& name, const QSet<QString>& keys,
-                                  int* nextSuffix = nullptr);
+    // The first of name, name1, name2, ... that `keys` lacks; null once name and
+    // name1..name99999 are all taken.
+    static QString getListElement(const QString& name, const QSet<QString>& keys);
 
     void paser(const QByteArray& bytes, int dataType);
     void addNewDIc(const QString& name); // opens an element
