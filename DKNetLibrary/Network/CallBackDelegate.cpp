@@ -16,3 +16,7 @@ Connection_Parser_Delegate* CallBackDelegate::get() const {
         return weak_ ? interface_ : nullptr;
     return owned_.get();
 }
+
+const Connection_Parser_Delegate* CallBackDelegate::identity() const {
+    return get();
+}

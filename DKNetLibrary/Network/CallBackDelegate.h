@@ -27,8 +27,9 @@ public:
 
     // The delegate to call, or null when there is none or a weak one is gone.
     Connection_Parser_Delegate* get() const;
-    // The delegate object's address, for removal by identity (never dereferenced).
-    const Connection_Parser_Delegate* identity() const { return interface_; }
+    // The delegate object's address, for removal by identity (never dereferenced); null once a
+    // weak delegate is gone, so a new object at the same address never matches.
+    const Connection_Parser_Delegate* identity() const;
 
 private:
     CallBackDelegate(QObject* object, Connection_Parser_Delegate* interface);

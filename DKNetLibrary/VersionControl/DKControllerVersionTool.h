@@ -24,6 +24,8 @@ public:
     using UrlOpener = std::function<bool(const QUrl&)>;
 
     DKControllerVersionTool() = default;
+    DKControllerVersionTool(const DKControllerVersionTool&) = delete; // one tool, never copied
+    DKControllerVersionTool& operator=(const DKControllerVersionTool&) = delete;
     static DKControllerVersionTool& shareVersionTool(); // or a test's replacement
 
     int versionStateWith(const QVariant& document); // also kept as curState

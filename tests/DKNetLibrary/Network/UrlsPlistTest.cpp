@@ -72,7 +72,10 @@ TEST(Indicator, FollowsTheSettingOnly) {
     for (bool visible : {true, false}) {
         NetTestEnvironment env({{"networkActivityIndicatorVisible", visible}});
         env.net().showNetworkActivityIndicatorVisible(true);
-        EXPECT_EQ(env.indicator().isVisible(), visible);
+        env.net().showNetworkActivityIndicatorVisible(true);
+        env.net().showNetworkActivityIndicatorVisible(false);
+        EXPECT_FALSE(env.indicator().isVisible());
+        EXPECT_EQ(env.indicatorChanges(), visible ? QList<bool>({true, false}) : QList<bool>());
     }
 }
 
