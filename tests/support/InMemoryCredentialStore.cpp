@@ -27,6 +27,10 @@ void InMemoryCredentialStore::setFailing(bool failing) {
     failing_ = failing;
 }
 
+InMemoryCredentialStore& InMemoryCredentialStore::installed() {
+    return dynamic_cast<InMemoryCredentialStore&>(platform::CredentialStore::shared());
+}
+
 void InMemoryCredentialStore::clear() {
     const QMutexLocker lock(&mutex_);
     secrets_.clear();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A credential store in process memory, installed by the test main for every test so that no
-// test reaches a real keyring. Can be told to fail. Thread-safe.
+// A credential store in process memory, installed by the test main as the shared store and
+// emptied before every test, so that no test reaches a real keyring. Can be told to fail.
+// Thread-safe.
 #pragma once
 
 #include "Platform/Keychain/CredentialStore.h"
@@ -16,6 +17,8 @@ public:
 
     // While set, every call fails as a missing Secret Service would (lookups give null).
     void setFailing(bool failing);
+    // The one the test main installed (CredentialStore::shared() unless a test replaced it).
+    static InMemoryCredentialStore& installed();
     void clear();
     QHash<QString, QString> contents() const;
 

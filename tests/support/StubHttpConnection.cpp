@@ -129,12 +129,12 @@ std::optional<StubRequest> StubHttpConnection::takeRequest() {
     if (request.header("Transfer-Encoding").toLower().contains("chunked")) {
         std::optional<QByteArray> body = dechunk(buffer_, end, end);
         if (!body)
-            return std::nullopt;
+            return awaitBody(request);
         request.body = *body;
     } else {
         const qsizetype length = request.header("Content-Length").toLongLong();
         if (buffer_.size() < end + length)
-            return std::nullopt;
+            return awaitBody(request);
         request.body = buffer_.mid(end, length);
         end += length;
     }
@@ -143,7 +143,17 @@ std::optional<StubRequest> StubHttpConnection::takeRequest() {
     close_ =
         connection == "close" || (requestLine.value(2) == "HTTP/1.0" && connection != "keep-alive");
     buffer_.remove(0, end);
+    continued_ = false;
     return request;
+}
+
+std::optional<StubRequest> StubHttpConnection::awaitBody(const StubRequest& request) {
+    // A client that asked first (libcurl does for larger bodies) would otherwise wait a while.
+    if (!continued_ && request.header("Expect").toLower() == "100-continue") {
+        socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
+        continued_ = true;
+    }
+    return std::nullopt;
 }
 
 void StubHttpConnection::respond(const StubReply& reply) {

@@ -19,6 +19,7 @@ public:
 private:
     void readRequests();
     std::optional<StubRequest> takeRequest(); // nothing while the request is incomplete
+    std::optional<StubRequest> awaitBody(const StubRequest& request);
     void respond(const StubReply& reply);
     void sendChunks(const StubReply& reply, int next);
     void finish();
@@ -26,7 +27,8 @@ private:
     QTcpSocket* socket_; // child
     StubHttpScript& script_;
     QByteArray buffer_;
-    bool busy_ = false;  // a reply is under way; later requests wait in buffer_
-    bool close_ = false; // close once the current reply is out
-    bool head_ = false;  // the current request is HEAD: no body
+    bool busy_ = false;      // a reply is under way; later requests wait in buffer_
+    bool close_ = false;     // close once the current reply is out
+    bool head_ = false;      // the current request is HEAD: no body
+    bool continued_ = false; // "100 Continue" went out for the request being read
 };

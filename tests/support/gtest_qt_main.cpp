@@ -30,6 +30,19 @@ void isolateHome(const QString& root) {
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// Gives every test an empty, working credential store.
+class FreshCredentials : public ::testing::EmptyTestEventListener {
+public:
+    explicit FreshCredentials(InMemoryCredentialStore& store) : store_(store) {}
+    void OnTestStart(const ::testing::TestInfo&) override {
+        store_.clear();
+        store_.setFailing(false);
+    }
+
+private:
+    InMemoryCredentialStore& store_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -52,5 +65,6 @@ int main(int argc, char** argv) {
     const platform::ScopedShared<platform::CredentialStore> installCredentials(credentials);
 
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshCredentials(credentials));
     return RUN_ALL_TESTS();
 }

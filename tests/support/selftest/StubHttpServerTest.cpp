@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -111,6 +112,39 @@ TEST(StubHttpServer, HeldRequestEndsWhenTheServerStops) {
     server.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10000));
     EXPECT_NE(reply->error(), QNetworkReply::NoError);
+}
+
+// Reads from a blocking socket until `text` has arrived.
+QByteArray readUntil(QTcpSocket& socket, const QByteArray& text) {
+    QByteArray data;
+    while (!data.contains(text) && socket.waitForReadyRead(5000))
+        data += socket.readAll();
+    return data;
+}
+
+TEST(StubHttpServer, ServesABlockingClientOnTheTestThread) {
+    StubHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.setReply("PUT", "/upload", StubReply::with(200, "stored"));
+    server.setReply("GET", "/next", StubReply::with(200, "second"));
+
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write("PUT /upload HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+                 "Content-Length: 5\r\n\r\n");
+    EXPECT_EQ(readUntil(socket, "\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
+    // The body, then a second request on the same connection, sent at once.
+    socket.write("hello"
+                 "GET /next HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const QByteArray replies = readUntil(socket, "second");
+    EXPECT_TRUE(replies.startsWith("HTTP/1.1 200 OK\r\n")) << replies.constData();
+    EXPECT_TRUE(replies.contains("Content-Length: 6\r\n\r\nstored"));
+    EXPECT_TRUE(replies.endsWith("Connection: close\r\n\r\nsecond")) << replies.constData();
+    EXPECT_TRUE(socket.state() == QAbstractSocket::UnconnectedState ||
+                socket.waitForDisconnected(5000));
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests().at(0).body, "hello");
 }
 
 // Performs a TLS handshake with the server under this process's default configuration.
