@@ -180,7 +180,7 @@ void NetController::startNewConnectAndRemoveOld(int tag) {
         showNetworkActivityIndicatorVisible(false);
 }
 
-void NetController::forceStop(std::vector<std::shared_ptr<Connection_Parser>> requests) {
+void NetController::forceStop(const std::vector<std::shared_ptr<Connection_Parser>>& requests) {
     removing_ += 1;
     for (const auto& request : requests) {
         if (!request->isOver())
@@ -206,7 +206,8 @@ void NetController::removeRequestWithConnect(int connectID,
 }
 
 void NetController::removeAllRequest() {
-    forceStop(connectionArray_); // a snapshot: requests queued meanwhile stay
+    const auto snapshot = connectionArray_; // requests queued meanwhile stay
+    forceStop(snapshot);
 }
 
 void NetController::removeCacheWithURLType(const QString& urlType) {

@@ -92,7 +92,8 @@ private:
     void sendByType(int connectID, const QString& urlType, bool isCustom, const QString& body,
                     const QVariantMap& headers, CallBackDelegate delegate, bool removePrevious,
                     NetFinishBlock finished);
-    void forceStop(std::vector<std::shared_ptr<Connection_Parser>> requests); // a snapshot
+    // `requests` is a list of the caller's own, never connectionArray_, which shrinks meanwhile.
+    void forceStop(const std::vector<std::shared_ptr<Connection_Parser>>& requests);
 
     std::vector<std::shared_ptr<Connection_Parser>> connectionArray_;
     int connectTag_ = 0;

@@ -12,7 +12,7 @@ namespace netlog {
 namespace {
 
 void append(QString& out, const QVariant& value, int indent, bool nested) {
-    const QString pad(indent * 4, QLatin1Char(' '));
+    const QString pad(qsizetype(indent) * 4, QLatin1Char(' '));
     switch (value.typeId()) {
     case QMetaType::QVariantMap: {
         const QVariantMap map = value.toMap();

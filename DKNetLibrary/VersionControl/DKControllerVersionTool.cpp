@@ -148,8 +148,7 @@ bool DKControllerVersionTool::upDataVersion() const {
 }
 
 QString DKControllerVersionTool::getCurVersion() {
-    const QString raw =
-        platform::Bundle::main().infoValue(QStringLiteral("CFBundleVersion")).toString();
+    QString raw = platform::Bundle::main().infoValue(QStringLiteral("CFBundleVersion")).toString();
     qCInfo(lcNetLib).noquote() << QStringLiteral("当前版本号：%1").arg(raw);
     const qsizetype firstDot = raw.indexOf(QLatin1Char('.'));
     if (firstDot < 0)
