@@ -17,15 +17,29 @@ constexpr char kCreateTable[] = "create table if not exists zlcall (ROWID INTEGE
                                 "flags INTEGER)";
 constexpr int kBusyTimeoutMs = 2000; // a second running instance may hold the file
 
-ZLCall callFromRow(const SqliteStatement& row) {
-    ZLCall call;
-    call.rowid = quint32(row.integer(QStringLiteral("rowid")));
-    call.address = row.text(QStringLiteral("address"));
-    call.duration = quint32(row.integer(QStringLiteral("duration")));
-    call.date = quint64(row.integer(QStringLiteral("date")));
-    call.flags = qint32(row.integer(QStringLiteral("flags")));
-    return call;
-}
+// The record's columns, found by name once per selection.
+class CallColumns {
+public:
+    explicit CallColumns(const SqliteStatement& query)
+        : rowid_(query.column(QStringLiteral("rowid"))),
+          address_(query.column(QStringLiteral("address"))),
+          duration_(query.column(QStringLiteral("duration"))),
+          date_(query.column(QStringLiteral("date"))),
+          flags_(query.column(QStringLiteral("flags"))) {}
+
+    ZLCall read(const SqliteStatement& row) const {
+        ZLCall call;
+        call.rowid = quint32(row.integer(rowid_));
+        call.address = row.text(address_);
+        call.duration = quint32(row.integer(duration_));
+        call.date = quint64(row.integer(date_));
+        call.flags = qint32(row.integer(flags_));
+        return call;
+    }
+
+private:
+    int rowid_, address_, duration_, date_, flags_;
+};
 
 } // namespace
 
@@ -110,9 +124,10 @@ QList<ZLCall> DKDatabase::select(const char* operation, const QString& condition
             return {};
         }
     }
+    const CallColumns columns(query);
     int rc;
     while ((rc = query.step()) == SQLITE_ROW)
-        calls.append(callFromRow(query));
+        calls.append(columns.read(query));
     if (rc != SQLITE_DONE) {
         warn(operation);
         return {};

@@ -32,23 +32,17 @@ int SqliteStatement::step() {
     return sqlite3_step(statement_);
 }
 
-int SqliteStatement::columnIndex(const QString& name) const {
+int SqliteStatement::column(const QString& name) const {
     return columns_.value(name.toLower(), -1);
 }
 
-bool SqliteStatement::hasColumn(const QString& name) const {
-    return columnIndex(name) >= 0;
+qint64 SqliteStatement::integer(int column) const {
+    return column < 0 ? 0 : sqlite3_column_int64(statement_, column);
 }
 
-qint64 SqliteStatement::integer(const QString& name) const {
-    const int index = columnIndex(name);
-    return index < 0 ? 0 : sqlite3_column_int64(statement_, index);
-}
-
-QString SqliteStatement::text(const QString& name) const {
-    const int index = columnIndex(name);
-    if (index < 0 || sqlite3_column_type(statement_, index) == SQLITE_NULL)
+QString SqliteStatement::text(int column) const {
+    if (column < 0 || sqlite3_column_type(statement_, column) == SQLITE_NULL)
         return {};
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
-    return QString::fromUtf8(bytes, sqlite3_column_bytes(statement_, index));
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return QString::fromUtf8(bytes, sqlite3_column_bytes(statement_, column));
 }

@@ -24,14 +24,13 @@ public:
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step();
 
-    // The current row's column named `name` (compared case-insensitively).
-    bool hasColumn(const QString& name) const;
-    qint64 integer(const QString& name) const; // 0 when absent or NULL
-    QString text(const QString& name) const;   // null when absent or NULL
+    // The index of the result column named `name` (compared case-insensitively), or -1.
+    int column(const QString& name) const;
+    // The current row's value at a column index; an index of -1 reads as NULL.
+    qint64 integer(int column) const; // 0 for NULL
+    QString text(int column) const;   // null for NULL
 
 private:
-    int columnIndex(const QString& name) const;
-
     sqlite3_stmt* statement_ = nullptr;
     QHash<QString, int> columns_; // lower-cased name -> index
 };
