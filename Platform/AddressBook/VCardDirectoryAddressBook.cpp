@@ -88,7 +88,7 @@ void VCardDirectoryAddressBook::requestAccess(std::function<void(bool granted)> 
 QStringList VCardDirectoryAddressBook::cardFiles() const {
     return QDir(directory_)
         .entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
-                   QDir::Files | QDir::Readable | QDir::Hidden, QDir::Name);
+                   QDir::Files | QDir::Readable, QDir::Name);
 }
 
 QList<Person> VCardDirectoryAddressBook::copyAllPeople() {

@@ -143,7 +143,8 @@ private:
     const QString source_;
     QList<VCard> cards_;
     std::optional<VCard> card_;
-    QString formattedName_; // FN of the open card
+    QString formattedName_;  // FN of the open card
+    bool version21_ = false; // 2.1 keeps the blank that starts a folded line
     QSet<QByteArray> warnedCharsets_;
     int warnings_ = 0;
 };
@@ -179,7 +180,8 @@ QList<VCard> Reader::read(const QByteArray& input) {
         if (current.line > 0 && (folded || softBreak)) {
             if (softBreak)
                 current.text.chop(1);
-            const QByteArrayView rest = folded && !softBreak ? physical.sliced(1) : physical;
+            const QByteArrayView rest =
+                folded && !softBreak && !version21_ ? physical.sliced(1) : physical;
             if (current.text.size() + rest.size() > VCardParser::kMaxLineBytes)
                 current.tooLong = true;
             if (current.tooLong)
@@ -253,6 +255,7 @@ void Reader::handle(const LogicalLine& line) {
         }
         card_ = VCard();
         card_->line = line.line;
+        version21_ = false;
         return;
     }
     if (!card_ || property->base64)
@@ -271,6 +274,8 @@ void Reader::handle(const LogicalLine& line) {
         const QString number = unescaped(decode(*property, line.line)).trimmed();
         if (!number.isEmpty())
             card_->phones.append(number);
+    } else if (name == "VERSION") {
+        version21_ = property->value.trimmed() == "2.1";
     } else if (name == "UID") {
         card_->uid = decode(*property, line.line).trimmed();
     }

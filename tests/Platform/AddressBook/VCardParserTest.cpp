@@ -37,6 +37,10 @@ TEST(VCardParserTest, ReadsTheCardsAddressBooksExport) {
          "=B8=89;;;\nTEL;CELL;PREF:+86 138-0013-8000\nEND:VCARD\n",
          {QStringLiteral("张|三||+86 138-0013-8000")},
          {}},
+        {"2.1 folding keeps the blank",
+         "BEGIN:VCARD\nVERSION:2.1\nFN:John\n Smith\nEND:VCARD\n",
+         {QStringLiteral("|John Smith||")},
+         {}},
         {"2.1, bare QUOTED-PRINTABLE parameter",
          "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=UTF-8;QUOTED-PRINTABLE:=E6=9D=8E=E5=9B=9B\n"
          "END:VCARD\n",
