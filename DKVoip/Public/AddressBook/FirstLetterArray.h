@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The first pinyin letter of every character from U+4E00 to U+9FA5, by which the address book
-// files its contacts. Constant; any thread.
+// files its contacts. Used on the main thread; constant, so safe from any thread.
 #pragma once
 
 constexpr char16_t kFirstLetterFirst = 0x4E00;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed reading tables: the 406 syllables, the first reading of every character from
-// U+4E00 to U+9FFF and the syllables' alphabetical ranks. Constant; any thread.
+// U+4E00 to U+9FFF and the syllables' alphabetical ranks. Used on the main thread; constant,
+// so safe from any thread.
 #pragma once
 
 #include <array>

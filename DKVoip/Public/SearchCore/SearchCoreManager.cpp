@@ -3,6 +3,10 @@
 
 #include "DKVoip/Public/SearchCore/MultiPYinWords.h"
 #include "DKVoip/Public/SearchCore/TreeSearch.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Shared.h"
+
+#include <memory>
 
 using namespace searchcore;
 
@@ -13,6 +17,13 @@ std::u16string_view view(const QString& text) {
 }
 
 } // namespace
+
+SearchCoreManager& SearchCoreManager::share() {
+    return platform::sharedOrMade<SearchCoreManager>([] {
+        return std::make_unique<SearchCoreManager>(
+            platform::Bundle::main().pathForResource("multipy_unicode", "dat"));
+    });
+}
 
 SearchCoreManager::SearchCoreManager(const QString& dataFilePath) : separateWord(QChar(47)) {
     LoadMultiPYinWords(&iSearchTree, dataFilePath);

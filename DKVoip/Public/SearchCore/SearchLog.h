@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The search index's logging category (dkvoip.search).
+// The search index's logging category (dkvoip.search). Logged from the main thread.
 #pragma once
 
 #include <QLoggingCategory>

@@ -35,6 +35,24 @@ Records listed(const Array<SearchData*>& list) {
     return records;
 }
 
+// The given ids that are indexed, the last search's hits when the query only grew, else the
+// list of the first typed character (every contact for an empty query).
+Records nameCandidates(const SearchTree& tree, const SearchData& current,
+                       const std::vector<int>* candidates, bool narrows) {
+    if (candidates) {
+        Records records;
+        for (const int id : *candidates) {
+            if (const SearchData* data = findRecord(tree, id))
+                records.push_back(data);
+        }
+        return records;
+    }
+    if (narrows)
+        return tree.iLastSearch.nameHits;
+    return listed(current.iNameLen > 0 ? SearchCachedHit(tree, current.iName[0])
+                                       : tree.iCachedHits[kAllList]);
+}
+
 // Contacts (by id) whose numbers hold the number query and that are not name hits.
 Records searchNumbers(SearchTree* tree, const std::u16string& numberQuery,
                       const Records& candidates, const Records& nameHits) {
@@ -72,21 +90,9 @@ void Tree_Search(SearchTree* tree, std::u16string_view query, const std::vector<
     if (!query.empty() && current.iNameLen == 0)
         return;
 
-    Records tested;
-    if (candidates) {
-        for (const int id : *candidates) {
-            if (const SearchData* data = findRecord(*tree, id))
-                tested.push_back(data);
-        }
-    } else if (narrows) {
-        tested = last.nameHits;
-    } else {
-        tested = listed(current.iNameLen > 0 ? SearchCachedHit(*tree, current.iName[0])
-                                             : tree->iCachedHits[kAllList]);
-    }
     std::vector<SearchSort> hits;
     Records nameHits;
-    for (const SearchData* data : tested) {
+    for (const SearchData* data : nameCandidates(*tree, current, candidates, narrows)) {
         SearchSort hit;
         hit.iData = data;
         if (current.iNameLen > 0) {
@@ -126,7 +132,7 @@ void Tree_Search(SearchTree* tree, std::u16string_view query, const std::vector<
                 tree->iGeneration,
                 current.iName,
                 std::move(nameHits),
-                bool(phoneResults),
+                phoneResults != nullptr,
                 std::move(numberQuery),
                 std::move(numberHits)};
     }
@@ -139,7 +145,7 @@ int Tree_GetPinYin(SearchTree* tree, int id, std::u16string& pinYin, std::vector
     if (!data)
         return 0;
     const SearchData* query = tree->iCurSeachData.get();
-    bool traced = query && query->iNameLen > 0 && IsHit(tree, *data, *query, true).hit;
+    const bool traced = query && query->iNameLen > 0 && IsHit(tree, *data, *query, true).hit;
     // The trace holds the last matched character first; walk it from its end.
     int next = traced ? tree->iMatchTrace.size - 1 : -1;
     const auto nextOn = [&](int character) {

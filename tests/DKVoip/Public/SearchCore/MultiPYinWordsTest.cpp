@@ -78,9 +78,25 @@ TEST(MultiPYinWords, TokenRules) {
         EXPECT_EQ(parse(row.content), row.expected) << row.what;
 }
 
+namespace {
+
+QStringList warnings;
+
+void captureWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg)
+        warnings.append(message);
+}
+
+} // namespace
+
 TEST(MultiPYinWords, MissingFileLeavesTheTableEmptyAndWarns) {
     SearchTree tree;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarning);
     EXPECT_EQ(LoadMultiPYinWords(&tree, "/nonexistent/multipy_unicode.dat"), 0);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains("/nonexistent/multipy_unicode.dat"));
     EXPECT_EQ(tree.iMultiPyCodeSorted.size, 0);
     const WordCode code = Word2Code(tree, u'重');
     ASSERT_EQ(code.iCodeNum, 1);

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DKVoip/Public/SearchCore/SearchCoreManager.h"
 
+#include "Platform/Foundation/Shared.h"
 #include "SearchFixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace searchcore;
-using searchtest::contains;
-using searchtest::Ids;
-using searchtest::ids;
-using searchtest::kT9;
-using searchtest::SearchFixture;
+using namespace searchtest;
 
 namespace {
 
@@ -197,4 +194,18 @@ TEST_F(Front, MoreThanTwelveThousandContactsAreAllFound) {
     EXPECT_EQ(found.size(), size_t(count));
     EXPECT_TRUE(contains(found, count - 1));
     EXPECT_EQ(phones(QString::number(10000000 + count - 1)), Ids{count - 1});
+}
+
+TEST(SearchCoreManagerShare, ReadsTheBundledDataFileAndCanBeReplaced) {
+    SearchCoreManager& shared = SearchCoreManager::share();
+    EXPECT_EQ(&SearchCoreManager::share(), &shared);
+    EXPECT_GT(shared.iSearchTree.iMultiPyCodeSorted.size, 500);
+    EXPECT_EQ(shared.separateWord, "/");
+
+    SearchCoreManager replacement(fixturePath("multipy_small.dat"));
+    {
+        const platform::ScopedShared<SearchCoreManager> scoped(replacement);
+        EXPECT_EQ(&SearchCoreManager::share(), &replacement);
+    }
+    EXPECT_EQ(&SearchCoreManager::share(), &shared);
 }

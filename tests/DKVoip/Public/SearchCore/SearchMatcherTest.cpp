@@ -8,9 +8,7 @@
 #include <memory>
 
 using namespace searchcore;
-using searchtest::fixturePath;
-using searchtest::kT9;
-using searchtest::u16;
+using namespace searchtest;
 
 namespace {
 
@@ -82,6 +80,13 @@ TEST_F(Matcher, NamesAgainstTypedTexts) {
         {"\uFF5A", "z", "", {false, 0, 0, false, false}},
         {"   ", "z", "", {false, 0, 0, false, false}},
         {"李4", "l4", "", {true, 0, 1, false, true}},
+        // The fixed syllables lack gei and shei: 给 is ji, 谁 is shui.
+        {"给", "j", "", {true, 0, 0, false, true}},
+        {"给", "g", "", {false, 0, 0, false, false}},
+        {"谁", "shui", "", {true, 0, 0, true, true}},
+        {"谁", "shei", "", {false, 0, 0, false, false}},
+        // Full-width digits stay themselves.
+        {"\uFF11", "1", "", {false, 0, 0, false, false}},
     };
     for (const auto& row : cases) {
         const HitResult result =

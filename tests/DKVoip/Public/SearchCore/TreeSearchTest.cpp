@@ -6,11 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace searchcore;
-using searchtest::contains;
-using searchtest::Ids;
-using searchtest::ids;
-using searchtest::kT9;
-using searchtest::SearchFixture;
+using namespace searchtest;
 
 using Ranking = SearchFixture;
 
@@ -98,7 +94,7 @@ TEST_F(Ranking, CandidateListsFollowTheFirstTypedCharacter) {
 TEST_F(Ranking, EachKeystrokeFindsWhatAFreshSearchFinds) {
     const QStringList people = {"张三", "张山",    "章三丰", "重庆",  "行长", "Tom 13",
                                 "单曾", "Ann Zhu", "赵六",   "曾 行", "13 Z", "王-五"};
-    SearchCoreManager fresh(searchtest::fixturePath("multipy_small.dat"));
+    SearchCoreManager fresh(fixturePath("multipy_small.dat"));
     for (int k = 0; k < people.size(); ++k) {
         const QStringList numbers{QStringLiteral("1380000%1").arg(k, 4, 10, QChar(u'0'))};
         manager.AddContact(k + 1, people[k], numbers);
