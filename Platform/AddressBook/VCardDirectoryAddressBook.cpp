@@ -155,8 +155,9 @@ void VCardDirectoryAddressBook::changed() {
 void VCardDirectoryAddressBook::settled() {
     pending_ = 0;
     watchFiles(); // files that appeared, or were replaced by a rename, are watched again
-    if (callback_)
-        callback_(); // may destroy this handle: nothing follows
+    // A copy: the callback may destroy this handle, and the function with it.
+    if (const std::function<void()> callback = callback_)
+        callback();
 }
 
 } // namespace platform
