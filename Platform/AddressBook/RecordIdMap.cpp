@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
 
 namespace platform {
 
@@ -47,9 +48,8 @@ void RecordIdMap::load() {
         path_ + QStringLiteral(".damaged-") +
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmsszzz"));
     QFile::copy(path_, aside);
-    qCWarning(lcAddressBook) << "The record id map" << path_ << "is damaged"
-                             << (error.message.isEmpty() ? QString() : error.message) << "- kept as"
-                             << aside << "and started anew; ids change once";
+    qCWarning(lcAddressBook) << "The record id map" << path_ << "is damaged" << error.message
+                             << "- kept as" << aside << "and started anew; ids change once";
     changed_ = true;
 }
 
