@@ -87,8 +87,7 @@ void VCardDirectoryAddressBook::requestAccess(std::function<void(bool granted)> 
 
 QStringList VCardDirectoryAddressBook::cardFiles() const {
     return QDir(directory_)
-        .entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
-                   QDir::Files | QDir::Readable, QDir::Name);
+        .entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")}, QDir::Files, QDir::Name);
 }
 
 QList<Person> VCardDirectoryAddressBook::copyAllPeople() {
