@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "VuDOZAD/Stack/MediaEndpoint.h"
+
+#include "VuDOZAD/Stack/ErrorReport.h"
+#include "VuDOZAD/Stack/G729Codec.h"
+
+#include <new>
+
+namespace stack {
+namespace {
+constexpr const char* Sender = "MediaEndpoint";
+}
+
+MediaEndpoint::MediaEndpoint() = default;
+
+MediaEndpoint::~MediaEndpoint() {
+    destroy();
+}
+
+Status MediaEndpoint::init(const MediaConfig& config) {
+    if (isInitialized())
+        return Status::InvalidOperation;
+    config_ = config;
+    codecManager_.reset(new (std::nothrow) CodecManager);
+    if (!codecManager_)
+        return Status::NoMemory;
+    if (const Status status = g711_.init(codecManager_.get()); status != Status::Success) {
+        reportError(Sender, "Error initializing G711 codec", status);
+        destroy();
+        return status;
+    }
+    if (const Status status = pjmedia_codec_g729_init(this); status != Status::Success) {
+        reportError(Sender, "Error initializing G729 codec", status);
+        destroy();
+        return status;
+    }
+    return Status::Success;
+}
+
+void MediaEndpoint::destroy() {
+    if (!isInitialized())
+        return;
+    g711_.deinit();
+    pjmedia_codec_g729_deinit();
+    codecManager_.reset();
+}
+
+} // namespace stack
