@@ -247,6 +247,10 @@ CodecFactory* g729Factory() {
     return &record().base;
 }
 
+MediaEndpoint* g729Endpoint() {
+    return record().endpoint;
+}
+
 G729Allocator setG729Allocator(const G729Allocator& replacement) {
     const G729Allocator previous = allocator;
     allocator = replacement;

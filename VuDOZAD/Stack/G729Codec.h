@@ -19,6 +19,8 @@ Status pjmedia_codec_g729_deinit();
 
 // The process's factory record (its operation table), for the codec manager and tests.
 CodecFactory* g729Factory();
+// The endpoint the factory is registered with, null when none.
+MediaEndpoint* g729Endpoint();
 
 // Where the factory's memory comes from (its lock, instances, silence detectors, state blocks).
 // Memory must come back zeroed. Tests install a failing one to reach the no-memory paths.

@@ -34,14 +34,22 @@ Status MediaEndpoint::init(const MediaConfig& config) {
         destroy();
         return status;
     }
+    conference_.reset(new (std::nothrow) Conference(config_));
+    if (!conference_) {
+        destroy();
+        return Status::NoMemory;
+    }
     return Status::Success;
 }
 
 void MediaEndpoint::destroy() {
     if (!isInitialized())
         return;
+    conference_.reset();
     g711_.deinit();
-    pjmedia_codec_g729_deinit();
+    // The process's G.729 factory belongs to the endpoint that registered it.
+    if (g729Endpoint() == this)
+        pjmedia_codec_g729_deinit();
     codecManager_.reset();
 }
 

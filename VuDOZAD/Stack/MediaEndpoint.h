@@ -4,6 +4,7 @@
 #pragma once
 
 #include "VuDOZAD/Stack/CodecManager.h"
+#include "VuDOZAD/Stack/Conference.h"
 #include "VuDOZAD/Stack/G711Codec.h"
 #include "VuDOZAD/Stack/MediaConfig.h"
 
@@ -21,17 +22,20 @@ public:
     // Codec manager, G.711, G.729, then the bridge. A failure is reported, what was built is
     // undone and the status returned.
     Status init(const MediaConfig& config);
-    // G.711, then G.729 removal, then the rest. Nothing after init failed or without init.
+    // The bridge (closing the sound device), G.711, G.729 removal, then the codec manager.
+    // Nothing without init.
     void destroy();
 
     bool isInitialized() const { return codecManager_ != nullptr; }
     const MediaConfig& config() const { return config_; }
     CodecManager* codecManager() { return codecManager_.get(); }
+    Conference* conference() { return conference_.get(); }
 
 private:
     MediaConfig config_;
     std::unique_ptr<CodecManager> codecManager_;
     G711Factory g711_;
+    std::unique_ptr<Conference> conference_;
 };
 
 } // namespace stack
