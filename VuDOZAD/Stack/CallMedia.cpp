@@ -105,6 +105,7 @@ Status CallMedia::update(const SdpSession& activeLocal, const SdpSession& active
         const SdpFormat& chosen = formats.front();
         status = codecs->findByPayload(chosen.pt, chosen.pt >= 96 ? chosen.encodingName : "",
                                        chosen.clockRate, &info.codec);
+        info.rtpPt = chosen.pt;
     }
     if (status == Status::Success)
         status = codecs->defaultParam(info.codec, &info.param);

@@ -98,9 +98,7 @@ Status CodecManager::findByPayload(unsigned pt, std::string_view encodingName, u
                                : equalNoCase(entry.info.encodingName, encodingName) &&
                                      (clockRate == 0 || entry.info.clockRate == clockRate);
         if (match) {
-            *info = entry.info;
-            if (pt >= 96)
-                info->pt = pt;
+            *info = entry.info; // the codec's own description; RTP may use another number
             return Status::Success;
         }
     }

@@ -35,7 +35,8 @@ public:
     Status setCodecPriority(std::string_view idPrefix, unsigned priority);
     // The codecs whose id starts with `idPrefix`, ranked; empty when none.
     std::vector<Entry> findCodecs(std::string_view idPrefix) const;
-    // The highest-ranked enabled codec with this payload type (static) or encoding name.
+    // The highest-ranked enabled codec with this static payload type, or (for a dynamic one)
+    // this encoding name and clock; `info` is the codec's own description.
     Status findByPayload(unsigned pt, std::string_view encodingName, unsigned clockRate,
                          CodecInfo* info) const;
 

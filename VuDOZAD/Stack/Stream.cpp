@@ -157,9 +157,8 @@ void Stream::sendPacket(const int16_t* pcm, std::size_t samples) {
         marker_ = true; // the next packet starts a talkspurt
         return;
     }
-    writeRtpHeader(
-        RtpHeader{marker_, uint8_t(info_.codec.pt), sender_.seq, timestamp, sender_.ssrc},
-        packet_.data());
+    writeRtpHeader(RtpHeader{marker_, uint8_t(info_.rtpPt), sender_.seq, timestamp, sender_.ssrc},
+                   packet_.data());
     ++sender_.seq;
     marker_ = false;
     if (transport_.sendRtp(packet_.data(), RtpHeaderSize + out.size) == Status::Success) {
@@ -244,7 +243,7 @@ void Stream::onRtp(const uint8_t* data, std::size_t size) {
         }
         if (header.pt == TelephoneEventPt)
             return; // RFC 2833 events are not played
-        if (header.pt != info_.codec.pt) {
+        if (header.pt != info_.rtpPt) {
             ++stats_.discarded;
             return;
         }

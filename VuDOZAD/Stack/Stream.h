@@ -29,6 +29,7 @@ struct RtpSenderState {
 
 struct StreamInfo {
     CodecInfo codec;
+    unsigned rtpPt = 0;    // the negotiated payload type on the wire
     CodecParam param;      // the codec's parameters, VAD as the configuration allows
     unsigned ptimeMs = 20; // per packet
     sockaddr_in remoteRtp{};

@@ -58,7 +58,7 @@ TEST_F(CodecManagerTest, DisabledCodecsAreNotFoundByPayload) {
     ASSERT_EQ(manager().setCodecPriority("G729", 0), Status::Success);
     EXPECT_EQ(manager().findByPayload(18, "", 8000, &info), Status::NotFound);
     ASSERT_EQ(manager().findByPayload(97, "pcmu", 8000, &info), Status::Success);
-    EXPECT_EQ(info.pt, 97u); // a dynamic type keeps the peer's number
+    EXPECT_EQ(info.pt, 0u); // the codec's own description
     EXPECT_EQ(manager().findByPayload(3, "", 8000, &info), Status::NotFound);
 }
 
