@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -30,6 +32,8 @@ public:
 
 private:
     Bundle() = default;
+    static QByteArray readResource(const QString& path); // empty (logged) when unreadable
+    mutable QMutex mutex_;
     QStringList testDirs_;
     mutable QHash<QString, QString> strings_;
     mutable bool stringsLoaded_ = false;

@@ -5,6 +5,8 @@
 // Any thread.
 #pragma once
 
+#include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -24,7 +26,11 @@ public:
     bool isLoaded() const;
 
 private:
+    QVariant lookUp(const QString& key) const; // logs a missing key once
+
     QVariantMap values_;
+    mutable QMutex mutex_;
+    mutable QSet<QString> reported_;
     bool loaded_ = false;
     QString path_;
 };

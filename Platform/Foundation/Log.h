@@ -17,6 +17,8 @@ namespace platform {
 
 // Installs the message handler that writes time and category to stderr. Main thread, once.
 void installLogHandler();
+// The line that handler writes: UTC time, level letter, category, message.
+QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
 // Scheme, host, port, path and parameter names; every value becomes "…".
 QString redactUrl(const QUrl& url);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -51,9 +52,12 @@ public:
 
 private:
     struct Entry;
+    void removeIf(const std::function<bool(const Entry&)>& matches);
+
     mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<Entry>> entries_;
+    mutable std::vector<std::shared_ptr<Entry>> entries_; // dead owners pruned by const reads
     Token nextToken_ = 1;
+    std::unique_ptr<QObject> mainThreadContext_; // receives posts queued to the main thread
 };
 
 } // namespace platform

@@ -19,6 +19,9 @@ namespace PropertyList {
 // The document's root value; null with `error` set when the document does not parse.
 QVariant read(const QByteArray& xml, PropertyListError* error = nullptr);
 QVariant readFile(const QString& path, PropertyListError* error = nullptr);
+// For salvaging a damaged dictionary document: every root entry that can still be read, with
+// the first fault in `error`.
+QVariantMap readReadableEntries(const QByteArray& xml, PropertyListError* error = nullptr);
 QByteArray write(const QVariant& root);
 // Atomic: the old file stays whole until the new one is complete.
 bool writeFile(const QString& path, const QVariant& root);

@@ -11,6 +11,8 @@ namespace platform {
 bool isEmpty(const QString& text);
 // Without leading and trailing white space and line breaks.
 QString trim(const QString& text);
+// A text as it is, a number or bool as decimal text ("1" for true); null for anything else.
+QString textOfValue(const QVariant& value);
 
 // Look-up along a "/"-separated path through nested dictionaries: split at every "/" (empty
 // parts are keys too); null once a step before the last is not a dictionary; the last value

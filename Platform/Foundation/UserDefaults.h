@@ -43,8 +43,11 @@ public:
     QString path() const;
 
 private:
+    QVariant valueLocked(const QString& key) const;
+
     mutable QMutex mutex_;
     std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<QObject> syncFilter_; // QSettings' own delayed writes, under mutex_
     QVariantMap registered_;
 };
 

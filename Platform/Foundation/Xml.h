@@ -34,5 +34,8 @@ struct ParseError {
 
 // Parses with safeParseOptions(); null with `error` filled (message and line) on failure.
 Doc parse(const QByteArray& bytes, ParseError* error = nullptr);
+// The same options plus recovery: as much of a damaged document as can be read, with the first
+// error in `error`. Only for salvaging a user's own damaged file.
+Doc parseRecovering(const QByteArray& bytes, ParseError* error = nullptr);
 
 } // namespace platform::xml

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/CallMedia.h"
+#include "VuDOZAD/Stack/MediaStatus.h"
 
 #include "VuDOZAD/Stack/CodecManager.h"
 #include "VuDOZAD/Stack/Conference.h"
-#include "VuDOZAD/Stack/ErrorReport.h"
+#include "VuDOZAD/Stack/ErrorReporter.h"
 #include "VuDOZAD/Stack/LocalSdp.h"
 #include "VuDOZAD/Stack/MediaEndpoint.h"
 
@@ -47,7 +48,7 @@ CallMedia::~CallMedia() {
     deinit();
 }
 
-Status CallMedia::init(Role role) {
+int CallMedia::init(Role role) {
     deinit();
     role_ = role;
     sender_ = RtpSenderState{};
@@ -58,7 +59,7 @@ Status CallMedia::init(Role role) {
     return Status::Success;
 }
 
-Status CallMedia::createLocalSdp(const SdpSession*, SdpSession* out) {
+int CallMedia::createLocalSdp(const SdpSession*, SdpSession* out) {
     if (!endpoint_.codecManager())
         return Status::InvalidOperation;
     if (offered_)
@@ -85,7 +86,7 @@ void CallMedia::destroyStream() {
     stream_.reset();
 }
 
-Status CallMedia::update(const SdpSession& activeLocal, const SdpSession& activeRemote) {
+int CallMedia::update(const SdpSession& activeLocal, const SdpSession& activeRemote) {
     destroyStream();
     status_ = CallMediaStatus::None;
     direction_ = MediaDirection::Inactive;
@@ -97,7 +98,7 @@ Status CallMedia::update(const SdpSession& activeLocal, const SdpSession& active
     if (direction_ == MediaDirection::Inactive)
         return Status::Success;
 
-    Status status = Status::SdpNegotiationFailed;
+    int status = MediaStatus::SdpNegotiationFailed;
     StreamInfo info;
     CodecManager* codecs = endpoint_.codecManager();
     const std::vector<SdpFormat> formats = local->formats();

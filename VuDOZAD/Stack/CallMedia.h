@@ -5,6 +5,7 @@
 #pragma once
 
 #include "VuDOZAD/Stack/MediaConfig.h"
+#include "VuDOZAD/Stack/MediaStatus.h"
 #include "VuDOZAD/Stack/SdpSession.h"
 #include "VuDOZAD/Stack/Stream.h"
 
@@ -28,13 +29,13 @@ public:
     CallMedia& operator=(const CallMedia&) = delete;
 
     // Readies the channel for a new call: before our offer (caller) or our answer (callee).
-    Status init(Role role);
+    int init(Role role);
     // Everything we can do, as offer or as the base of an answer; the origin version grows
     // with each call. `remoteOffer` may be null.
-    Status createLocalSdp(const SdpSession* remoteOffer, SdpSession* out);
+    int createLocalSdp(const SdpSession* remoteOffer, SdpSession* out);
     // Replaces the stream with one for the negotiated descriptions. A stream that cannot be
     // made leaves status Error and reports "Unable to create media session".
-    Status update(const SdpSession& activeLocal, const SdpSession& activeRemote);
+    int update(const SdpSession& activeLocal, const SdpSession& activeRemote);
     // Stream and port gone, transport detached, status None; nothing is sent afterwards.
     void deinit();
 

@@ -63,16 +63,16 @@ struct CodecFactory;
 
 // Codec operations; recover may be null (the codec has no loss concealment).
 struct CodecOps {
-    Status (*init)(Codec* codec);
-    Status (*open)(Codec* codec, const CodecParam* param);
-    Status (*close)(Codec* codec);
-    Status (*modify)(Codec* codec, const CodecParam* param);
+    int (*init)(Codec* codec);
+    int (*open)(Codec* codec, const CodecParam* param);
+    int (*close)(Codec* codec);
+    int (*modify)(Codec* codec, const CodecParam* param);
     // Splits a packet into frames: at most *frameCount, which becomes the number made.
-    Status (*parse)(Codec* codec, void* packet, std::size_t size, const uint64_t* timestamp,
-                    unsigned* frameCount, Frame* frames);
-    Status (*encode)(Codec* codec, const Frame* input, unsigned outputBufferLength, Frame* output);
-    Status (*decode)(Codec* codec, const Frame* input, unsigned outputBufferLength, Frame* output);
-    Status (*recover)(Codec* codec, unsigned outputBufferLength, Frame* output);
+    int (*parse)(Codec* codec, void* packet, std::size_t size, const uint64_t* timestamp,
+                 unsigned* frameCount, Frame* frames);
+    int (*encode)(Codec* codec, const Frame* input, unsigned outputBufferLength, Frame* output);
+    int (*decode)(Codec* codec, const Frame* input, unsigned outputBufferLength, Frame* output);
+    int (*recover)(Codec* codec, unsigned outputBufferLength, Frame* output);
 };
 
 struct Codec {
@@ -82,11 +82,11 @@ struct Codec {
 };
 
 struct CodecFactoryOps {
-    Status (*testAlloc)(CodecFactory* factory, const CodecInfo* info);
-    Status (*defaultAttr)(CodecFactory* factory, const CodecInfo* info, CodecParam* param);
-    Status (*enumCodecs)(CodecFactory* factory, unsigned* count, CodecInfo* codecs);
-    Status (*allocCodec)(CodecFactory* factory, const CodecInfo* info, Codec** codec);
-    Status (*deallocCodec)(CodecFactory* factory, Codec* codec);
+    int (*testAlloc)(CodecFactory* factory, const CodecInfo* info);
+    int (*defaultAttr)(CodecFactory* factory, const CodecInfo* info, CodecParam* param);
+    int (*enumCodecs)(CodecFactory* factory, unsigned* count, CodecInfo* codecs);
+    int (*allocCodec)(CodecFactory* factory, const CodecInfo* info, Codec** codec);
+    int (*deallocCodec)(CodecFactory* factory, Codec* codec);
 };
 
 struct CodecFactory {

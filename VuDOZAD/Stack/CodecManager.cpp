@@ -26,7 +26,7 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 
 } // namespace
 
-Status CodecManager::registerFactory(CodecFactory* factory) {
+int CodecManager::registerFactory(CodecFactory* factory) {
     if (!factory || !factory->op || !factory->op->enumCodecs)
         return Status::InvalidArgument;
     std::lock_guard lock(mutex_);
@@ -34,7 +34,7 @@ Status CodecManager::registerFactory(CodecFactory* factory) {
         return Status::InvalidOperation;
     CodecInfo infos[MaxCodecsPerFactory];
     unsigned count = MaxCodecsPerFactory;
-    if (const Status status = factory->op->enumCodecs(factory, &count, infos);
+    if (const int status = factory->op->enumCodecs(factory, &count, infos);
         status != Status::Success)
         return status;
     factories_.push_back(factory);
@@ -43,7 +43,7 @@ Status CodecManager::registerFactory(CodecFactory* factory) {
     return Status::Success;
 }
 
-Status CodecManager::unregisterFactory(CodecFactory* factory) {
+int CodecManager::unregisterFactory(CodecFactory* factory) {
     std::lock_guard lock(mutex_);
     const auto it = std::find(factories_.begin(), factories_.end(), factory);
     if (!factory || it == factories_.end())
@@ -72,7 +72,7 @@ std::vector<CodecManager::Entry> CodecManager::findCodecs(std::string_view idPre
     return found;
 }
 
-Status CodecManager::setCodecPriority(std::string_view idPrefix, unsigned priority) {
+int CodecManager::setCodecPriority(std::string_view idPrefix, unsigned priority) {
     if (priority > MaxPriority)
         return Status::InvalidArgument;
     std::lock_guard lock(mutex_);
@@ -86,8 +86,8 @@ Status CodecManager::setCodecPriority(std::string_view idPrefix, unsigned priori
     return found ? Status::Success : Status::NotFound;
 }
 
-Status CodecManager::findByPayload(unsigned pt, std::string_view encodingName, unsigned clockRate,
-                                   CodecInfo* info) const {
+int CodecManager::findByPayload(unsigned pt, std::string_view encodingName, unsigned clockRate,
+                                CodecInfo* info) const {
     std::lock_guard lock(mutex_);
     for (const Entry& entry : rankedLocked()) {
         if (entry.priority == 0)
@@ -114,7 +114,7 @@ const CodecManager::Entry* CodecManager::entryFor(const CodecInfo& info) const {
     return nullptr;
 }
 
-Status CodecManager::defaultParam(const CodecInfo& info, CodecParam* param) const {
+int CodecManager::defaultParam(const CodecInfo& info, CodecParam* param) const {
     if (!param)
         return Status::InvalidArgument;
     std::lock_guard lock(mutex_);
@@ -124,20 +124,20 @@ Status CodecManager::defaultParam(const CodecInfo& info, CodecParam* param) cons
     return entry->factory->op->defaultAttr(entry->factory, &entry->info, param);
 }
 
-Status CodecManager::allocCodec(const CodecInfo& info, Codec** codec) const {
+int CodecManager::allocCodec(const CodecInfo& info, Codec** codec) const {
     if (!codec)
         return Status::InvalidArgument;
     std::lock_guard lock(mutex_);
     const Entry* entry = entryFor(info);
     if (!entry)
         return Status::NotFound;
-    if (const Status status = entry->factory->op->testAlloc(entry->factory, &info);
+    if (const int status = entry->factory->op->testAlloc(entry->factory, &info);
         status != Status::Success)
         return status;
     return entry->factory->op->allocCodec(entry->factory, &info, codec);
 }
 
-Status CodecManager::deallocCodec(Codec* codec) const {
+int CodecManager::deallocCodec(Codec* codec) const {
     if (!codec || !codec->factory)
         return Status::InvalidArgument;
     return codec->factory->op->deallocCodec(codec->factory, codec);

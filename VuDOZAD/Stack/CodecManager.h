@@ -25,24 +25,24 @@ public:
     };
 
     // Adds the factory's codecs at the default priority; a factory registered twice is refused.
-    Status registerFactory(CodecFactory* factory);
+    int registerFactory(CodecFactory* factory);
     // Removes the factory and its codecs; NotFound when it is not registered.
-    Status unregisterFactory(CodecFactory* factory);
+    int unregisterFactory(CodecFactory* factory);
 
     // Every codec, highest priority first; ties keep registration order.
     std::vector<Entry> codecs() const;
     // Sets the priority of every codec whose id starts with `idPrefix` (case-insensitive).
-    Status setCodecPriority(std::string_view idPrefix, unsigned priority);
+    int setCodecPriority(std::string_view idPrefix, unsigned priority);
     // The codecs whose id starts with `idPrefix`, ranked; empty when none.
     std::vector<Entry> findCodecs(std::string_view idPrefix) const;
     // The highest-ranked enabled codec with this static payload type, or (for a dynamic one)
     // this encoding name and clock; `info` is the codec's own description.
-    Status findByPayload(unsigned pt, std::string_view encodingName, unsigned clockRate,
-                         CodecInfo* info) const;
+    int findByPayload(unsigned pt, std::string_view encodingName, unsigned clockRate,
+                      CodecInfo* info) const;
 
-    Status defaultParam(const CodecInfo& info, CodecParam* param) const;
-    Status allocCodec(const CodecInfo& info, Codec** codec) const;
-    Status deallocCodec(Codec* codec) const;
+    int defaultParam(const CodecInfo& info, CodecParam* param) const;
+    int allocCodec(const CodecInfo& info, Codec** codec) const;
+    int deallocCodec(Codec* codec) const;
 
 private:
     const Entry* entryFor(const CodecInfo& info) const;

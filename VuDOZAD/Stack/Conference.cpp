@@ -2,7 +2,7 @@
 #include "VuDOZAD/Stack/Conference.h"
 
 #include "VuDOZAD/Stack/EchoCanceller.h"
-#include "VuDOZAD/Stack/ErrorReport.h"
+#include "VuDOZAD/Stack/ErrorReporter.h"
 #include "VuDOZAD/Stack/SoundDeviceFactory.h"
 
 #include <speex/speex_resampler.h>
@@ -79,7 +79,7 @@ bool Conference::validSlot(int slot) const {
            (slot == 0 || slots_[slot]->port);
 }
 
-Status Conference::addPort(MediaPort* port, int* slot) {
+int Conference::addPort(MediaPort* port, int* slot) {
     if (!port || !slot || port->clockRate() == 0 || port->samplesPerFrame() == 0)
         return Status::InvalidArgument;
     auto s = std::make_unique<Slot>();
@@ -111,7 +111,7 @@ Status Conference::addPort(MediaPort* port, int* slot) {
     return Status::Success;
 }
 
-Status Conference::removePort(int slot) {
+int Conference::removePort(int slot) {
     {
         std::lock_guard lock(mutex_);
         if (slot == 0 || !validSlot(slot))
@@ -126,14 +126,14 @@ Status Conference::removePort(int slot) {
     return Status::Success;
 }
 
-Status Conference::connect(int source, int sink) {
+int Conference::connect(int source, int sink) {
     {
         std::lock_guard lock(mutex_);
         if (!validSlot(source) || !validSlot(sink))
             return Status::InvalidArgument;
     }
     if (!isSoundOpen()) {
-        if (const Status status = openSound(); status != Status::Success)
+        if (const int status = openSound(); status != Status::Success)
             return status;
     }
     std::lock_guard lock(mutex_);
@@ -145,7 +145,7 @@ Status Conference::connect(int source, int sink) {
     return Status::Success;
 }
 
-Status Conference::disconnect(int source, int sink) {
+int Conference::disconnect(int source, int sink) {
     {
         std::lock_guard lock(mutex_);
         if (!validSlot(source) || !validSlot(sink))
@@ -170,7 +170,7 @@ unsigned Conference::connectionCount() const {
     return count;
 }
 
-Status Conference::adjustRxLevel(int slot, float level) {
+int Conference::adjustRxLevel(int slot, float level) {
     std::lock_guard lock(mutex_);
     if (!validSlot(slot) || !(level >= 0.0f && level <= MaxLevel))
         return Status::InvalidArgument;
@@ -178,7 +178,7 @@ Status Conference::adjustRxLevel(int slot, float level) {
     return Status::Success;
 }
 
-Status Conference::adjustTxLevel(int slot, float level) {
+int Conference::adjustTxLevel(int slot, float level) {
     std::lock_guard lock(mutex_);
     if (!validSlot(slot) || !(level >= 0.0f && level <= MaxLevel))
         return Status::InvalidArgument;
@@ -196,12 +196,12 @@ float Conference::txLevel(int slot) const {
     return validSlot(slot) ? slots_[slot]->tx : -1.0f;
 }
 
-Status Conference::openSound() {
+int Conference::openSound() {
     std::lock_guard lock(deviceMutex_);
     if (device_)
         return Status::Success;
     std::unique_ptr<SoundDevice> device = SoundDeviceFactory::shared().create(config_.soundDevice);
-    Status status = device ? Status::Success : Status::InvalidArgument;
+    int status = device ? Status::Success : Status::InvalidArgument;
     SoundDeviceParams params;
     params.clockRate = config_.sndClockRate;
     params.channelCount = config_.channelCount;

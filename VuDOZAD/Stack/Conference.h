@@ -27,20 +27,20 @@ public:
     Conference(const Conference&) = delete;
     Conference& operator=(const Conference&) = delete;
 
-    Status addPort(MediaPort* port, int* slot); // TooMany beyond maxMediaPorts
-    Status removePort(int slot);
+    int addPort(MediaPort* port, int* slot); // TooMany beyond maxMediaPorts
+    int removePort(int slot);
     // One-way; opens the sound device when none is open (failure: its status).
-    Status connect(int source, int sink);
-    Status disconnect(int source, int sink);
+    int connect(int source, int sink);
+    int disconnect(int source, int sink);
     unsigned connectionCount() const;
 
-    Status adjustRxLevel(int slot, float level); // 0.0 silence .. 1.0 unchanged .. 2.0
-    Status adjustTxLevel(int slot, float level);
+    int adjustRxLevel(int slot, float level); // 0.0 silence .. 1.0 unchanged .. 2.0
+    int adjustTxLevel(int slot, float level);
     float rxLevel(int slot) const; // -1 for an unknown slot
     float txLevel(int slot) const;
 
     // Sound device (slot 0). A failure reports "Error opening sound device".
-    Status openSound();
+    int openSound();
     void closeSound();
     bool isSoundOpen() const;
     // True while a call needs the device; the idle check keeps it open then.

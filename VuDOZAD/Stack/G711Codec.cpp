@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/G711Codec.h"
+#include "VuDOZAD/Stack/MediaStatus.h"
 
 #include "VuDOZAD/Stack/CodecManager.h"
 #include "VuDOZAD/Stack/G711Law.h"
@@ -35,13 +36,13 @@ bool isG711(unsigned pt) {
     return pt == PtPcmu || pt == PtPcma;
 }
 
-Status testAlloc(CodecFactory*, const CodecInfo* info) {
-    return info && isG711(info->pt) ? Status::Success : Status::CodecUnsupported;
+int testAlloc(CodecFactory*, const CodecInfo* info) {
+    return info && isG711(info->pt) ? Status::Success : MediaStatus::CodecUnsupported;
 }
 
-Status defaultAttr(CodecFactory*, const CodecInfo* info, CodecParam* param) {
+int defaultAttr(CodecFactory*, const CodecInfo* info, CodecParam* param) {
     if (!info || !param || !isG711(info->pt))
-        return Status::CodecUnsupported;
+        return MediaStatus::CodecUnsupported;
     *param = CodecParam{};
     param->info.clockRate = ClockRate;
     param->info.channelCount = 1;
@@ -56,7 +57,7 @@ Status defaultAttr(CodecFactory*, const CodecInfo* info, CodecParam* param) {
     return Status::Success;
 }
 
-Status enumCodecs(CodecFactory*, unsigned* count, CodecInfo* codecs) {
+int enumCodecs(CodecFactory*, unsigned* count, CodecInfo* codecs) {
     if (!count || !codecs || *count < 2)
         return Status::InvalidArgument;
     codecs[0] = CodecInfo{MediaType::Audio, PtPcmu, "PCMU", ClockRate, 1};
@@ -65,11 +66,11 @@ Status enumCodecs(CodecFactory*, unsigned* count, CodecInfo* codecs) {
     return Status::Success;
 }
 
-Status codecInit(Codec*) {
+int codecInit(Codec*) {
     return Status::Success;
 }
 
-Status codecOpen(Codec* codec, const CodecParam* param) {
+int codecOpen(Codec* codec, const CodecParam* param) {
     G711Instance* g = instanceOf(codec);
     g->pt = param->info.pt;
     g->vad = param->setting.vad;
@@ -79,22 +80,22 @@ Status codecOpen(Codec* codec, const CodecParam* param) {
     return Status::Success;
 }
 
-Status codecClose(Codec*) {
+int codecClose(Codec*) {
     return Status::Success;
 }
 
-Status codecModify(Codec* codec, const CodecParam* param) {
+int codecModify(Codec* codec, const CodecParam* param) {
     G711Instance* g = instanceOf(codec);
     if (param->info.pt != g->pt)
-        return Status::InvalidPayloadType;
+        return MediaStatus::InvalidPayloadType;
     g->vad = param->setting.vad;
     g->plc = param->setting.plc;
     return Status::Success;
 }
 
 // Whole 10 ms frames first; a shorter tail (an odd ptime) is still speech and becomes a frame.
-Status codecParse(Codec*, void* packet, std::size_t size, const uint64_t* timestamp,
-                  unsigned* frameCount, Frame* frames) {
+int codecParse(Codec*, void* packet, std::size_t size, const uint64_t* timestamp,
+               unsigned* frameCount, Frame* frames) {
     if (!timestamp || !frameCount || !frames)
         return Status::InvalidArgument;
     unsigned made = 0;
@@ -110,15 +111,15 @@ Status codecParse(Codec*, void* packet, std::size_t size, const uint64_t* timest
     return Status::Success;
 }
 
-Status codecEncode(Codec* codec, const Frame* input, unsigned outputBufferLength, Frame* output) {
+int codecEncode(Codec* codec, const Frame* input, unsigned outputBufferLength, Frame* output) {
     if (!input || !output)
         return Status::InvalidArgument;
     G711Instance* g = instanceOf(codec);
     const std::size_t samples = input->size / 2;
     if (input->size % 2 != 0)
-        return Status::CodecPcmFrameLength;
+        return MediaStatus::CodecPcmFrameLength;
     if (outputBufferLength < samples)
-        return Status::CodecFrameTooShort;
+        return MediaStatus::CodecFrameTooShort;
     if (g->vad && vadSuppresses(g->detector, *input, g->lastEncoded)) {
         makeEmptyFrame(*input, output);
         return Status::Success;
@@ -133,12 +134,12 @@ Status codecEncode(Codec* codec, const Frame* input, unsigned outputBufferLength
     return Status::Success;
 }
 
-Status codecDecode(Codec* codec, const Frame* input, unsigned outputBufferLength, Frame* output) {
+int codecDecode(Codec* codec, const Frame* input, unsigned outputBufferLength, Frame* output) {
     if (!input || !output)
         return Status::InvalidArgument;
     G711Instance* g = instanceOf(codec);
     if (outputBufferLength < input->size * 2)
-        return Status::CodecPcmTooShort;
+        return MediaStatus::CodecPcmTooShort;
     const auto* in = static_cast<const uint8_t*>(input->buf);
     auto* pcm = static_cast<int16_t*>(output->buf);
     for (std::size_t i = 0; i < input->size; ++i)
@@ -151,14 +152,14 @@ Status codecDecode(Codec* codec, const Frame* input, unsigned outputBufferLength
     return Status::Success;
 }
 
-Status codecRecover(Codec* codec, unsigned outputBufferLength, Frame* output) {
+int codecRecover(Codec* codec, unsigned outputBufferLength, Frame* output) {
     if (!output)
         return Status::InvalidArgument;
     G711Instance* g = instanceOf(codec);
     if (!g->plc)
         return Status::InvalidOperation;
     if (outputBufferLength < SamplesPerFrame * 2)
-        return Status::CodecPcmTooShort;
+        return MediaStatus::CodecPcmTooShort;
     g->concealment.lost(static_cast<int16_t*>(output->buf), SamplesPerFrame);
     output->type = FrameType::Audio;
     output->size = SamplesPerFrame * 2;
@@ -168,7 +169,7 @@ Status codecRecover(Codec* codec, unsigned outputBufferLength, Frame* output) {
 const CodecOps G711CodecOps = {codecInit,  codecOpen,   codecClose,  codecModify,
                                codecParse, codecEncode, codecDecode, codecRecover};
 
-Status allocCodec(CodecFactory* factory, const CodecInfo* info, Codec** codec) {
+int allocCodec(CodecFactory* factory, const CodecInfo* info, Codec** codec) {
     if (!info || !codec || !isG711(info->pt))
         return Status::InvalidArgument;
     auto* g = new (std::nothrow) G711Instance;
@@ -180,7 +181,7 @@ Status allocCodec(CodecFactory* factory, const CodecInfo* info, Codec** codec) {
     return Status::Success;
 }
 
-Status deallocCodec(CodecFactory* factory, Codec* codec) {
+int deallocCodec(CodecFactory* factory, Codec* codec) {
     if (!codec || codec->factory != factory)
         return Status::InvalidArgument;
     delete instanceOf(codec);
@@ -194,21 +195,21 @@ const CodecFactoryOps G711FactoryOps = {testAlloc, defaultAttr, enumCodecs, allo
 
 G711Factory::G711Factory() : base_{&G711FactoryOps, this} {}
 
-Status G711Factory::init(CodecManager* manager) {
+int G711Factory::init(CodecManager* manager) {
     if (manager_)
         return Status::Success;
     if (!manager)
         return Status::InvalidOperation;
-    const Status status = manager->registerFactory(&base_);
+    const int status = manager->registerFactory(&base_);
     if (status == Status::Success)
         manager_ = manager;
     return status;
 }
 
-Status G711Factory::deinit() {
+int G711Factory::deinit() {
     if (!manager_)
         return Status::Success;
-    const Status status = manager_->unregisterFactory(&base_);
+    const int status = manager_->unregisterFactory(&base_);
     manager_ = nullptr;
     return status;
 }

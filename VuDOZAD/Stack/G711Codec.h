@@ -15,9 +15,9 @@ public:
     G711Factory();
 
     // Registers PCMU and PCMA with `manager` (once; a second call succeeds at once).
-    Status init(CodecManager* manager);
+    int init(CodecManager* manager);
     // Unregisters them; success when not registered.
-    Status deinit();
+    int deinit();
 
     CodecFactory* factory() { return &base_; }
 

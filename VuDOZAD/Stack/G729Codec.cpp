@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/G729Codec.h"
+#include "VuDOZAD/Stack/MediaStatus.h"
 
 #include "VuDOZAD/Stack/CodecManager.h"
 #include "VuDOZAD/Stack/MediaEndpoint.h"
@@ -87,11 +88,11 @@ void freeInstance(G729Instance* g) {
     destroy(g);
 }
 
-Status g729_test_alloc(CodecFactory*, const CodecInfo* info) {
-    return info && info->pt == G729Pt ? Status::Success : Status::CodecUnsupported;
+int g729_test_alloc(CodecFactory*, const CodecInfo* info) {
+    return info && info->pt == G729Pt ? Status::Success : MediaStatus::CodecUnsupported;
 }
 
-Status g729_default_attr(CodecFactory*, const CodecInfo*, CodecParam* param) {
+int g729_default_attr(CodecFactory*, const CodecInfo*, CodecParam* param) {
     if (!param)
         return Status::InvalidArgument;
     *param = CodecParam{};
@@ -107,7 +108,7 @@ Status g729_default_attr(CodecFactory*, const CodecInfo*, CodecParam* param) {
     return Status::Success;
 }
 
-Status g729_enum_codecs(CodecFactory*, unsigned* count, CodecInfo* codecs) {
+int g729_enum_codecs(CodecFactory*, unsigned* count, CodecInfo* codecs) {
     if (!codecs || !count || *count == 0)
         return Status::InvalidArgument;
     codecs[0] = CodecInfo{MediaType::Audio, G729Pt, "G729", ClockRate, 1};
@@ -115,44 +116,44 @@ Status g729_enum_codecs(CodecFactory*, unsigned* count, CodecInfo* codecs) {
     return Status::Success;
 }
 
-Status g729_init(Codec*) {
+int g729_init(Codec*) {
     return Status::Success;
 }
 
-Status g729_open(Codec* codec, const CodecParam* param) {
+int g729_open(Codec* codec, const CodecParam* param) {
     G729Private* p = privOf(codec);
     p->pt = param->info.pt;
     if (!p->encoder)
         p->encoder = allocate(g729a_enc_mem_size());
     if (!p->encoder || !g729a_enc_init(p->encoder))
-        return Status::CodecFailed;
+        return MediaStatus::CodecFailed;
     if (!p->decoder)
         p->decoder = allocate(g729a_dec_mem_size());
     if (!p->decoder || !g729a_dec_init(p->decoder))
-        return Status::CodecFailed;
+        return MediaStatus::CodecFailed;
     p->vadEnabled = param->setting.vad;
     p->lastTx = 0;
     return Status::Success;
 }
 
-Status g729_close(Codec* codec) {
+int g729_close(Codec* codec) {
     G729Private* p = privOf(codec);
     g729a_enc_deinit(p->encoder);
     g729a_dec_deinit(p->decoder);
     return Status::Success;
 }
 
-Status g729_modify(Codec* codec, const CodecParam* param) {
+int g729_modify(Codec* codec, const CodecParam* param) {
     G729Private* p = privOf(codec);
     if (param->info.pt != p->pt)
-        return Status::InvalidPayloadType;
+        return MediaStatus::InvalidPayloadType;
     p->vadEnabled = param->setting.vad;
     return Status::Success;
 }
 
 // Whole 10-byte frames; an Annex B tail (2 bytes) or any shorter remainder is dropped.
-Status g729_parse(Codec*, void* packet, std::size_t size, const uint64_t* timestamp,
-                  unsigned* frameCount, Frame* frames) {
+int g729_parse(Codec*, void* packet, std::size_t size, const uint64_t* timestamp,
+               unsigned* frameCount, Frame* frames) {
     if (!timestamp || !frameCount || !frames)
         return Status::InvalidArgument;
     unsigned made = 0;
@@ -166,15 +167,15 @@ Status g729_parse(Codec*, void* packet, std::size_t size, const uint64_t* timest
     return Status::Success;
 }
 
-Status g729_encode(Codec* codec, const Frame* input, unsigned outputBufferLength, Frame* output) {
+int g729_encode(Codec* codec, const Frame* input, unsigned outputBufferLength, Frame* output) {
     if (!input || !output)
         return Status::InvalidArgument;
     G729Private* p = privOf(codec);
     if (input->size % PcmFrameBytes != 0)
-        return Status::CodecPcmFrameLength;
+        return MediaStatus::CodecPcmFrameLength;
     const std::size_t pieces = input->size / PcmFrameBytes;
     if (outputBufferLength < pieces * FrameBytes)
-        return Status::CodecFrameTooShort;
+        return MediaStatus::CodecFrameTooShort;
     if (p->vadEnabled && vadSuppresses(*p->vad, *input, p->lastTx)) {
         makeEmptyFrame(*input, output);
         return Status::Success;
@@ -189,13 +190,13 @@ Status g729_encode(Codec* codec, const Frame* input, unsigned outputBufferLength
     return Status::Success;
 }
 
-Status g729_decode(Codec* codec, const Frame* input, unsigned outputBufferLength, Frame* output) {
+int g729_decode(Codec* codec, const Frame* input, unsigned outputBufferLength, Frame* output) {
     if (!input || !output)
         return Status::InvalidArgument;
     if (outputBufferLength < PcmFrameBytes)
-        return Status::CodecPcmTooShort;
+        return MediaStatus::CodecPcmTooShort;
     if (input->size < FrameBytes)
-        return Status::CodecFrameTooShort;
+        return MediaStatus::CodecFrameTooShort;
     g729a_dec_process(privOf(codec)->decoder, static_cast<const uint8_t*>(input->buf),
                       static_cast<int16_t*>(output->buf), 0);
     output->type = FrameType::Audio;
@@ -207,7 +208,7 @@ Status g729_decode(Codec* codec, const Frame* input, unsigned outputBufferLength
 const CodecOps G729CodecOps = {g729_init,  g729_open,   g729_close,  g729_modify,
                                g729_parse, g729_encode, g729_decode, nullptr};
 
-Status g729_alloc_codec(CodecFactory* factory, const CodecInfo* info, Codec** codec) {
+int g729_alloc_codec(CodecFactory* factory, const CodecInfo* info, Codec** codec) {
     G729FactoryRecord& r = record();
     if (factory != &r.base || !info || !codec || !r.lock)
         return Status::InvalidArgument;
@@ -226,7 +227,7 @@ Status g729_alloc_codec(CodecFactory* factory, const CodecInfo* info, Codec** co
     return Status::Success;
 }
 
-Status g729_dealloc_codec(CodecFactory* factory, Codec* codec) {
+int g729_dealloc_codec(CodecFactory* factory, Codec* codec) {
     if (factory != &record().base || !codec)
         return Status::InvalidArgument;
     freeInstance(static_cast<G729Instance*>(codec->codecData));
@@ -257,7 +258,7 @@ G729Allocator setG729Allocator(const G729Allocator& replacement) {
     return previous;
 }
 
-Status pjmedia_codec_g729_init(MediaEndpoint* endpoint) {
+int pjmedia_codec_g729_init(MediaEndpoint* endpoint) {
     G729FactoryRecord& r = record();
     if (r.endpoint)
         return Status::Success;
@@ -275,11 +276,11 @@ Status pjmedia_codec_g729_init(MediaEndpoint* endpoint) {
     return manager->registerFactory(&r.base);
 }
 
-Status pjmedia_codec_g729_deinit() {
+int pjmedia_codec_g729_deinit() {
     G729FactoryRecord& r = record();
     if (!r.endpoint)
         return Status::Success;
-    Status status = Status::InvalidOperation;
+    int status = Status::InvalidOperation;
     {
         std::lock_guard guard(*r.lock);
         if (CodecManager* manager = r.endpoint->codecManager())

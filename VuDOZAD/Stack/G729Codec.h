@@ -13,9 +13,9 @@ namespace stack {
 class MediaEndpoint;
 
 // Registers the factory with the endpoint's codec manager; success at once when registered.
-Status pjmedia_codec_g729_init(MediaEndpoint* endpoint);
+int pjmedia_codec_g729_init(MediaEndpoint* endpoint);
 // Unregisters it and drops the lock; success at once when not registered.
-Status pjmedia_codec_g729_deinit();
+int pjmedia_codec_g729_deinit();
 
 // The process's factory record (its operation table), for the codec manager and tests.
 CodecFactory* g729Factory();

@@ -13,7 +13,7 @@ uint64_t ntpSeconds() {
     return uint64_t(std::chrono::duration_cast<std::chrono::seconds>(now).count()) + UnixToNtp;
 }
 
-Status createLocalSdp(const CodecManager& codecs, const LocalSdpParams& params, SdpSession* out) {
+int createLocalSdp(const CodecManager& codecs, const LocalSdpParams& params, SdpSession* out) {
     if (!out || params.address.empty())
         return Status::InvalidArgument;
     SdpSession sdp;

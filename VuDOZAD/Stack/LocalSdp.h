@@ -22,7 +22,7 @@ struct LocalSdpParams {
 };
 
 // NotFound when no codec is enabled.
-Status createLocalSdp(const CodecManager& codecs, const LocalSdpParams& params, SdpSession* out);
+int createLocalSdp(const CodecManager& codecs, const LocalSdpParams& params, SdpSession* out);
 
 // Seconds since 1900 (the NTP era) now: the origin's session id.
 uint64_t ntpSeconds();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/MediaEndpoint.h"
 
-#include "VuDOZAD/Stack/ErrorReport.h"
+#include "VuDOZAD/Stack/ErrorReporter.h"
 #include "VuDOZAD/Stack/G729Codec.h"
 
 #include <new>
@@ -17,19 +17,19 @@ MediaEndpoint::~MediaEndpoint() {
     destroy();
 }
 
-Status MediaEndpoint::init(const MediaConfig& config) {
+int MediaEndpoint::init(const MediaConfig& config) {
     if (isInitialized())
         return Status::InvalidOperation;
     config_ = config;
     codecManager_.reset(new (std::nothrow) CodecManager);
     if (!codecManager_)
         return Status::NoMemory;
-    if (const Status status = g711_.init(codecManager_.get()); status != Status::Success) {
+    if (const int status = g711_.init(codecManager_.get()); status != Status::Success) {
         reportError(Sender, "Error initializing G711 codec", status);
         destroy();
         return status;
     }
-    if (const Status status = pjmedia_codec_g729_init(this); status != Status::Success) {
+    if (const int status = pjmedia_codec_g729_init(this); status != Status::Success) {
         reportError(Sender, "Error initializing G729 codec", status);
         destroy();
         return status;

@@ -21,7 +21,7 @@ public:
 
     // Codec manager, G.711, G.729, then the bridge. A failure is reported, what was built is
     // undone and the status returned.
-    Status init(const MediaConfig& config);
+    int init(const MediaConfig& config);
     // The bridge (closing the sound device), G.711, G.729 removal, then the codec manager.
     // Nothing without init.
     void destroy();

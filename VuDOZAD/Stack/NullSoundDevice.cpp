@@ -10,7 +10,7 @@ NullSoundDevice::~NullSoundDevice() {
     close();
 }
 
-Status NullSoundDevice::open(const SoundDeviceParams& params, FrameCallback callback) {
+int NullSoundDevice::open(const SoundDeviceParams& params, FrameCallback callback) {
     if (opened_)
         return Status::InvalidOperation;
     if (params.clockRate == 0 || params.samplesPerFrame == 0 || !callback)
@@ -23,7 +23,7 @@ Status NullSoundDevice::open(const SoundDeviceParams& params, FrameCallback call
     return Status::Success;
 }
 
-Status NullSoundDevice::start() {
+int NullSoundDevice::start() {
     if (!opened_)
         return Status::InvalidOperation;
     if (running_)

@@ -17,8 +17,8 @@ class NullSoundDevice : public SoundDevice {
 public:
     ~NullSoundDevice() override;
 
-    Status open(const SoundDeviceParams& params, FrameCallback callback) override;
-    Status start() override;
+    int open(const SoundDeviceParams& params, FrameCallback callback) override;
+    int start() override;
     void stop() override;
     void close() override;
 

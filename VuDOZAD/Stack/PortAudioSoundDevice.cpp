@@ -42,7 +42,7 @@ int PortAudioSoundDevice::openStream(double rate, unsigned long framesPerBuffer)
     return error;
 }
 
-Status PortAudioSoundDevice::open(const SoundDeviceParams& params, FrameCallback callback) {
+int PortAudioSoundDevice::open(const SoundDeviceParams& params, FrameCallback callback) {
     if (stream_)
         return Status::InvalidOperation;
     if (params.clockRate == 0 || params.samplesPerFrame == 0 || params.channelCount != 1 ||
@@ -82,7 +82,7 @@ Status PortAudioSoundDevice::open(const SoundDeviceParams& params, FrameCallback
     return Status::Success;
 }
 
-Status PortAudioSoundDevice::start() {
+int PortAudioSoundDevice::start() {
     if (!stream_)
         return Status::InvalidOperation;
     if (Pa_IsStreamActive(stream_) == 1)

@@ -20,8 +20,8 @@ public:
     // True when PortAudio finds a default input and a default output device.
     static bool hasDefaultDevices();
 
-    Status open(const SoundDeviceParams& params, FrameCallback callback) override;
-    Status start() override;
+    int open(const SoundDeviceParams& params, FrameCallback callback) override;
+    int start() override;
     void stop() override;
     void close() override;
     unsigned echoLatencySamples() const override { return echoLatency_; }

@@ -81,7 +81,7 @@ std::size_t writeRtcpReport(const RtcpReport& report, std::string_view cname, ui
     return reportBytes + sdesBytes;
 }
 
-Status parseRtcp(const uint8_t* data, std::size_t size, RtcpReport* report) {
+int parseRtcp(const uint8_t* data, std::size_t size, RtcpReport* report) {
     if (!data || !report || size < 8)
         return Status::InvalidArgument;
     bool found = false;

@@ -43,6 +43,6 @@ std::size_t writeRtcpReport(const RtcpReport& report, std::string_view cname, ui
                             std::size_t capacity);
 
 // The first SR or RR of a compound packet. InvalidArgument when any part is malformed.
-Status parseRtcp(const uint8_t* data, std::size_t size, RtcpReport* report);
+int parseRtcp(const uint8_t* data, std::size_t size, RtcpReport* report);
 
 } // namespace stack

@@ -13,8 +13,8 @@ uint32_t be32(const uint8_t* p) {
 
 } // namespace
 
-Status parseRtp(const uint8_t* data, std::size_t size, RtpHeader* header, const uint8_t** payload,
-                std::size_t* payloadSize) {
+int parseRtp(const uint8_t* data, std::size_t size, RtpHeader* header, const uint8_t** payload,
+             std::size_t* payloadSize) {
     if (!data || size < RtpHeaderSize || (data[0] >> 6) != 2)
         return Status::InvalidArgument;
     const bool padding = data[0] & 0x20;

@@ -22,8 +22,8 @@ constexpr std::size_t RtpHeaderSize = 12;
 
 // Checks version 2, the CSRC list, the extension and the padding against the size, and gives
 // the header and the payload. InvalidArgument for anything malformed.
-Status parseRtp(const uint8_t* data, std::size_t size, RtpHeader* header, const uint8_t** payload,
-                std::size_t* payloadSize);
+int parseRtp(const uint8_t* data, std::size_t size, RtpHeader* header, const uint8_t** payload,
+             std::size_t* payloadSize);
 
 // Writes the 12-byte header (no CSRC, no extension) and returns its size.
 std::size_t writeRtpHeader(const RtpHeader& header, uint8_t* out);

@@ -70,7 +70,7 @@ std::string addressText(const sockaddr_in& address) {
     return text;
 }
 
-Status RtpTransport::create(const RtpTransportConfig& config, std::unique_ptr<RtpTransport>* out) {
+int RtpTransport::create(const RtpTransportConfig& config, std::unique_ptr<RtpTransport>* out) {
     if (!out)
         return Status::InvalidArgument;
     in_addr_t bindAddress = htonl(INADDR_ANY);
@@ -162,7 +162,7 @@ RtpTransport::Counters RtpTransport::counters() const {
     return counters_;
 }
 
-Status RtpTransport::sendRtp(const uint8_t* data, std::size_t size) {
+int RtpTransport::sendRtp(const uint8_t* data, std::size_t size) {
     sockaddr_in to;
     {
         std::lock_guard lock(mutex_);
@@ -175,7 +175,7 @@ Status RtpTransport::sendRtp(const uint8_t* data, std::size_t size) {
     return sent == ssize_t(size) ? Status::Success : Status::InvalidOperation;
 }
 
-Status RtpTransport::sendRtcp(const uint8_t* data, std::size_t size) {
+int RtpTransport::sendRtcp(const uint8_t* data, std::size_t size) {
     sockaddr_in to;
     {
         std::lock_guard lock(mutex_);

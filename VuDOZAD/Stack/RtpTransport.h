@@ -41,7 +41,7 @@ public:
 
     // Binds RTP on the port and RTCP on port + 1, both or neither; on failure tries port + 2,
     // up to 100 times. The search starts at the configured port on every call.
-    static Status create(const RtpTransportConfig& config, std::unique_ptr<RtpTransport>* out);
+    static int create(const RtpTransportConfig& config, std::unique_ptr<RtpTransport>* out);
     ~RtpTransport();
 
     uint16_t rtpPort() const { return rtpPort_; }
@@ -53,8 +53,8 @@ public:
     // After it returns no handler runs and nothing is sent. Never call it from a handler.
     void detach();
 
-    Status sendRtp(const uint8_t* data, std::size_t size);
-    Status sendRtcp(const uint8_t* data, std::size_t size);
+    int sendRtp(const uint8_t* data, std::size_t size);
+    int sendRtcp(const uint8_t* data, std::size_t size);
 
     sockaddr_in remoteRtp() const;
     sockaddr_in remoteRtcp() const;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/SdpNegotiator.h"
+#include "VuDOZAD/Stack/MediaStatus.h"
 
-#include "VuDOZAD/Stack/ErrorReport.h"
+#include "VuDOZAD/Stack/ErrorReporter.h"
 
 #include <strings.h>
 
@@ -54,15 +55,15 @@ SdpMedia withFormats(const SdpMedia& base, const std::vector<SdpFormat>& formats
     return m;
 }
 
-Status fail(Status status) {
-    if (status == Status::SdpNegotiationFailed)
+int fail(int status) {
+    if (status == MediaStatus::SdpNegotiationFailed)
         reportError("SdpNegotiator", "SDP negotiation has failed", status);
     return status;
 }
 
 } // namespace
 
-Status SdpNegotiator::sendLocalOffer(const SdpSession& offer) {
+int SdpNegotiator::sendLocalOffer(const SdpSession& offer) {
     if (state_ != State::Null && state_ != State::Done)
         return Status::InvalidOperation;
     if (!offer.audio())
@@ -72,7 +73,7 @@ Status SdpNegotiator::sendLocalOffer(const SdpSession& offer) {
     return Status::Success;
 }
 
-Status SdpNegotiator::receiveRemoteAnswer(const SdpSession& answer) {
+int SdpNegotiator::receiveRemoteAnswer(const SdpSession& answer) {
     if (state_ != State::LocalOffer)
         return Status::InvalidOperation;
     remote_ = answer;
@@ -80,7 +81,7 @@ Status SdpNegotiator::receiveRemoteAnswer(const SdpSession& answer) {
     return Status::Success;
 }
 
-Status SdpNegotiator::receiveRemoteOffer(const SdpSession& local, const SdpSession& offer) {
+int SdpNegotiator::receiveRemoteOffer(const SdpSession& local, const SdpSession& offer) {
     if (state_ != State::Null && state_ != State::Done)
         return Status::InvalidOperation;
     if (!local.audio())
@@ -96,8 +97,8 @@ void SdpNegotiator::cancelOffer() {
         state_ = activeLocal_ ? State::Done : State::Null;
 }
 
-Status SdpNegotiator::negotiate() {
-    Status status = Status::InvalidOperation;
+int SdpNegotiator::negotiate() {
+    int status = Status::InvalidOperation;
     if (state_ == State::RemoteOffer)
         status = answerOffer();
     else if (state_ == State::WaitNego)
@@ -108,7 +109,7 @@ Status SdpNegotiator::negotiate() {
     return status == Status::Success ? status : fail(status);
 }
 
-Status SdpNegotiator::answerOffer() {
+int SdpNegotiator::answerOffer() {
     const SdpMedia* ours = local_.audio();
     if (!remote_.audio())
         return Status::NotFound;
@@ -132,7 +133,7 @@ Status SdpNegotiator::answerOffer() {
             continue;
         }
         if (remote_.connectionType(theirs) != "IP4")
-            return Status::SdpNegotiationFailed;
+            return MediaStatus::SdpNegotiationFailed;
         const std::vector<SdpFormat> ourFormats = ours->formats();
         std::vector<SdpFormat> common;
         bool haveCodec = false;
@@ -146,7 +147,7 @@ Status SdpNegotiator::answerOffer() {
             haveCodec = haveCodec || !isEvent(f);
         }
         if (!haveCodec)
-            return Status::SdpNegotiationFailed;
+            return MediaStatus::SdpNegotiationFailed;
         const MediaDirection wanted = reverse(remote_.directionOf(theirs));
         const MediaDirection mine = local_.directionOf(*ours);
         // Both must agree to send in a direction for it to be used.
@@ -167,7 +168,7 @@ Status SdpNegotiator::answerOffer() {
     return Status::Success;
 }
 
-Status SdpNegotiator::acceptAnswer() {
+int SdpNegotiator::acceptAnswer() {
     const SdpMedia* ours = local_.audio();
     const SdpMedia* theirs = remote_.audio();
     if (!theirs)
@@ -179,7 +180,7 @@ Status SdpNegotiator::acceptAnswer() {
         activeAudio->setDirection(MediaDirection::Inactive);
     } else {
         if (remote_.connectionType(*theirs) != "IP4")
-            return Status::SdpNegotiationFailed;
+            return MediaStatus::SdpNegotiationFailed;
         const std::vector<SdpFormat> offered = ours->formats();
         std::vector<SdpFormat> chosen;
         for (const SdpFormat& answered : theirs->formats()) {
@@ -188,7 +189,7 @@ Status SdpNegotiator::acceptAnswer() {
                 chosen.push_back(*match);
         }
         if (chosen.empty())
-            return Status::SdpNegotiationFailed;
+            return MediaStatus::SdpNegotiationFailed;
         for (const SdpFormat& answered : theirs->formats()) {
             const SdpFormat* match = findCodec(offered, answered);
             if (match && isEvent(*match))

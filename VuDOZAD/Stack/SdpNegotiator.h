@@ -21,13 +21,13 @@ public:
     State state() const { return state_; }
 
     // We offer: Null or Done -> LocalOffer.
-    Status sendLocalOffer(const SdpSession& offer);
+    int sendLocalOffer(const SdpSession& offer);
     // Their answer to it: LocalOffer -> WaitNego.
-    Status receiveRemoteAnswer(const SdpSession& answer);
+    int receiveRemoteAnswer(const SdpSession& answer);
     // They offer; `local` holds everything we can do: Null or Done -> RemoteOffer.
-    Status receiveRemoteOffer(const SdpSession& local, const SdpSession& offer);
+    int receiveRemoteOffer(const SdpSession& local, const SdpSession& offer);
     // RemoteOffer or WaitNego -> Done. On failure the previous exchange stays active.
-    Status negotiate();
+    int negotiate();
     // Withdraws a pending offer (the request failed): back to Done, or Null.
     void cancelOffer();
 
@@ -37,8 +37,8 @@ public:
     const SdpSession* activeRemote() const { return activeRemote_ ? &*activeRemote_ : nullptr; }
 
 private:
-    Status answerOffer();
-    Status acceptAnswer();
+    int answerOffer();
+    int acceptAnswer();
 
     State state_ = State::Null;
     SdpSession local_;  // our offer, or our capabilities when answering

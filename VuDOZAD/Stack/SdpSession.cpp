@@ -175,7 +175,7 @@ void SdpMedia::setDirection(MediaDirection direction) {
     attributes.push_back(SdpAttribute{directionName(direction), ""});
 }
 
-Status SdpSession::parse(const std::string& body) {
+int SdpSession::parse(const std::string& body) {
     SdpHandle m = newMessage();
     if (!m)
         return Status::NoMemory;

@@ -62,7 +62,7 @@ struct SdpSession {
     std::vector<SdpMedia> media;
 
     // InvalidArgument when the text is not a session description.
-    Status parse(const std::string& text);
+    int parse(const std::string& text);
     std::string toString() const;
 
     const SdpMedia* audio() const; // the first audio stream, null when none

@@ -27,8 +27,8 @@ public:
 
     virtual ~SoundDevice() = default;
 
-    virtual Status open(const SoundDeviceParams& params, FrameCallback callback) = 0;
-    virtual Status start() = 0;
+    virtual int open(const SoundDeviceParams& params, FrameCallback callback) = 0;
+    virtual int start() = 0;
     virtual void stop() = 0;
     virtual void close() = 0;
     // How far captured echo lags what was played, in samples (0 when nothing is played back).

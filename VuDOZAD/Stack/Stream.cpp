@@ -42,19 +42,19 @@ JitterBuffer::Config jitterConfig(const StreamInfo& info, unsigned frameSamples)
 
 } // namespace
 
-Status Stream::create(CodecManager& codecs, RtpTransport& transport, const StreamInfo& info,
-                      RtpSenderState& sender, std::unique_ptr<Stream>* out) {
+int Stream::create(CodecManager& codecs, RtpTransport& transport, const StreamInfo& info,
+                   RtpSenderState& sender, std::unique_ptr<Stream>* out) {
     if (!out || info.param.info.frameTimeMs == 0 || info.codec.clockRate == 0)
         return Status::InvalidArgument;
     std::unique_ptr<Stream> stream(new Stream(codecs, transport, info, sender));
-    if (const Status s = codecs.allocCodec(info.codec, &stream->codec_); s != Status::Success)
+    if (const int s = codecs.allocCodec(info.codec, &stream->codec_); s != Status::Success)
         return s;
     Codec* codec = stream->codec_;
-    if (const Status s = codec->op->init(codec); s != Status::Success)
+    if (const int s = codec->op->init(codec); s != Status::Success)
         return s;
     CodecParam param = info.param;
     param.info.pt = info.codec.pt;
-    if (const Status s = codec->op->open(codec, &param); s != Status::Success)
+    if (const int s = codec->op->open(codec, &param); s != Status::Success)
         return s;
     // No silence suppression while the stream settles.
     if (param.setting.vad) {
@@ -149,7 +149,7 @@ void Stream::putFrame(const int16_t* samples) {
 void Stream::sendPacket(const int16_t* pcm, std::size_t samples) {
     Frame in{FrameType::Audio, const_cast<int16_t*>(pcm), samples * 2, sender_.timestamp};
     Frame out{FrameType::None, packet_.data() + RtpHeaderSize, 0, 0};
-    const Status status =
+    const int status =
         codec_->op->encode(codec_, &in, unsigned(packet_.size() - RtpHeaderSize), &out);
     const uint32_t timestamp = sender_.timestamp;
     sender_.timestamp += uint32_t(samples);

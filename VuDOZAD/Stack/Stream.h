@@ -58,8 +58,8 @@ public:
     static constexpr unsigned VadHoldOffMs = 600;
     static constexpr unsigned RtcpIntervalMs = 5000;
 
-    static Status create(CodecManager& codecs, RtpTransport& transport, const StreamInfo& info,
-                         RtpSenderState& sender, std::unique_ptr<Stream>* out);
+    static int create(CodecManager& codecs, RtpTransport& transport, const StreamInfo& info,
+                      RtpSenderState& sender, std::unique_ptr<Stream>* out);
     ~Stream() override; // detaches from the transport; the sender state is kept for the call
 
     StreamStats stats() const;

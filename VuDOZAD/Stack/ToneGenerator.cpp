@@ -11,7 +11,7 @@ ToneGenerator::ToneGenerator(std::string name, unsigned clockRate, unsigned chan
     : name_(std::move(name)), clockRate_(clockRate), channelCount_(std::max(1u, channelCount)),
       samplesPerFrame_(samplesPerFrame), looping_(looping) {}
 
-Status ToneGenerator::play(const std::vector<ToneDesc>& tones) {
+int ToneGenerator::play(const std::vector<ToneDesc>& tones) {
     if (tones.empty() || clockRate_ == 0)
         return Status::InvalidArgument;
     for (const ToneDesc& t : tones) {

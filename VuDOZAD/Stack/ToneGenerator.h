@@ -30,7 +30,7 @@ public:
                   unsigned samplesPerFrame, unsigned bitsPerSample, bool looping);
 
     // Replaces what is playing. InvalidArgument for an empty list, 0 Hz or a zero on time.
-    Status play(const std::vector<ToneDesc>& tones);
+    int play(const std::vector<ToneDesc>& tones);
     void rewind();
     void stop();
     bool isBusy() const;

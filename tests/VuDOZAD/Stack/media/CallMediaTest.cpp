@@ -9,6 +9,7 @@
 #include "VuDOZAD/Stack/CodecManager.h"
 #include "VuDOZAD/Stack/Conference.h"
 #include "VuDOZAD/Stack/MediaEndpoint.h"
+#include "VuDOZAD/Stack/MediaStatus.h"
 #include "VuDOZAD/Stack/RtpPacket.h"
 #include "VuDOZAD/Stack/SdpNegotiator.h"
 

@@ -5,6 +5,10 @@
 
 namespace mediatest {
 
+int CaptureSoundDevice::start() {
+    return clockless_ ? stack::Status::Success : NullSoundDevice::start();
+}
+
 void CaptureSoundDevice::feed(const std::vector<int16_t>& samples) {
     std::lock_guard lock(mutex_);
     toCapture_.insert(toCapture_.end(), samples.begin(), samples.end());
@@ -50,6 +54,7 @@ std::unique_ptr<stack::SoundDevice> CaptureDeviceFactory::create(const std::stri
     if (fail)
         return nullptr;
     auto device = std::make_unique<CaptureSoundDevice>();
+    device->setClockless(clockless);
     last_ = device.get();
     if (prepare)
         prepare(*device);

@@ -17,6 +17,10 @@ class CaptureSoundDevice : public stack::NullSoundDevice {
 public:
     explicit CaptureSoundDevice(std::size_t maxPlayed = 8000 * 30) : maxPlayed_(maxPlayed) {}
 
+    // Without a clock the device never calls back: the test drives the bridge itself.
+    void setClockless(bool clockless) { clockless_ = clockless; }
+    int start() override;
+
     void feed(const std::vector<int16_t>& samples);
     std::vector<int16_t> played() const;
     std::size_t playedCount() const;
@@ -31,6 +35,7 @@ protected:
 
 private:
     std::size_t maxPlayed_;
+    bool clockless_ = false;
     mutable std::mutex mutex_;
     std::deque<int16_t> toCapture_;
     std::vector<int16_t> played_;
@@ -44,6 +49,7 @@ public:
     CaptureSoundDevice* last() const { return last_; }
     int created() const { return created_; }
     bool fail = false;
+    bool clockless = false;
     std::function<void(CaptureSoundDevice&)> prepare;
 
 private:

@@ -38,7 +38,7 @@ TEST_F(CodecManagerTest, PrioritiesRankAndPrefixesMatchWithoutCase) {
     struct Case {
         const char* id;
         unsigned priority;
-        Status status;
+        int status;
     };
     for (const Case c : {Case{"iLBC", 10, Status::NotFound},
                          {"G722/16000", 10, Status::NotFound},

@@ -4,7 +4,7 @@
 #include "CaptureSoundDevice.h"
 #include "Platform/Foundation/Shared.h"
 #include "Signal.h"
-#include "VuDOZAD/Stack/ErrorReport.h"
+#include "VuDOZAD/Stack/ErrorReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ private:
 
 class ConferenceTest : public ::testing::Test {
 protected:
-    ConferenceTest() : bridge(config()) {}
+    ConferenceTest() : bridge(config()) { devices.clockless = true; }
     static MediaConfig config() {
         MediaConfig c;
         c.maxMediaPorts = 4;
@@ -147,6 +147,7 @@ TEST_F(ConferenceTest, PortsAtAnotherRateAreResampled) {
 }
 
 TEST_F(ConferenceTest, ConnectOpensTheDeviceAndIdleClosesIt) {
+    devices.clockless = false;
     TestPort port;
     const int slot = add(port);
     EXPECT_FALSE(bridge.isSoundOpen());
@@ -167,7 +168,7 @@ TEST_F(ConferenceTest, ConnectOpensTheDeviceAndIdleClosesIt) {
 
     std::vector<std::string> titles;
     const ErrorSink previous = setErrorSink(
-        [&](std::string_view, std::string_view title, Status) { titles.emplace_back(title); });
+        [&](const QString&, const QString& title, int) { titles.push_back(title.toStdString()); });
     devices.fail = true;
     EXPECT_NE(bridge.connect(slot, 0), Status::Success);
     setErrorSink(previous);

@@ -3,8 +3,9 @@
 #include "VuDOZAD/Stack/G729Codec.h"
 #include "Signal.h"
 #include "VuDOZAD/Stack/CodecManager.h"
-#include "VuDOZAD/Stack/ErrorReport.h"
+#include "VuDOZAD/Stack/ErrorReporter.h"
 #include "VuDOZAD/Stack/MediaEndpoint.h"
+#include "VuDOZAD/Stack/MediaStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -134,12 +135,12 @@ TEST_F(G729CodecTest, OpsLimits) {
     struct EncodeCase {
         size_t inBytes;
         unsigned outLength;
-        Status status;
+        int status;
         size_t outSize;
     };
     for (const EncodeCase c : {EncodeCase{320, 20, Status::Success, 20},
-                               {200, 20, Status::CodecPcmFrameLength, 0},
-                               {320, 19, Status::CodecFrameTooShort, 0}}) {
+                               {200, 20, MediaStatus::CodecPcmFrameLength, 0},
+                               {320, 19, MediaStatus::CodecFrameTooShort, 0}}) {
         Frame in{FrameType::Audio, pcm.data(), c.inBytes, 0};
         uint8_t out[20];
         Frame coded{FrameType::None, out, 0, 0};
@@ -158,8 +159,8 @@ TEST_F(G729CodecTest, OpsLimits) {
     Frame outFirst{FrameType::None, first, 0, 0};
     Frame outWhole{FrameType::None, whole, 0, 0};
     Frame outShort{FrameType::None, shortOut, 0, 0};
-    EXPECT_EQ(codec->op->decode(codec, &ten, 159, &outShort), Status::CodecPcmTooShort);
-    EXPECT_EQ(codec->op->decode(codec, &nine, 160, &outShort), Status::CodecFrameTooShort);
+    EXPECT_EQ(codec->op->decode(codec, &ten, 159, &outShort), MediaStatus::CodecPcmTooShort);
+    EXPECT_EQ(codec->op->decode(codec, &nine, 160, &outShort), MediaStatus::CodecFrameTooShort);
     EXPECT_EQ(codec->op->decode(codec, nullptr, 160, &outShort), Status::InvalidArgument);
     EXPECT_EQ(codec->op->decode(codec, &ten, 160, nullptr), Status::InvalidArgument);
     // The same first 10 bytes from the same state decode alike, whatever follows them.
@@ -264,7 +265,7 @@ TEST_F(G729CodecTest, FactoryRegistrationAndAttributes) {
     EXPECT_EQ(codecId(infos[0]), "G729/8000/1");
 
     CodecInfo pcmu{MediaType::Audio, 0, "PCMU", 8000, 1};
-    EXPECT_EQ(f->op->testAlloc(f, &pcmu), Status::CodecUnsupported);
+    EXPECT_EQ(f->op->testAlloc(f, &pcmu), MediaStatus::CodecUnsupported);
     EXPECT_EQ(f->op->testAlloc(f, &G729Info), Status::Success);
     Codec* codec = nullptr;
     EXPECT_EQ(f->op->allocCodec(nullptr, &G729Info, &codec), Status::InvalidArgument);
@@ -277,7 +278,7 @@ TEST_F(G729CodecTest, FactoryRegistrationAndAttributes) {
     EXPECT_EQ(f->op->deallocCodec(nullptr, codec), Status::InvalidArgument);
     EXPECT_EQ(codec->op->recover, nullptr);
     param.info.pt = 96;
-    EXPECT_EQ(codec->op->modify(codec, &param), Status::InvalidPayloadType);
+    EXPECT_EQ(codec->op->modify(codec, &param), MediaStatus::InvalidPayloadType);
     param.info.pt = 18;
     param.setting.vad = true;
     EXPECT_EQ(codec->op->modify(codec, &param), Status::Success);
@@ -299,16 +300,16 @@ TEST_F(G729CodecTest, AllocationFailuresFreeWhatWasMade) {
     struct Step {
         int failAt;
         bool allocFails;
-        Status status;
+        int status;
     };
     // Allocations: instance, silence detector (alloc); encoder block, decoder block (open).
     for (const Step s : {Step{1, true, Status::NoMemory},
                          {2, true, Status::NoMemory},
-                         {3, false, Status::CodecFailed},
-                         {4, false, Status::CodecFailed}}) {
+                         {3, false, MediaStatus::CodecFailed},
+                         {4, false, MediaStatus::CodecFailed}}) {
         FailingAllocator failing(s.failAt);
         Codec* codec = nullptr;
-        const Status alloc = manager().allocCodec(G729Info, &codec);
+        const int alloc = manager().allocCodec(G729Info, &codec);
         if (s.allocFails) {
             EXPECT_EQ(alloc, s.status) << s.failAt;
             continue;
@@ -325,7 +326,7 @@ TEST_F(G729CodecTest, RegistrationFailureStopsTheEndpointWithItsTitle) {
     endpoint.destroy();
     std::vector<std::string> titles;
     const ErrorSink previous = setErrorSink(
-        [&](std::string_view, std::string_view title, Status) { titles.emplace_back(title); });
+        [&](const QString&, const QString& title, int) { titles.push_back(title.toStdString()); });
     {
         FailingAllocator failing(1); // the factory lock
         MediaEndpoint other;

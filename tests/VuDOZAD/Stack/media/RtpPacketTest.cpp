@@ -38,7 +38,7 @@ TEST(RtpPacket, HeaderExtensionsCsrcAndPadding) {
     struct Case {
         const char* name;
         std::vector<uint8_t> data;
-        Status status;
+        int status;
         std::size_t payloadOffset, payloadSize;
     };
     const std::vector<uint8_t> base{0x80, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1};

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Our offer on the wire, and offer/answer in both roles.
 #include "VuDOZAD/Stack/CodecManager.h"
-#include "VuDOZAD/Stack/ErrorReport.h"
+#include "VuDOZAD/Stack/ErrorReporter.h"
 #include "VuDOZAD/Stack/LocalSdp.h"
 #include "VuDOZAD/Stack/MediaEndpoint.h"
+#include "VuDOZAD/Stack/MediaStatus.h"
 #include "VuDOZAD/Stack/SdpNegotiator.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ std::string peer(const std::string& media, const std::string& connection = "IN I
 struct AnswerCase {
     const char* name;
     std::string offer;
-    Status status;
+    int status;
     std::vector<std::string> payloads; // in our answer
     MediaDirection direction;
     uint16_t port;
@@ -132,13 +133,13 @@ TEST_F(SdpTest, AnswererKeepsTheOffersOrderOfCommonCodecs) {
          0},
         {"no common codec",
          peer("m=audio 5000 RTP/AVP 3 96\r\na=rtpmap:96 telephone-event/8000\r\n"),
-         Status::SdpNegotiationFailed,
+         MediaStatus::SdpNegotiationFailed,
          {},
          MediaDirection::Inactive,
          0},
         {"ipv6 only",
          peer("m=audio 5000 RTP/AVP 0\r\n", "IN IP6 2001:db8::1"),
-         Status::SdpNegotiationFailed,
+         MediaStatus::SdpNegotiationFailed,
          {},
          MediaDirection::Inactive,
          0},
@@ -151,8 +152,9 @@ TEST_F(SdpTest, AnswererKeepsTheOffersOrderOfCommonCodecs) {
     };
     for (const AnswerCase& c : cases) {
         std::vector<std::string> titles;
-        const ErrorSink previous = setErrorSink(
-            [&](std::string_view, std::string_view title, Status) { titles.emplace_back(title); });
+        const ErrorSink previous = setErrorSink([&](const QString&, const QString& title, int) {
+            titles.push_back(title.toStdString());
+        });
         SdpNegotiator neg;
         ASSERT_EQ(neg.receiveRemoteOffer(ours(), parsed(c.offer)), Status::Success) << c.name;
         EXPECT_EQ(neg.negotiate(), c.status) << c.name;
@@ -160,7 +162,7 @@ TEST_F(SdpTest, AnswererKeepsTheOffersOrderOfCommonCodecs) {
         if (c.status != Status::Success) {
             EXPECT_EQ(neg.state(), SdpNegotiator::State::Null) << c.name;
             EXPECT_EQ(neg.activeLocal(), nullptr);
-            if (c.status == Status::SdpNegotiationFailed)
+            if (c.status == MediaStatus::SdpNegotiationFailed)
                 EXPECT_EQ(titles, std::vector<std::string>{"SDP negotiation has failed"});
             continue;
         }
@@ -177,7 +179,7 @@ TEST_F(SdpTest, OffererTakesTheAnswersFirstOfferedCodec) {
     struct Case {
         const char* name;
         std::string answer;
-        Status status;
+        int status;
         std::vector<std::string> payloads;
         MediaDirection direction;
     };
@@ -204,7 +206,7 @@ TEST_F(SdpTest, OffererTakesTheAnswersFirstOfferedCodec) {
          MediaDirection::Inactive},
         {"nothing we offered",
          peer("m=audio 6000 RTP/AVP 3\r\n"),
-         Status::SdpNegotiationFailed,
+         MediaStatus::SdpNegotiationFailed,
          {},
          MediaDirection::Inactive},
     };
@@ -233,7 +235,7 @@ TEST_F(SdpTest, AFailedReofferKeepsTheActiveExchange) {
     const ErrorSink previous = setErrorSink(nullptr);
     ASSERT_EQ(neg.receiveRemoteOffer(ours(), parsed(peer("m=audio 5002 RTP/AVP 3\r\n"))),
               Status::Success);
-    EXPECT_EQ(neg.negotiate(), Status::SdpNegotiationFailed);
+    EXPECT_EQ(neg.negotiate(), MediaStatus::SdpNegotiationFailed);
     setErrorSink(previous);
     EXPECT_EQ(neg.state(), SdpNegotiator::State::Done);
     EXPECT_EQ(neg.activeRemote()->audio()->port, 5000);

@@ -74,7 +74,7 @@ TEST(SoundDevice, PortAudioOpensStartsAndStopsOnAlsaNull) {
     rc.close();
     PortAudioSoundDevice device;
     std::atomic<int> callbacks{0};
-    const Status opened =
+    const int opened =
         device.open(SoundDeviceParams{}, [&](const int16_t*, int16_t* play, std::size_t n) {
             std::fill(play, play + n, int16_t(0));
             ++callbacks;

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Platform/Foundation/Deployment.h"
+
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/Shared.h"
+#include "Platform/Foundation/Text.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace platform {
+
+Deployment& Deployment::shared() {
+    return sharedOrMade<Deployment>([] { return std::make_unique<Deployment>(defaultPath()); });
+}
+
+QString Deployment::defaultPath() {
+    const QString named = qEnvironmentVariable("DKVOIP_DEPLOYMENT");
+    if (!named.isEmpty())
+        return named;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/dkvoip/deployment.plist");
+}
+
+Deployment::Deployment(const QString& path) : path_(path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return; // each key asked for is reported by name
+    const QFile::Permissions permissions = info.permissions();
+    if (permissions & (QFile::WriteGroup | QFile::WriteOther)) {
+        qCCritical(lcFoundation).noquote()
+            << "deployment file" << path
+            << "is writable by group or others and is not used; make it writable by its "
+               "owner only";
+        return;
+    }
+    if (permissions & (QFile::ReadGroup | QFile::ReadOther))
+        qCWarning(lcFoundation).noquote()
+            << "deployment file" << path << "is readable by group or others; it holds secrets";
+    PropertyListError error;
+    const QVariant root = PropertyList::readFile(path, &error);
+    if (root.typeId() != QMetaType::QVariantMap) {
+        qCCritical(lcFoundation).noquote()
+            << QStringLiteral("deployment file %1:%2: %3")
+                   .arg(path)
+                   .arg(error.line)
+                   .arg(error.message.isEmpty() ? QStringLiteral("the root is not a dictionary")
+                                                : error.message);
+        return;
+    }
+    values_ = root.toMap();
+    loaded_ = true;
+}
+
+QVariant Deployment::lookUp(const QString& key) const {
+    const QVariant found = values_.value(key);
+    if (found.isValid())
+        return found;
+    QMutexLocker lock(&mutex_);
+    if (!reported_.contains(key)) {
+        reported_.insert(key);
+        qCWarning(lcFoundation).noquote() << "deployment key" << key << "is not set";
+    }
+    return {};
+}
+
+QVariant Deployment::value(const QString& key) const {
+    return lookUp(key);
+}
+
+QString Deployment::string(const QString& key) const {
+    return textOfValue(lookUp(key));
+}
+
+QString Deployment::secret(const QString& key) const {
+    return textOfValue(lookUp(key));
+}
+
+bool Deployment::isLoaded() const {
+    return loaded_;
+}
+
+} // namespace platform

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Platform/Foundation/NotificationCenter.h"
+
+#include "Platform/Foundation/Shared.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+
+namespace platform {
+
+struct NotificationCenter::Entry {
+    Token token = 0;
+    QString name;
+    bool hasOwner = false;
+    QPointer<QObject> owner;
+    Observer fn;
+    std::atomic<bool> removed{false};
+
+    bool ownerDied() const { return hasOwner && owner.isNull(); }
+};
+
+NotificationCenter::NotificationCenter() : mainThreadContext_(std::make_unique<QObject>()) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        mainThreadContext_->moveToThread(app->thread());
+}
+
+NotificationCenter::~NotificationCenter() = default;
+
+NotificationCenter& NotificationCenter::shared() {
+    return sharedOr<NotificationCenter, NotificationCenter>();
+}
+
+NotificationCenter::Token NotificationCenter::addObserver(const QString& name, QObject* owner,
+                                                          Observer fn) {
+    auto entry = std::make_shared<Entry>();
+    entry->name = name;
+    entry->hasOwner = owner != nullptr;
+    entry->owner = owner;
+    entry->fn = std::move(fn);
+    std::lock_guard lock(mutex_);
+    entry->token = nextToken_++;
+    entries_.push_back(entry);
+    return entry->token;
+}
+
+void NotificationCenter::removeIf(const std::function<bool(const Entry&)>& matches) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(entries_, [&](const std::shared_ptr<Entry>& entry) {
+        if (!matches(*entry))
+            return false;
+        entry->removed = true; // a delivery in progress skips it from now on
+        return true;
+    });
+}
+
+void NotificationCenter::removeObserver(Token token) {
+    removeIf([token](const Entry& entry) { return entry.token == token; });
+}
+
+void NotificationCenter::removeObserver(QObject* owner) {
+    removeIf([owner](const Entry& entry) { return entry.hasOwner && entry.owner == owner; });
+}
+
+void NotificationCenter::removeObserver(QObject* owner, const QString& name) {
+    removeIf([&](const Entry& entry) {
+        return entry.hasOwner && entry.owner == owner && entry.name == name;
+    });
+}
+
+int NotificationCenter::observerCount(const QString& name) const {
+    std::lock_guard lock(mutex_);
+    std::erase_if(entries_, [](const std::shared_ptr<Entry>& entry) { return entry->ownerDied(); });
+    return int(
+        std::count_if(entries_.cbegin(), entries_.cend(),
+                      [&](const std::shared_ptr<Entry>& entry) { return entry->name == name; }));
+}
+
+void NotificationCenter::post(const Notification& notification) {
+    std::vector<std::shared_ptr<Entry>> targets;
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(entries_,
+                      [](const std::shared_ptr<Entry>& entry) { return entry->ownerDied(); });
+        for (const auto& entry : entries_) {
+            if (entry->name == notification.name)
+                targets.push_back(entry);
+        }
+    }
+    for (const auto& entry : targets) {
+        if (!entry->removed && !entry->ownerDied())
+            entry->fn(notification);
+    }
+}
+
+void NotificationCenter::post(const QString& name, const QVariant& object,
+                              const QVariantMap& userInfo) {
+    post(Notification{name, object, userInfo});
+}
+
+void NotificationCenter::postNotificationOnMainThread(const Notification& notification) {
+    postNotificationOnMainThread(notification, false);
+}
+
+void NotificationCenter::postNotificationOnMainThread(const Notification& notification,
+                                                      bool waitUntilDone) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        post(notification);
+        return;
+    }
+    // Posted events to one receiver keep their order; the context dies with this center, and
+    // queued posts with it.
+    QMetaObject::invokeMethod(
+        mainThreadContext_.get(), [this, notification] { post(notification); },
+        waitUntilDone ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+void NotificationCenter::postNotificationOnMainThreadWithName(const QString& name,
+                                                              const QVariant& object) {
+    postNotificationOnMainThread(Notification{name, object, {}}, false);
+}
+
+void NotificationCenter::postNotificationOnMainThreadWithName(const QString& name,
+                                                              const QVariant& object,
+                                                              const QVariantMap& userInfo) {
+    postNotificationOnMainThread(Notification{name, object, userInfo}, false);
+}
+
+void NotificationCenter::postNotificationOnMainThreadWithName(const QString& name,
+                                                              const QVariant& object,
+                                                              const QVariantMap& userInfo,
+                                                              bool waitUntilDone) {
+    postNotificationOnMainThread(Notification{name, object, userInfo}, waitUntilDone);
+}
+
+} // namespace platform

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Platform/Foundation/Deployment.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/Shared.h"
+#include "support/LogCapture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using platform::Deployment;
+
+namespace {
+
+const QVariantMap kValues = {
+    {"sip.primaryHost", "sip.example.test"},
+    {"sip.port", 6061},
+    {"account.signingKey", "made-up-signing-key"},
+    {"URLConfig.prdHost", "api.example.test"},
+    {"odd/key with space", "whole"},
+};
+
+QString writeDeployment(const QTemporaryDir& dir, QFile::Permissions permissions,
+                        const QByteArray& bytes = platform::PropertyList::write(kValues)) {
+    const QString path = dir.filePath("deployment.plist");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes);
+    file.close();
+    QFile::setPermissions(path, permissions);
+    return path;
+}
+
+constexpr QFile::Permissions kOwner = QFile::ReadOwner | QFile::WriteOwner;
+
+} // namespace
+
+TEST(Deployment, ReadsWholeKeysAndNeverLogsASecret) {
+    QTemporaryDir dir;
+    LogCapture log;
+    const Deployment deployment(writeDeployment(dir, kOwner));
+    ASSERT_TRUE(deployment.isLoaded());
+    EXPECT_EQ(deployment.string("sip.primaryHost"), "sip.example.test");
+    EXPECT_EQ(deployment.value("sip.port"), 6061);
+    EXPECT_EQ(deployment.string("sip.port"), "6061");
+    EXPECT_EQ(deployment.string("URLConfig.prdHost"), "api.example.test");
+    EXPECT_EQ(deployment.string("odd/key with space"), "whole");
+    EXPECT_EQ(deployment.secret("account.signingKey"), "made-up-signing-key");
+    EXPECT_TRUE(log.lines().isEmpty());
+
+    // A missing key is reported once, by name only.
+    EXPECT_FALSE(deployment.value("xmpp.domain").isValid());
+    EXPECT_TRUE(deployment.secret("xmpp.domain").isNull());
+    EXPECT_EQ(log.lines().filter("xmpp.domain").size(), 1);
+    log.expectNeverContains("made-up-signing-key");
+}
+
+TEST(Deployment, PermissionsAndBadFiles) {
+    struct Row {
+        const char* name;
+        QFile::Permissions permissions;
+        QByteArray bytes;
+        bool loaded;
+        const char* logged; // with the path
+    };
+    const QByteArray good = platform::PropertyList::write(kValues);
+    const Row rows[] = {
+        {"owner only", kOwner, good, true, nullptr},
+        {"readable by others: warned", kOwner | QFile::ReadGroup | QFile::ReadOther, good, true,
+         "readable by group or others"},
+        {"writable by group: refused", kOwner | QFile::ReadGroup | QFile::WriteGroup, good, false,
+         "writable by group or others"},
+        {"writable by others: refused", kOwner | QFile::WriteOther, good, false,
+         "writable by group or others"},
+        {"not a property list", kOwner, "<plist><dict><key>a</key>\n</plist>", false, ":2:"},
+        {"not a dictionary", kOwner, "<plist><array/></plist>", false, "not a dictionary"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString path = writeDeployment(dir, row.permissions, row.bytes);
+        LogCapture log;
+        const Deployment deployment(path);
+        EXPECT_EQ(deployment.isLoaded(), row.loaded);
+        EXPECT_EQ(deployment.string("sip.primaryHost").isNull(), !row.loaded);
+        if (row.logged) {
+            EXPECT_TRUE(log.contains(path)) << log.lines().join("\n").toStdString();
+            EXPECT_TRUE(log.contains(row.logged)) << log.lines().join("\n").toStdString();
+        }
+        log.expectNeverContains("made-up-signing-key");
+    }
+}
+
+TEST(Deployment, MissingFileAndTheDefaultPath) {
+    QTemporaryDir dir;
+    LogCapture log;
+    const QString missing = dir.filePath("none.plist");
+    const Deployment deployment(missing);
+    EXPECT_FALSE(deployment.isLoaded());
+    EXPECT_TRUE(deployment.secret("account.signingKey").isNull());
+    deployment.secret("account.signingKey");
+    EXPECT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.contains("account.signingKey"));
+
+    qputenv("DKVOIP_DEPLOYMENT", QFile::encodeName(missing));
+    EXPECT_EQ(Deployment::defaultPath(), missing);
+    qunsetenv("DKVOIP_DEPLOYMENT");
+    EXPECT_EQ(Deployment::defaultPath(),
+              qEnvironmentVariable("XDG_CONFIG_HOME") + "/dkvoip/deployment.plist");
+
+    Deployment replacement(missing);
+    platform::ScopedShared<Deployment> scope(replacement);
+    EXPECT_EQ(&Deployment::shared(), &replacement);
+}
+
+TEST(Deployment, TheShippedTestFileIsOneFlatDictionary) {
+    platform::PropertyListError error;
+    const QVariant root = platform::PropertyList::readFile(DK_TEST_DEPLOYMENT_FILE, &error);
+    ASSERT_EQ(root.typeId(), QMetaType::QVariantMap) << error.message.toStdString();
+    const QVariantMap values = root.toMap();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        EXPECT_NE(it.value().typeId(), QMetaType::QVariantMap) << it.key().toStdString();
+        EXPECT_TRUE(it.key().contains(u'.')) << it.key().toStdString();
+    }
+}
