@@ -2,6 +2,7 @@
 // Two call media channels on loopback, each with its own bridge and capture device, talking
 // through a relay that drops, reorders and delays; and what a muted call puts on the wire.
 #include "VuDOZAD/Stack/CallMedia.h"
+#include "CallSide.h"
 #include "CaptureSoundDevice.h"
 #include "Platform/Foundation/Shared.h"
 #include "Signal.h"
@@ -22,35 +23,9 @@
 
 using namespace stack;
 using namespace std::chrono_literals;
+using mediatest::CallSide;
 
 namespace {
-
-MediaConfig testConfig() {
-    MediaConfig c;
-    c.ecTailLen = 0;
-    c.sndAutoCloseTime = -1;
-    return c;
-}
-
-// One side of a call: bridge, RTP transport and media channel.
-struct Side {
-    Side(MediaEndpoint& endpoint, uint16_t port) : bridge(testConfig()) {
-        RtpTransportConfig t;
-        t.port = port;
-        t.boundAddress = "127.0.0.1";
-        EXPECT_EQ(RtpTransport::create(t, &transport), Status::Success);
-        media = std::make_unique<CallMedia>(endpoint, bridge, *transport);
-    }
-    ~Side() { media.reset(); }
-    void connect() {
-        ASSERT_GE(media->confSlot(), 0);
-        ASSERT_EQ(bridge.connect(media->confSlot(), 0), Status::Success);
-        ASSERT_EQ(bridge.connect(0, media->confSlot()), Status::Success);
-    }
-    Conference bridge;
-    std::unique_ptr<RtpTransport> transport;
-    std::unique_ptr<CallMedia> media;
-};
 
 // Forwards RTP between two sides; for the first `impairedPackets` of each direction it drops
 // every 13th packet, swaps neighbours and holds packets back by up to 60 ms.
@@ -127,10 +102,10 @@ class CallMediaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         devices.prepare = [this](mediatest::CaptureSoundDevice& d) { created.push_back(&d); };
-        ASSERT_EQ(endpoint.init(testConfig()), Status::Success);
+        ASSERT_EQ(endpoint.init(mediatest::testMediaConfig()), Status::Success);
     }
     // Offer from `a`, answer from `b`, with only `codec` enabled.
-    void negotiate(Side& a, Side& b, const std::string& codec, SdpSession* activeA,
+    void negotiate(CallSide& a, CallSide& b, const std::string& codec, SdpSession* activeA,
                    SdpSession* remoteA, SdpSession* activeB, SdpSession* remoteB) {
         CodecManager& m = *endpoint.codecManager();
         m.setCodecPriority("", 0);
@@ -165,7 +140,7 @@ TEST_F(CallMediaTest, EachCodecCarriesSpeechThroughAnImpairedPath) {
     };
     for (const Case c : {Case{"G729", false}, {"PCMA", true}, {"PCMU", true}}) {
         const uint16_t base = mediatest::freePortRun(4);
-        Side a(endpoint, base), b(endpoint, uint16_t(base + 2));
+        CallSide a(endpoint, base), b(endpoint, uint16_t(base + 2));
         SdpSession activeA, remoteA, activeB, remoteB;
         negotiate(a, b, c.codec, &activeA, &remoteA, &activeB, &remoteB);
         Relay relay(a.transport->rtpPort(), b.transport->rtpPort(), 60);
@@ -209,7 +184,7 @@ TEST_F(CallMediaTest, MuteGivesSilenceCodesAndSurvivesUpdate) {
     };
     for (const Case c : {Case{"PCMA", 0xD5}, {"PCMU", 0xFF}}) {
         const uint16_t base = mediatest::freePortRun(4);
-        Side a(endpoint, base), b(endpoint, uint16_t(base + 2));
+        CallSide a(endpoint, base), b(endpoint, uint16_t(base + 2));
         SdpSession activeA, remoteA, activeB, remoteB;
         negotiate(a, b, c.codec, &activeA, &remoteA, &activeB, &remoteB);
         mediatest::UdpTestSocket sink;
