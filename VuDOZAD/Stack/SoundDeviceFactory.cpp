@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/SoundDeviceFactory.h"
 
+#include "Platform/Foundation/Deployment.h"
 #include "Platform/Foundation/Shared.h"
 #include "VuDOZAD/Stack/NullSoundDevice.h"
 #include "VuDOZAD/Stack/PortAudioSoundDevice.h"
@@ -12,6 +13,11 @@ namespace stack {
 
 SoundDeviceFactory& SoundDeviceFactory::shared() {
     return platform::sharedOr<SoundDeviceFactory, SoundDeviceFactory>();
+}
+
+std::string SoundDeviceFactory::configuredKind() {
+    const QString kind = platform::Deployment::shared().string("media.soundDevice");
+    return kind.isEmpty() ? std::string("auto") : kind.toStdString();
 }
 
 std::unique_ptr<SoundDevice> SoundDeviceFactory::create(const std::string& kind) {

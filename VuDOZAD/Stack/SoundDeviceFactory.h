@@ -18,6 +18,10 @@ public:
 
     // Null for an unknown kind.
     virtual std::unique_ptr<SoundDevice> create(const std::string& kind);
+
+    // The kind the deployment names (key "media.soundDevice"), "auto" when it names none:
+    // what the engine puts in MediaConfig::soundDevice.
+    static std::string configuredKind();
 };
 
 } // namespace stack

@@ -63,6 +63,9 @@ TEST(SoundDevice, FactoryMakesTheNamedDevice) {
     EXPECT_EQ(factory.create("speaker"), nullptr);
     EXPECT_NE(factory.create("auto"), nullptr); // whichever the host allows
     EXPECT_EQ(&SoundDeviceFactory::shared(), &SoundDeviceFactory::shared());
+    const std::string configured = SoundDeviceFactory::configuredKind();
+    EXPECT_TRUE(configured == "auto" || configured == "null" || configured == "portaudio")
+        << configured;
 }
 
 // ALSA's null PCM has no clock, so only the calls are checked, not the timing.
