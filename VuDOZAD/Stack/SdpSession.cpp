@@ -72,13 +72,13 @@ std::vector<SdpAttribute> attributesOf(sdp_message_t* m, int mediaPosition) {
 SdpFormat staticFormat(unsigned pt) {
     switch (pt) {
     case 0:
-        return SdpFormat{0, "PCMU"};
+        return SdpFormat{0, "PCMU", 8000, 1, ""};
     case 8:
-        return SdpFormat{8, "PCMA"};
+        return SdpFormat{8, "PCMA", 8000, 1, ""};
     case 18:
-        return SdpFormat{18, "G729"};
+        return SdpFormat{18, "G729", 8000, 1, ""};
     default:
-        return SdpFormat{pt, ""};
+        return SdpFormat{pt, "", 8000, 1, ""};
     }
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Our offer on the wire, and offer/answer in both roles.
+#include "ErrorTitles.h"
 #include "VuDOZAD/Stack/CodecManager.h"
-#include "VuDOZAD/Stack/ErrorReporter.h"
 #include "VuDOZAD/Stack/LocalSdp.h"
 #include "VuDOZAD/Stack/MediaEndpoint.h"
 #include "VuDOZAD/Stack/MediaStatus.h"
@@ -151,19 +151,17 @@ TEST_F(SdpTest, AnswererKeepsTheOffersOrderOfCommonCodecs) {
          0},
     };
     for (const AnswerCase& c : cases) {
-        std::vector<std::string> titles;
-        const ErrorSink previous = setErrorSink([&](const QString&, const QString& title, int) {
-            titles.push_back(title.toStdString());
-        });
+        ErrorRecorder errors;
         SdpNegotiator neg;
         ASSERT_EQ(neg.receiveRemoteOffer(ours(), parsed(c.offer)), Status::Success) << c.name;
         EXPECT_EQ(neg.negotiate(), c.status) << c.name;
-        setErrorSink(previous);
         if (c.status != Status::Success) {
             EXPECT_EQ(neg.state(), SdpNegotiator::State::Null) << c.name;
             EXPECT_EQ(neg.activeLocal(), nullptr);
-            if (c.status == MediaStatus::SdpNegotiationFailed)
-                EXPECT_EQ(titles, std::vector<std::string>{"SDP negotiation has failed"});
+            if (c.status == MediaStatus::SdpNegotiationFailed) {
+                EXPECT_EQ(mediatest::errorTitles(errors),
+                          std::vector<std::string>{"SDP negotiation has failed"});
+            }
             continue;
         }
         EXPECT_EQ(neg.state(), SdpNegotiator::State::Done);
@@ -216,9 +214,7 @@ TEST_F(SdpTest, OffererTakesTheAnswersFirstOfferedCodec) {
         EXPECT_EQ(neg.negotiate(), Status::InvalidOperation); // no answer yet
         ASSERT_EQ(neg.receiveRemoteAnswer(parsed(c.answer)), Status::Success);
         EXPECT_EQ(neg.state(), SdpNegotiator::State::WaitNego);
-        const ErrorSink previous = setErrorSink(nullptr);
         EXPECT_EQ(neg.negotiate(), c.status) << c.name;
-        setErrorSink(previous);
         if (c.status != Status::Success)
             continue;
         const SdpSession& local = *neg.activeLocal();
@@ -232,11 +228,9 @@ TEST_F(SdpTest, AFailedReofferKeepsTheActiveExchange) {
     ASSERT_EQ(neg.receiveRemoteOffer(ours(), parsed(peer("m=audio 5000 RTP/AVP 8\r\n"))),
               Status::Success);
     ASSERT_EQ(neg.negotiate(), Status::Success);
-    const ErrorSink previous = setErrorSink(nullptr);
     ASSERT_EQ(neg.receiveRemoteOffer(ours(), parsed(peer("m=audio 5002 RTP/AVP 3\r\n"))),
               Status::Success);
     EXPECT_EQ(neg.negotiate(), MediaStatus::SdpNegotiationFailed);
-    setErrorSink(previous);
     EXPECT_EQ(neg.state(), SdpNegotiator::State::Done);
     EXPECT_EQ(neg.activeRemote()->audio()->port, 5000);
     EXPECT_EQ(neg.receiveRemoteAnswer(ours()), Status::InvalidOperation);

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The user agent's media side: made and torn down with the user agent, again and again.
 #include "CaptureSoundDevice.h"
+#include "ErrorTitles.h"
 #include "Platform/Foundation/Shared.h"
 #include "UdpTestSocket.h"
 #include "VuDOZAD/Stack/CodecManager.h"
 #include "VuDOZAD/Stack/Conference.h"
-#include "VuDOZAD/Stack/ErrorReporter.h"
 #include "VuDOZAD/Stack/G729Codec.h"
 #include "VuDOZAD/Stack/MediaSubsystem.h"
 #include "VuDOZAD/Stack/Status.h"
@@ -51,17 +51,15 @@ TEST(UserAgentMedia, StartsAndStopsWithTheUserAgent) {
 }
 
 TEST(UserAgentMedia, AFailedCodecStopsTheStartWithItsTitle) {
-    std::vector<std::string> titles;
-    const ErrorSink previous = setErrorSink(
-        [&](const QString&, const QString& title, int) { titles.push_back(title.toStdString()); });
+    ErrorRecorder errors;
     const G729Allocator previousAllocator = setG729Allocator(
         {[](std::size_t, void*) -> void* { return nullptr; }, [](void*, void*) {}, nullptr});
     ASSERT_EQ(UserAgent::create(), Status::Success);
     EXPECT_EQ(UserAgent::instance()->init(UaConfig{}, MediaConfig{}), Status::NoMemory);
     EXPECT_EQ(UserAgent::instance(), nullptr); // the whole user agent is gone
     setG729Allocator(previousAllocator);
-    setErrorSink(previous);
-    EXPECT_EQ(titles, std::vector<std::string>{"Error initializing G729 codec"});
+    EXPECT_EQ(mediatest::errorTitles(errors),
+              std::vector<std::string>{"Error initializing G729 codec"});
     EXPECT_EQ(g729Endpoint(), nullptr);
 }
 
