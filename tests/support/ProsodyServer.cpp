@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/ProsodyServer.h"
 
+#include "support/RunTool.h"
+#include "support/TestCertificates.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
-
-namespace {
-constexpr int kStepTimeoutMs = 20000;
-} // namespace
 
 ProsodyServer::ProsodyServer(const QString& certificateName)
     : certificateName_(certificateName),
@@ -30,56 +28,6 @@ QString ProsodyServer::caFile() const {
 
 QString ProsodyServer::logFile() const {
     return path(QStringLiteral("prosody.log"));
-}
-
-bool ProsodyServer::run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setWorkingDirectory(process_->workDir());
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    const bool finished = process.waitForStarted() && process.waitForFinished(kStepTimeoutMs);
-    if (!finished)
-        process.kill();
-    if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        return true;
-    ADD_FAILURE() << qPrintable(program) << ' ' << qPrintable(arguments.join(' ')) << " failed:\n"
-                  << process.readAll().constData();
-    return false;
-}
-
-bool ProsodyServer::makeCertificates() {
-    const QString dir = path(QStringLiteral("certs"));
-    QDir().mkpath(dir);
-    const auto file = [&](const char* name) { return dir + QLatin1Char('/') + name; };
-    QFile ext(file("ext.cnf"));
-    if (!ext.open(QIODevice::WriteOnly))
-        return false;
-    ext.write(QStringLiteral("subjectAltName=DNS:%1,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
-                             "extendedKeyUsage=serverAuth\n")
-                  .arg(certificateName_)
-                  .toUtf8());
-    ext.close();
-    const QStringList ecKey{
-        QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-    const QString openssl = QStringLiteral("openssl");
-    return run(openssl, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey +
-                            QStringList{QStringLiteral("-days"), QStringLiteral("2"),
-                                        QStringLiteral("-subj"), QStringLiteral("/CN=Test CA"),
-                                        QStringLiteral("-keyout"), file("ca.key"),
-                                        QStringLiteral("-out"), file("ca.crt")}) &&
-           run(openssl,
-               QStringList{QStringLiteral("req")} + ecKey +
-                   QStringList{QStringLiteral("-subj"), QStringLiteral("/CN=") + certificateName_,
-                               QStringLiteral("-keyout"), file("server.key"),
-                               QStringLiteral("-out"), file("server.csr")}) &&
-           run(openssl,
-               {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-                file("server.csr"), QStringLiteral("-CA"), file("ca.crt"), QStringLiteral("-CAkey"),
-                file("ca.key"), QStringLiteral("-CAcreateserial"), QStringLiteral("-days"),
-                QStringLiteral("2"), QStringLiteral("-extfile"), file("ext.cnf"),
-                QStringLiteral("-out"), file("server.crt")}) &&
-           QFile::setPermissions(file("server.key"), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 bool ProsodyServer::writeConfig() {
@@ -121,7 +69,7 @@ bool ProsodyServer::writeConfig() {
 }
 
 bool ProsodyServer::start() {
-    if (!makeCertificates()) {
+    if (!makeTestCertificates(path(QStringLiteral("certs")), certificateName_)) {
         ADD_FAILURE() << "could not make the prosody certificates";
         return false;
     }
@@ -129,9 +77,10 @@ bool ProsodyServer::start() {
         ADD_FAILURE() << "could not write the prosody configuration";
         return false;
     }
-    return run(QStringLiteral("prosodyctl"),
-               {QStringLiteral("--config"), path(QStringLiteral("prosody.cfg.lua")),
-                QStringLiteral("check"), QStringLiteral("config")}) &&
+    return runTool(QStringLiteral("prosodyctl"),
+                   {QStringLiteral("--config"), path(QStringLiteral("prosody.cfg.lua")),
+                    QStringLiteral("check"), QStringLiteral("config")},
+                   process_->workDir()) &&
            restart();
 }
 
@@ -156,7 +105,8 @@ bool ProsodyServer::stop() {
 }
 
 bool ProsodyServer::registerUser(const QString& user, const QString& password) {
-    return run(QStringLiteral("prosodyctl"),
-               {QStringLiteral("--config"), path(QStringLiteral("prosody.cfg.lua")),
-                QStringLiteral("register"), user, QString::fromLatin1(kDomain), password});
+    return runTool(QStringLiteral("prosodyctl"),
+                   {QStringLiteral("--config"), path(QStringLiteral("prosody.cfg.lua")),
+                    QStringLiteral("register"), user, QString::fromLatin1(kDomain), password},
+                   process_->workDir());
 }

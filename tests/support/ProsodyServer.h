@@ -29,8 +29,6 @@ public:
     QString logFile() const; // prosody's own debug log
 
 private:
-    bool run(const QString& program, const QStringList& arguments);
-    bool makeCertificates();
     bool writeConfig();
     QString path(const QString& name) const;
 

@@ -262,3 +262,40 @@ TEST_F(XMPPCoreProsodyTest, UntrustedCertificateIsRefusedBeforeAuthentication) {
         EXPECT_FALSE(session.core->isOnline());
     }
 }
+
+TEST_F(XMPPCoreProsodyTest, OptionalTlsStillUsesStartTlsWhenTheServerOffersIt) {
+    XMPPConfig config = configFor(*server);
+    config.tlsPolicy = XMPPConfig::TLSPolicy::Optional;
+    Session session(config);
+    session.core->loginSync(kNumber, kPassword);
+    ASSERT_TRUE(session.waitOnline());
+    EXPECT_EQ(session.recorder.countSent(kStartTls), 1);
+    EXPECT_EQ(session.recorder.countSent(kAvailable), 1);
+}
+
+TEST_F(XMPPCoreProsodyTest, UnusableLoginInputNeverConnects) {
+    struct Case {
+        const char* name;
+        QString number;
+        QString caFile;
+        const char* warning;
+    };
+    for (const Case& c :
+         {Case{"number with a space", QStringLiteral("138 00"), server->caFile(), "number"},
+          Case{"unreadable CA file", kNumber, QStringLiteral("/nonexistent/ca.crt"),
+               "cannot be read"}}) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        XMPPConfig config = configFor(*server);
+        config.caFile = c.caFile;
+        {
+            Session session(config);
+            EXPECT_TRUE(session.core->loginSync(c.number, kPassword));
+            EXPECT_FALSE(session.core->isOnline());
+            QThread::msleep(kReconnectIntervalMs);
+            EXPECT_EQ(session.recorder.countSent(QStringLiteral("<stream:stream")), 0);
+        }
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.warning)));
+        log.expectNeverContains(kPassword);
+    }
+}
