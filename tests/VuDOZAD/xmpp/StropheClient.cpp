@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StropheClient.h"
+#include "VuDOZAD/xmpp/StropheClient.h"
 
 #include <QDeadlineTimer>
 

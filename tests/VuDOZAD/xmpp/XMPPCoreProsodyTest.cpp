@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The presence session against a real prosody on loopback.
 #include "SessionRecorder.h"
-#include "StropheClient.h"
 #include "VuDOZAD/XMPPCore.h"
+#include "VuDOZAD/xmpp/StropheClient.h"
 #include "support/LogCapture.h"
 #include "support/ProsodyServer.h"
 
