@@ -61,16 +61,18 @@ protected:
     std::unique_ptr<XMPPCore> session_;
 };
 
-TEST_F(XMPPCoreScriptedServerTest, OnlyAConflictInTheStreamsNamespaceKicks) {
+TEST_F(XMPPCoreScriptedServerTest, OnlyAConflictInTheStreamsNamespaceKicksOtherEndsAreDrops) {
     struct Case {
         const char* mode;
         int kicks;
     };
-    for (const Case& c : {Case{"conflict-unprefixed", 1}, Case{"conflict-foreign", 0}}) {
+    for (const Case& c :
+         {Case{"conflict-unprefixed", 1}, Case{"conflict-foreign", 0}, Case{"malformed-xml", 0}}) {
         SCOPED_TRACE(c.mode);
         startServer(QString::fromLatin1(c.mode));
         startSession();
-        ASSERT_TRUE(waitUntil([&] { return recorder_->countReceived("conflict") > 0; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return server_->output().contains("sending the stream error"); }));
         // A kick ends it; anything else is a drop that the session reconnects after.
         if (c.kicks == 0) {
             ASSERT_TRUE(waitUntil([&] { return recorder_->countSent(kAvailable) >= 2; }));
