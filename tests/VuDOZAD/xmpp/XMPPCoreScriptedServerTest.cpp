@@ -103,7 +103,20 @@ TEST_F(XMPPCoreScriptedServerTest, PlainWithoutTlsIsNeverUsed) {
         QThread::msleep(3 * kReconnectIntervalMs);
         EXPECT_EQ(recorder_->countSent(QStringLiteral("<auth")), 0);
         EXPECT_FALSE(session_->isOnline());
-        EXPECT_FALSE(server_->output().contains("auth received without TLS"));
+        EXPECT_FALSE(server_->output().contains("auth received"));
         TearDown();
     }
+}
+
+TEST_F(XMPPCoreScriptedServerTest, OptionalTlsUsesAnotherMechanismThanPlainWithoutTls) {
+    startServer(QStringLiteral("scram-without-tls"));
+    config_.tlsPolicy = XMPPConfig::TLSPolicy::Optional;
+    LogCapture log;
+    startSession();
+    // The server refuses every mechanism, so a fallback to PLAIN would show.
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("authentication refused")); }));
+    EXPECT_EQ(recorder_->countSent(QStringLiteral("<auth")), 1);
+    EXPECT_EQ(recorder_->countSent(QStringLiteral("PLAIN")), 0);
+    EXPECT_TRUE(server_->output().contains("SCRAM-SHA-1"));
+    EXPECT_FALSE(server_->output().contains("PLAIN"));
 }
