@@ -151,6 +151,7 @@ bool XMPPCore::connect() {
         break;
     }
     xmppReconnect->arm();
+    xmppStream->forgetLoggedFailures();
     if (xmppStream->connect(myJID, myPassword))
         return true;
     qCWarning(lcXmpp) << "XMPP connection to" << config_.connectHost() << "could not start";

@@ -128,6 +128,11 @@ bool XMPPStream::send(const QString& stanza) {
     return true;
 }
 
+void XMPPStream::forgetLoggedFailures() {
+    warned_.clear();
+    certificateWarnings().clear();
+}
+
 void XMPPStream::pollOnce() {
     finishedProbe_.reset();
     releaseRetired();
@@ -158,8 +163,7 @@ void XMPPStream::onConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int er
         return; // a retired connection's last word
     if (event == XMPP_CONN_CONNECT) {
         stream->state_ = State::Connected;
-        stream->warned_.clear();
-        certificateWarnings().clear();
+        stream->forgetLoggedFailures();
         if (stream->events_.authenticated)
             stream->events_.authenticated();
         return;
@@ -215,7 +219,7 @@ void XMPPStream::onLog(void* userdata, xmpp_log_level_t level, const char* area,
         break;
     case XMPP_LEVEL_WARN:
     case XMPP_LEVEL_ERROR:
-        // Reconnection tries repeat the same failure: log it once until the next login.
+        // Reconnection tries repeat the same failure: log it once per login.
         if (!stream->warned_.contains(line)) {
             stream->warned_.insert(line);
             qCWarning(lcXmpp).noquote() << line;

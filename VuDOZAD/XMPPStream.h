@@ -37,6 +37,8 @@ public:
     bool connect(const QString& jid, const QString& password);
     void disconnect();                // the end is reported as Requested
     bool send(const QString& stanza); // dropped (false) unless authenticated
+    // A new login: failures logged once per login are logged again.
+    void forgetLoggedFailures();
 
     State state() const { return state_; }
     QString jid() const { return jid_; }
@@ -72,6 +74,6 @@ private:
     bool requested_ = false;   // our own disconnect
     bool authRefused_ = false; // seen in the log since the last start
     bool destroying_ = false;
-    QSet<QString> warned_; // warnings already logged since the last authentication
+    QSet<QString> warned_; // warnings already logged for this login
     WireObserver observer_;
 };
