@@ -4,11 +4,46 @@
 #include <QApplication>
 #include <QTest>
 
-struct ScreenHarness::Fakes {};
+struct ScreenHarness::Fakes {
+    FakeAnalytics analytics;
+    RecordingUrlOpener urlOpener;
+    FakeMessageComposer composer;
+    RecordingSoundPlayer sounds;
+    RecordingDevice device;
+    InlineRunner runner;
+    FakeAppServices app;
+    platform::ScopedShared<platform::Analytics> analyticsScope{analytics};
+    platform::ScopedShared<ui::UrlOpener> urlScope{urlOpener};
+    platform::ScopedShared<ui::MessageComposer> composerScope{composer};
+    platform::ScopedShared<ui::SoundPlayer> soundScope{sounds};
+    platform::ScopedShared<ui::Device> deviceScope{device};
+    platform::ScopedShared<ui::BackgroundRunner> runnerScope{runner};
+    platform::ScopedShared<AppServices> appScope{app};
+};
+
+FakeAnalytics& ScreenHarness::analytics() {
+    return fakes_->analytics;
+}
+RecordingUrlOpener& ScreenHarness::urlOpener() {
+    return fakes_->urlOpener;
+}
+FakeMessageComposer& ScreenHarness::messageComposer() {
+    return fakes_->composer;
+}
+RecordingSoundPlayer& ScreenHarness::sounds() {
+    return fakes_->sounds;
+}
+RecordingDevice& ScreenHarness::device() {
+    return fakes_->device;
+}
+FakeAppServices& ScreenHarness::app() {
+    return fakes_->app;
+}
 
 ScreenHarness::ScreenHarness(ui::Screen screen) : fakes_(std::make_unique<Fakes>()) {
     ui::setScreen(screen);
     window_ = std::make_unique<ui::Window>();
+    fakes_->app = FakeAppServices(window_.get());
     window_->show();
     QApplication::processEvents();
 }

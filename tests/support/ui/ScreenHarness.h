@@ -11,6 +11,9 @@
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
 #include "support/TempUserDefaults.h"
+#include "support/ui/FakeAnalytics.h"
+#include "support/ui/FakeAppServices.h"
+#include "support/ui/ScreenFakes.h"
 
 #include <memory>
 
@@ -26,6 +29,12 @@ public:
     FakeScheduler& scheduler() { return scheduler_; }
     platform::NotificationCenter& notifications() { return center_; }
     TempUserDefaults& defaults() { return defaults_; }
+    FakeAnalytics& analytics();
+    RecordingUrlOpener& urlOpener();
+    FakeMessageComposer& messageComposer();
+    RecordingSoundPlayer& sounds();
+    RecordingDevice& device();
+    FakeAppServices& app();
 
     // Moves fake time by `ms` (running due timers and animations), then delivers posted events.
     void advance(qint64 ms);
