@@ -22,6 +22,10 @@ ViewController::ViewController(QObject* parent) : QObject(parent) {}
 
 ViewController::~ViewController() {
     presented_.reset();
+    // The bar views of the navigation item belong to this screen wherever they are shown.
+    delete navigationItem_.leftView.data();
+    delete navigationItem_.rightView.data();
+    delete navigationItem_.titleView.data();
     delete view_.data();
 }
 
