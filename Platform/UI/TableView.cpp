@@ -447,13 +447,10 @@ void TableView::layoutVisible() {
                 cell->setParent(this);
                 connect(cell, &TableViewCell::tapped, this, &TableView::handleTap,
                         Qt::UniqueConnection);
-                connect(
-                    cell, &TableViewCell::accessoryTapped, this,
-                    [this](TableViewCell* c) {
-                        if (auto ip2 = indexPathForCell(c); ip2 && delegate_)
-                            delegate_->accessoryButtonTapped(this, *ip2);
-                    },
-                    Qt::UniqueConnection);
+                connect(cell, &TableViewCell::accessoryTapped, this, [this](TableViewCell* c) {
+                    if (auto ip2 = indexPathForCell(c); ip2 && delegate_)
+                        delegate_->accessoryButtonTapped(this, *ip2);
+                });
             }
             cell->setSelected(selected_ == ip);
             visible_[ip] = cell;
