@@ -48,8 +48,11 @@ function(dk_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Resources TestSupport ${ARG_LIBS})
     target_compile_options(${name} PRIVATE -Wall -Wextra)
-    set(properties LABELS "${ARG_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
+    # ENVIRONMENT is a list: its ";" must survive the list expansions of test discovery
+    # (PRE_TEST), which take three levels of escaping.
+    set(environment QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
+    string(REPLACE ";" "\\\\\\\\\\\\\\\\;" environment "${environment}")
+    set(properties LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}")
     if(ARG_RESOURCE_LOCK)
         list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
     endif()

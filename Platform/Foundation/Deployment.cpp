@@ -12,10 +12,7 @@
 namespace platform {
 
 Deployment& Deployment::shared() {
-    if (Deployment* replaced = SharedSlot<Deployment>::current.load())
-        return *replaced;
-    static Deployment real(defaultPath());
-    return real;
+    return sharedOrMade<Deployment>([] { return std::make_unique<Deployment>(defaultPath()); });
 }
 
 QString Deployment::defaultPath() {

@@ -2,6 +2,7 @@
 #include "Platform/Foundation/PropertyList.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/VariantKind.h"
 #include "Platform/Foundation/Xml.h"
 
 #include <QDateTime>
@@ -37,9 +38,14 @@ public:
             error_ = {message, node ? int(xmlGetLineNo(node)) : 0};
         return {};
     }
+    bool refuse(const xmlNode* node, const QString& message) {
+        fail(node, message);
+        return false;
+    }
+    // Text and CDATA only: entity references are refused rather than expanded.
+    bool text(xmlNode* node, QString* out);
 
 private:
-    bool text(xmlNode* node, QString* out);
     QVariant dict(xmlNode* node);
     QVariant array(xmlNode* node);
 
@@ -59,24 +65,23 @@ bool Reader::elementChildren(xmlNode* node, std::vector<xmlNode*>* out) {
         if (child->type == XML_ELEMENT_NODE)
             out->push_back(child);
         else if (child->type == XML_TEXT_NODE && !isBlank(child->content))
-            return fail(child, QStringLiteral("unexpected text in <%1>").arg(nameOf(node))), false;
+            return refuse(child, QStringLiteral("unexpected text in <%1>").arg(nameOf(node)));
         else if (child->type == XML_ENTITY_REF_NODE)
-            return fail(child, QStringLiteral("entity references are not read")), false;
+            return refuse(child, QStringLiteral("entity references are not read"));
     }
     return true;
 }
 
-// Text and CDATA only: entity references are refused rather than expanded.
 bool Reader::text(xmlNode* node, QString* out) {
     QByteArray bytes;
     for (xmlNode* child = node->children; child; child = child->next) {
         if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
             bytes += reinterpret_cast<const char*>(child->content);
         else if (child->type == XML_ENTITY_REF_NODE)
-            return fail(child, QStringLiteral("entity references are not read")), false;
+            return refuse(child, QStringLiteral("entity references are not read"));
         else if (child->type == XML_ELEMENT_NODE)
-            return fail(child, QStringLiteral("<%1> inside <%2>").arg(nameOf(child), nameOf(node))),
-                   false;
+            return refuse(child,
+                          QStringLiteral("<%1> inside <%2>").arg(nameOf(child), nameOf(node)));
     }
     *out = QString::fromUtf8(bytes);
     return true;
@@ -239,13 +244,12 @@ QVariantMap readReadableEntries(const QByteArray& xml, PropertyListError* error)
                 continue;
             }
             reader.clearError();
-            const QVariant item = reader.value(child);
-            xmlChar* name = xmlNodeGetContent(key);
+            QString name;
+            const QVariant item = reader.text(key, &name) ? reader.value(child) : QVariant();
             if (!reader.failed())
-                map.insert(QString::fromUtf8(reinterpret_cast<const char*>(name)), item);
+                map.insert(name, item);
             else if (first.message.isEmpty())
                 first = reader.error();
-            xmlFree(name);
             key = nullptr;
         }
     } else if (first.message.isEmpty()) {
@@ -301,6 +305,19 @@ void Writer::element(const char* name, const QString& text, int depth) {
 }
 
 void Writer::value(const QVariant& value, int depth) {
+    if (isIntegerValue(value)) {
+        element("integer", value.toString(), depth);
+        return;
+    }
+    if (isRealValue(value)) {
+        const double number = value.toDouble();
+        element("real",
+                std::isnan(number)   ? QStringLiteral("nan")
+                : std::isinf(number) ? (number > 0 ? QStringLiteral("inf") : QStringLiteral("-inf"))
+                                     : QString::number(number, 'g', QLocale::FloatingPointShortest),
+                depth);
+        return;
+    }
     switch (value.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
@@ -340,26 +357,6 @@ void Writer::value(const QVariant& value, int depth) {
         indent(depth);
         out.append(value.toBool() ? "<true/>\n" : "<false/>\n");
         return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        element("integer", value.toString(), depth);
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double number = value.toDouble();
-        element("real",
-                std::isnan(number)   ? QStringLiteral("nan")
-                : std::isinf(number) ? (number > 0 ? QStringLiteral("inf") : QStringLiteral("-inf"))
-                                     : QString::number(number, 'g', QLocale::FloatingPointShortest),
-                depth);
-        return;
-    }
     case QMetaType::QByteArray:
         element("data", QString::fromLatin1(value.toByteArray().toBase64()), depth);
         return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 namespace platform {
 
@@ -27,6 +28,14 @@ template <class T, class Real> T& sharedOr() {
         return *replaced;
     static Real real;
     return real;
+}
+
+// The same for a real instance that needs arguments: `make` returns a std::unique_ptr<T>.
+template <class T, class Make> T& sharedOrMade(Make make) {
+    if (T* replaced = SharedSlot<T>::current.load())
+        return *replaced;
+    static const std::unique_ptr<T> real = make();
+    return *real;
 }
 
 } // namespace platform

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Platform/Foundation/Text.h"
 
+#include "Platform/Foundation/VariantKind.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -15,26 +17,15 @@ QString trim(const QString& text) {
 }
 
 QString textOfValue(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::QString:
+    if (value.typeId() == QMetaType::QString)
         return value.toString();
-    case QMetaType::Bool:
+    if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (isIntegerValue(value))
         return value.toString();
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (isRealValue(value))
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    default:
-        return {};
-    }
+    return {};
 }
 
 QVariant objectByPath(const QVariant& root, const QString& path) {

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/PlistSettingsFormat.h"
 #include "Platform/Foundation/Shared.h"
 #include "Platform/Foundation/Text.h"
+#include "Platform/Foundation/VariantKind.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,25 +37,6 @@ private:
     QMutex& mutex_;
     QSettings& settings_;
 };
-
-bool isNumber(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 qsizetype skipBlanks(const QString& text, qsizetype at = 0) {
     while (at < text.size() && text.at(at).isSpace())
@@ -145,10 +127,7 @@ UserDefaults::~UserDefaults() {
 }
 
 UserDefaults& UserDefaults::shared() {
-    if (UserDefaults* replaced = SharedSlot<UserDefaults>::current.load())
-        return *replaced;
-    static UserDefaults real(defaultPath());
-    return real;
+    return sharedOrMade<UserDefaults>([] { return std::make_unique<UserDefaults>(defaultPath()); });
 }
 
 QString UserDefaults::defaultPath() {
@@ -209,23 +188,23 @@ qint64 UserDefaults::integerForKey(const QString& key) const {
     const QVariant v = value(key);
     if (v.typeId() == QMetaType::QString)
         return leadingInteger(v.toString());
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+    if (isRealValue(v))
         return qint64(v.toDouble());
-    return isNumber(v) ? v.toLongLong() : 0;
+    return isNumberValue(v) ? v.toLongLong() : 0;
 }
 
 bool UserDefaults::boolForKey(const QString& key) const {
     const QVariant v = value(key);
     if (v.typeId() == QMetaType::QString)
         return textIsTrue(v.toString());
-    return isNumber(v) && v.toDouble() != 0;
+    return isNumberValue(v) && v.toDouble() != 0;
 }
 
 double UserDefaults::doubleForKey(const QString& key) const {
     const QVariant v = value(key);
     if (v.typeId() == QMetaType::QString)
         return leadingDouble(v.toString());
-    return isNumber(v) ? v.toDouble() : 0;
+    return isNumberValue(v) ? v.toDouble() : 0;
 }
 
 QVariantMap UserDefaults::dictionaryForKey(const QString& key) const {

@@ -19,4 +19,9 @@ public:
     bool canConnectTo(const QString& host) override;
 };
 
+// A loopback address literal ("127.0.0.1", "::1") or "localhost".
+bool isLoopbackHost(const QString& host);
+// An up, non-loopback interface with an address exists.
+bool hasOnlineInterface();
+
 } // namespace platform

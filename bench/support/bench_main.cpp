@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main of every benchmark binary: Google Benchmark's console output, then one line
-// "X: <ratio>x baseline" for every BM_X measured beside a BM_X_Baseline in the same run.
+// "X: <ratio>x baseline" for every BM_X measured beside a BM_X_Baseline in the same run
+// (wall-clock time, so benchmarks that wait on a peer compare what a caller waits).
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -15,21 +16,21 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                cpuTimes_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
         static const std::string kSuffix = "_Baseline";
-        for (const auto& [name, time] : cpuTimes_) {
+        for (const auto& [name, time] : times_) {
             // "BM_X_Baseline/8" pairs with "BM_X/8".
             const auto at = name.find(kSuffix);
             if (at == std::string::npos)
                 continue;
             const std::string measured = name.substr(0, at) + name.substr(at + kSuffix.size());
-            const auto found = cpuTimes_.find(measured);
-            if (found == cpuTimes_.end() || time <= 0)
+            const auto found = times_.find(measured);
+            if (found == times_.end() || time <= 0)
                 continue;
             std::string label = measured.rfind("BM_", 0) == 0 ? measured.substr(3) : measured;
             std::printf("%s: %.2fx baseline\n", label.c_str(), found->second / time);
@@ -38,7 +39,7 @@ public:
     }
 
 private:
-    std::map<std::string, double> cpuTimes_;
+    std::map<std::string, double> times_;
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 // The one main of every test binary: a private home for the process, an offscreen
 // QApplication, the in-memory credential store, then GoogleTest.
 #include "BuildInfo.h"
+#include "Platform/Foundation/Shared.h"
+#include "support/InMemoryCredentialStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +30,19 @@ void isolateHome(const QString& root) {
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// Gives every test an empty, working credential store.
+class FreshCredentials : public ::testing::EmptyTestEventListener {
+public:
+    explicit FreshCredentials(InMemoryCredentialStore& store) : store_(store) {}
+    void OnTestStart(const ::testing::TestInfo&) override {
+        store_.clear();
+        store_.setFailing(false);
+    }
+
+private:
+    InMemoryCredentialStore& store_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -45,6 +60,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(buildinfo::kOrganizationName);
     QCoreApplication::setApplicationVersion(buildinfo::kVersion);
 
+    // No test reaches a real keyring unless it makes its own Secret Service store.
+    InMemoryCredentialStore credentials;
+    const platform::ScopedShared<platform::CredentialStore> installCredentials(credentials);
+
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshCredentials(credentials));
     return RUN_ALL_TESTS();
 }

@@ -117,11 +117,13 @@ TEST(PropertyList, WriteReadsBackAndReplacesFilesWhole) {
         {"bytes", QByteArray(300, '\x7f')},
         {"date", QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC)},
         {"empty", QVariantMap()},
+        {"hash", QVariantHash{{"h", 1}}},
         {"nothing", QVariant()},
     };
     QVariantMap expected = root;
     expected["control"] = QString("a\uFFFDz"); // not representable in XML 1.0
     expected["list"] = QVariantList{"a", "b"};
+    expected["hash"] = QVariantMap{{"h", 1}};
     expected.remove("nothing");
     PropertyListError error;
     EXPECT_EQ(read(platform::PropertyList::write(root), &error), expected)

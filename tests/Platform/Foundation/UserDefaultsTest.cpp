@@ -4,6 +4,7 @@
 #include "support/LogCapture.h"
 #include "support/TempUserDefaults.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -202,6 +203,18 @@ TEST(UserDefaults, NotAPropertyListAtAllStartsEmptyAndKeepsTheBytes) {
     EXPECT_FALSE(defaults.value("KUNumber").isValid());
     EXPECT_EQ(QDir(dir.path()).entryList({"dkvoip.plist.corrupt-*"}).size(), 1);
     EXPECT_TRUE(log.contains("damaged"));
+}
+
+TEST(UserDefaults, ChangesReachTheFileOnceTheMainLoopRunsEvenWhenMadeOnAThread) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dkvoip.plist");
+    std::unique_ptr<UserDefaults> defaults;
+    std::thread([&] {
+        defaults = std::make_unique<UserDefaults>(path);
+        defaults->setValue("KSIPServer", "sip.example.test");
+    }).join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fileContents(path).value("KSIPServer"), "sip.example.test");
 }
 
 TEST(UserDefaults, ConcurrentWritersFromTwoThreads) {

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DKVoip/Public/SearchCore/SearchTree.h"
+
+#include "DKVoip/Public/SearchCore/MultiPYinWords.h"
+#include "DKVoip/Public/SearchCore/PinYinTables.h"
+
+namespace searchcore {
+
+SearchTree::~SearchTree() {
+    FreeSearchTree(this);
+    ReleaseMultiPYinWords(this);
+}
+
+void SearchTreeInit(SearchTree* tree) {
+    tree->SearchDataArray.ArrayInit();
+    for (auto& list : tree->iCachedHits)
+        list.ArrayInit();
+    tree->iMatchTrace.ArrayInit();
+    tree->iCurSeachData.reset();
+    tree->iMatchFunc.clear();
+    tree->iLastSearch = LastSearch();
+    ++tree->iGeneration;
+    tree->searchPosMallocArray.clear();
+    tree->searchPosMallocSize = 0;
+    tree->searchPosPtrArray.clear();
+    tree->iKmpBuf.clear();
+    tree->iKmpPattern.clear();
+    tree->iNameCodes.clear();
+    tree->iQueryCodes.clear();
+    tree->iQueryCodesText.clear();
+    SortPinYinCodeIndex();
+}
+
+void FreeSearchTree(SearchTree* tree) {
+    for (int k = 0; k < tree->SearchDataArray.size; ++k)
+        FreeSearchData(tree->SearchDataArray.GetValue(k));
+    SearchTreeInit(tree);
+}
+
+int FindSearchDataIndex(const Array<SearchData*>& list, int id, bool* found) {
+    return FindSorted(
+        list, id, [](const SearchData* data) { return data->iId; }, found);
+}
+
+void AddToCachedHitSingle(Array<SearchData*>& list, SearchData* data) {
+    bool found = false;
+    const int index = FindSearchDataIndex(list, data->iId, &found);
+    if (!found)
+        list.Insert(data, index);
+}
+
+void AddToCachedHit(SearchTree* tree, SearchData* data) {
+    AddToCachedHitSingle(tree->iCachedHits[kAllList], data);
+    for (const char16_t c : data->iName) {
+        const WordCode code = Word2Code(*tree, c);
+        if (!code.hasReadings()) {
+            AddToCachedHitSingle(tree->iCachedHits[IndexKey(code.iWord)], data);
+            continue;
+        }
+        for (int j = 0; j < code.iCodeNum; ++j)
+            AddToCachedHitSingle(tree->iCachedHits[PinYinCode[code.iCodes[j]][0] - 'a'], data);
+    }
+}
+
+void Tree_AddData(SearchTree* tree, int id, std::u16string_view name, std::u16string_view phones) {
+    bool found = false;
+    const int index = FindSearchDataIndex(tree->SearchDataArray, id, &found);
+    if (found)
+        return;
+    SearchData* data = Text2SearchData(id, name);
+    data->iPhones = phones;
+    tree->SearchDataArray.Insert(data, index);
+    AddToCachedHit(tree, data);
+    ++tree->iGeneration;
+}
+
+void Tree_DeleteData(SearchTree* tree, int id) {
+    bool found = false;
+    const int index = FindSearchDataIndex(tree->SearchDataArray, id, &found);
+    if (!found)
+        return;
+    for (auto& list : tree->iCachedHits) {
+        bool listed = false;
+        const int at = FindSearchDataIndex(list, id, &listed);
+        if (listed)
+            list.Remove(at);
+    }
+    FreeSearchData(tree->SearchDataArray.GetValue(index));
+    tree->SearchDataArray.Remove(index);
+    ++tree->iGeneration;
+}
+
+void Tree_ReplaceData(SearchTree* tree, int id, std::u16string_view name,
+                      std::u16string_view phones) {
+    Tree_DeleteData(tree, id);
+    Tree_AddData(tree, id, name, phones);
+}
+
+void Tree_SetMatchFunction(SearchTree* tree, std::u16string_view function) {
+    tree->iMatchFunc = function;
+    ++tree->iGeneration;
+}
+
+WordCode Word2Code(const SearchTree& tree, char16_t c) {
+    WordCode code;
+    code.iWord = c;
+    if ((c & 0xFF00) == 0xFF00) {
+        if ((c & 0xFF) >= 0x21)
+            code.iWord = static_cast<char16_t>((c & 0xFF) + 0x40);
+        return code;
+    }
+    if (c < kFirstIndexed || c > kLastIndexed)
+        return code;
+    const int entry = PyCodeIndex[c - kFirstIndexed];
+    if (entry < 1)
+        return code;
+    if (const MultiPYinWord* multi = FindIndexInMultiPYin(tree, c)) {
+        code.iCodeNum = multi->iCodeNum;
+        code.iCodes = multi->iCodes;
+    } else {
+        code.iCodeNum = 1;
+        code.iCodes = &PinYinNum[entry - 1];
+    }
+    return code;
+}
+
+int IndexKey(char16_t word) {
+    if (word >= u'a' && word <= u'z')
+        return word - u'a';
+    if (word >= u'A' && word <= u'Z')
+        return word - u'A';
+    if (word >= u'0' && word <= u'9')
+        return kDigitList + (word - u'0');
+    return kOtherList;
+}
+
+} // namespace searchcore

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The request class's host check over reachability flags.
+#include "VuDOZAD/KXHttpRequest.h"
+
+#include "Platform/Foundation/Shared.h"
+#include "VuDOZAD/KXReachabilityProbe.h"
+#include "VuDOZAD/KXUrlError.h"
+
+#include <cerrno>
+#include <curl/curl.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FixedProbe : public KXReachabilityProbe {
+public:
+    std::optional<unsigned> answer;
+    std::optional<unsigned> flags(const QString&) override { return answer; }
+};
+
+TEST(KXHttpRequest, CanConnectToReadsTheFlags) {
+    const struct {
+        std::optional<unsigned> flags;
+        bool expected;
+    } cases[] = {
+        {std::nullopt, false}, {0u, false},          {2u, true},  {1u, true},
+        {2u | 4u, false},      {1u | 2u | 4u, true}, {4u, false}, {1u | 4u, true},
+    };
+    FixedProbe probe;
+    platform::ScopedShared<KXReachabilityProbe> scope(probe);
+    for (const auto& c : cases) {
+        probe.answer = c.flags;
+        EXPECT_EQ(KXHttpRequest::canConnectTo("example.test"), c.expected)
+            << (c.flags ? int(*c.flags) : -1);
+    }
+}
+
+// Host names are never resolved in tests (no name server may be asked), so the map from
+// libcurl's results is checked as a table; the loopback failures run for real elsewhere.
+TEST(KXHttpRequest, TransferFailuresMapToPlatformCodes) {
+    const struct {
+        int curl;
+        long osErrno;
+        bool network;
+        std::optional<int> code;
+    } cases[] = {
+        {CURLE_OPERATION_TIMEDOUT, 0, true, -1001},
+        {CURLE_COULDNT_RESOLVE_HOST, 0, true, -1003},
+        {CURLE_COULDNT_RESOLVE_HOST, 0, false, -1009},
+        {CURLE_COULDNT_CONNECT, ECONNREFUSED, true, -1004},
+        {CURLE_COULDNT_CONNECT, ENETUNREACH, true, -1009},
+        {CURLE_COULDNT_CONNECT, ECONNREFUSED, false, -1009},
+        {CURLE_SEND_ERROR, 0, true, -1005},
+        {CURLE_RECV_ERROR, 0, true, -1005},
+        {CURLE_URL_MALFORMAT, 0, true, -1000},
+        {CURLE_UNSUPPORTED_PROTOCOL, 0, true, -1002},
+        {CURLE_TOO_MANY_REDIRECTS, 0, true, -1007},
+        {CURLE_GOT_NOTHING, 0, true, std::nullopt},
+        {CURLE_SSL_CONNECT_ERROR, 0, true, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KXUrlError::fromCurl(c.curl, c.osErrno, c.network), c.code) << c.curl;
+}
+
+TEST(KXHttpRequest, SharedErrors) {
+    EXPECT_EQ(KXHttpRequest::connectionFailedError().domain, "ASIHTTPRequestErrorDomain");
+    EXPECT_EQ(KXHttpRequest::connectionFailedError().code, 0);
+    EXPECT_EQ(KXHttpRequest::connectionFailedError().description, "connection failed!!!");
+    EXPECT_EQ(KXHttpRequest::notReachableError().code, 1);
+    EXPECT_EQ(KXHttpRequest::notReachableError().description, "The connection is not reachable!!!");
+}
+
+} // namespace

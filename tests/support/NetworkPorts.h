@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Ports for test peers: a free one to hand to a peer, and whether something listens on one.
+// Any thread.
+#pragma once
+
+#include <QHostAddress>
+
+enum class Transport { Tcp, Udp };
+
+// A port nobody uses on `address` right now (the kernel's pick); 0 when none could be had.
+quint16 freePort(const QHostAddress& address, Transport transport);
+
+// Whether a socket of this machine listens (TCP) or is bound (UDP) on `port` for `address`,
+// read from /proc/net without touching the peer. A wildcard listener counts for every address.
+bool isListening(const QHostAddress& address, quint16 port, Transport transport);
