@@ -139,17 +139,16 @@ int TableView::numberOfRows(int section) const {
 }
 
 void TableView::setTableHeaderView(View* view) {
-    delete tableHeader_;
-    tableHeader_ = view;
-    if (view)
-        addSubview(view);
-    rebuildLayout();
-    layoutVisible();
+    replaceEndView(tableHeader_, view);
 }
 
 void TableView::setTableFooterView(View* view) {
-    delete tableFooter_;
-    tableFooter_ = view;
+    replaceEndView(tableFooter_, view);
+}
+
+void TableView::replaceEndView(View*& slot, View* view) {
+    delete slot;
+    slot = view;
     if (view)
         addSubview(view);
     rebuildLayout();

@@ -58,21 +58,21 @@ void HomeTabbar::showImagesForTab(int tab) {
 }
 
 void HomeTabbar::contactAction() {
-    platform::Analytics::shared().event("bottomNav", "clickContacts");
-    if (notClick_ || selectedTab() == 0)
-        return;
-    showImagesForTab(0);
-    if (tabbarController_)
-        tabbarController_->setSelectedIndex(0);
+    sideAction(0, "clickContacts");
 }
 
 void HomeTabbar::settingAction() {
-    platform::Analytics::shared().event("bottomNav", "clickSetting");
-    if (notClick_ || selectedTab() == 2)
+    sideAction(2, "clickSetting");
+}
+
+// Contacts and settings: the tap is recorded first, whatever happens next.
+void HomeTabbar::sideAction(int tab, const char* label) {
+    platform::Analytics::shared().event("bottomNav", label);
+    if (notClick_ || selectedTab() == tab)
         return;
-    showImagesForTab(2);
+    showImagesForTab(tab);
     if (tabbarController_)
-        tabbarController_->setSelectedIndex(2);
+        tabbarController_->setSelectedIndex(tab);
 }
 
 void HomeTabbar::latestCallAction() {

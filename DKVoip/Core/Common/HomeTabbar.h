@@ -34,6 +34,7 @@ public:
 
 private:
     void showImagesForTab(int tab);
+    void sideAction(int tab, const char* label);
     int selectedTab() const;
 
     QPointer<ui::TabBarController> tabbarController_;
