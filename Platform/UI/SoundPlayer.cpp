@@ -5,7 +5,9 @@
 #include "Platform/Foundation/Shared.h"
 #include "Platform/UI/UiLog.h"
 
+#include <QAudioOutput>
 #include <QFile>
+#include <QMediaPlayer>
 #include <QSoundEffect>
 #include <QUrl>
 #include <list>
@@ -41,7 +43,8 @@ SoundPlayer& SoundPlayer::shared() {
 
 struct EffectSoundPlayer::Impl {
     std::list<std::pair<QString, std::unique_ptr<QSoundEffect>>> cache; // most recent last
-    std::unique_ptr<QSoundEffect> file;
+    std::unique_ptr<QAudioOutput> output;
+    std::unique_ptr<QMediaPlayer> file;
 };
 
 EffectSoundPlayer::EffectSoundPlayer() : impl_(std::make_unique<Impl>()) {}
@@ -66,10 +69,28 @@ void EffectSoundPlayer::playSystemSound(const QString& requested) {
     cache.back().second->play();
 }
 
-void EffectSoundPlayer::playFile(const QString& name) {
-    impl_->file = makeEffect(name);
-    if (impl_->file)
+bool EffectSoundPlayer::playFile(const QString& name, const QString& type) {
+    const QString path = platform::Bundle::main().pathForResource(name, type);
+    if (path.isEmpty()) {
+        qCWarning(lcUI) << "no sound file" << name + '.' + type;
+        return false;
+    }
+    if (!impl_->file) {
+        impl_->output = std::make_unique<QAudioOutput>();
+        impl_->file = std::make_unique<QMediaPlayer>();
+        impl_->file->setAudioOutput(impl_->output.get());
+    }
+    impl_->file->setSource(path.startsWith(':') ? QUrl(QStringLiteral("qrc") + path)
+                                                : QUrl::fromLocalFile(path));
+    impl_->file->play();
+    return true;
+}
+
+void EffectSoundPlayer::replayLastFile() {
+    if (impl_->file) {
+        impl_->file->setPosition(0);
         impl_->file->play();
+    }
 }
 
 QStringList EffectSoundPlayer::cachedNames() const {
