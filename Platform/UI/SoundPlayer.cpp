@@ -43,8 +43,7 @@ SoundPlayer& SoundPlayer::shared() {
 
 struct EffectSoundPlayer::Impl {
     std::list<std::pair<QString, std::unique_ptr<QSoundEffect>>> cache; // most recent last
-    std::unique_ptr<QAudioOutput> output;
-    std::unique_ptr<QMediaPlayer> file;
+    std::unique_ptr<QSoundEffect> file;
 };
 
 EffectSoundPlayer::EffectSoundPlayer() : impl_(std::make_unique<Impl>()) {}
@@ -69,17 +68,19 @@ void EffectSoundPlayer::playSystemSound(const QString& requested) {
     cache.back().second->play();
 }
 
+// Short sounds play as PCM WAV (the media framework's player is not dependable on machines
+// without its plug-ins): a WAV rendition beside the named file is preferred.
 bool EffectSoundPlayer::playFile(const QString& name, const QString& type) {
-    const QString path = platform::Bundle::main().pathForResource(name, type);
+    const platform::Bundle& bundle = platform::Bundle::main();
+    QString path = bundle.pathForResource(name, QStringLiteral("wav"));
+    if (path.isEmpty() && type.compare(QLatin1String("wav"), Qt::CaseInsensitive) != 0 &&
+        !bundle.pathForResource(name, type).isEmpty())
+        qCWarning(lcUI) << "sound file" << name + '.' + type << "has no WAV rendition";
     if (path.isEmpty()) {
-        qCWarning(lcUI) << "no sound file" << name + '.' + type;
+        qCWarning(lcUI) << "no sound file" << name;
         return false;
     }
-    if (!impl_->file) {
-        impl_->output = std::make_unique<QAudioOutput>();
-        impl_->file = std::make_unique<QMediaPlayer>();
-        impl_->file->setAudioOutput(impl_->output.get());
-    }
+    impl_->file = std::make_unique<QSoundEffect>();
     impl_->file->setSource(path.startsWith(':') ? QUrl(QStringLiteral("qrc") + path)
                                                 : QUrl::fromLocalFile(path));
     impl_->file->play();
@@ -87,10 +88,8 @@ bool EffectSoundPlayer::playFile(const QString& name, const QString& type) {
 }
 
 void EffectSoundPlayer::replayLastFile() {
-    if (impl_->file) {
-        impl_->file->setPosition(0);
+    if (impl_->file)
         impl_->file->play();
-    }
 }
 
 QStringList EffectSoundPlayer::cachedNames() const {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sounds from the bundle, fire and forget: system sounds ("Sounds/<name>.wav") keep one loaded
-// effect per name, at most twelve; a sound file ("<name>.<type>", mp3 or wav) plays through a
-// media player. Main thread only.
+// effect per name, at most twelve; a sound file "<name>.<type>" plays from its WAV rendition
+// ("<name>.wav"), one at a time. Main thread only.
 #pragma once
 
 #include <QString>
