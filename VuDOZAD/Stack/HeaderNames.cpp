@@ -40,6 +40,7 @@ constexpr const char* kSpelled[] = {
     "Call-ID",     "CSeq",        "WWW-Authenticate", "MIME-Version",
     "QUser-Agent", "QBackground", "QRelease-Reason",  "RSeq",
     "RAck",        "SIP-ETag",    "SIP-If-Match",     "P-Asserted-Identity",
+    "Min-SE",
 };
 
 QByteArray titleCase(const QByteArray& lower) {

@@ -17,7 +17,7 @@ namespace stack {
 
 int UdpTransport::create(const TransportConfig& config, std::unique_ptr<UdpTransport>& out) {
     out.reset();
-    if (installScrambleKey(config.scrambleKey) != Status::Success) {
+    if (!isValidScrambleKey(config.scrambleKey)) {
         reportError("UdpTransport", "Invalid SIP scrambling key", Status::InvalidArgument);
         return Status::InvalidArgument;
     }
@@ -48,7 +48,7 @@ int UdpTransport::create(const TransportConfig& config, std::unique_ptr<UdpTrans
         if (publicHost.isEmpty())
             publicHost = config.boundAddr.isEmpty() ? defaultPublicAddress() : config.boundAddr;
         out.reset(new UdpTransport(fd, boundAt, HostPort{publicHost, boundAt.port}));
-        return Status::Success;
+        return installScrambleKey(config.scrambleKey);
     }
     return status;
 }

@@ -14,9 +14,10 @@ class UdpTransport : public Transport {
 public:
     static constexpr int kBindTries = 100;
 
-    // Validates and installs the scrambling key, then binds to port + 2k (k = 0..99, as a
-    // 16-bit value) until one bind succeeds. On failure `out` stays empty and the status is
-    // returned: InvalidArgument for a bad key, the last bind error after 100 failures.
+    // Validates the scrambling key, binds to port + 2k (k = 0..99, as a 16-bit value) until
+    // one bind succeeds, then installs the key. On failure `out` stays empty, nothing is
+    // installed and the status is returned: InvalidArgument for a bad key ("Invalid SIP
+    // scrambling key" to the error reporter), the last bind error after 100 failures.
     static int create(const TransportConfig& config, std::unique_ptr<UdpTransport>& out);
     ~UdpTransport() override;
 

@@ -29,8 +29,11 @@ struct MessageData;
 
 class UserAgent {
 public:
-    // Where a step runs in init(), ascending. The built-in steps take Transactions, UaLayer,
-    // Application, Options and Workers; the call layer registers at Calls, media at Media.
+    // Where a step runs in init(), ascending; steps of one stage run in the order added. The
+    // built-in steps take Transactions, Options and Workers; a layer registers its own, e.g.
+    //   ua->addStep({"media", UserAgent::InitMedia, initMedia, UserAgent::DestroyMedia,
+    //                destroyMedia});
+    // Steps run with the stack lock held and the endpoint in place.
     enum InitStage {
         InitTransactions = 100,
         InitUaLayer = 200,
@@ -60,6 +63,9 @@ public:
         int destroyStage = DestroyUaLayer;
         std::function<void(UserAgent&)> destroy; // runs only when init succeeded
     };
+
+    // How long destroy() waits for the answer to an account's un-REGISTER.
+    static constexpr int kUnregisterWaitMs = 4000;
 
     // Makes the shared instance; InvalidOperation when one exists. `clock` (not owned) must
     // outlive it; null: the steady clock.

@@ -6,6 +6,7 @@
 #include "VuDOZAD/Stack/Scramble.h"
 
 #include "support/EndpointHarness.h"
+#include "support/SipTestRequests.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,13 +18,8 @@ const QByteArray kBranches[] = {"z9hG4bKfuzzinvite", "z9hG4bKfuzzregister"};
 
 std::unique_ptr<stack::SipMessage> pendingRequest(const QByteArray& method,
                                                   const QByteArray& branch) {
-    auto request = stack::SipMessage::createRequest(method, "sip:6061@127.0.0.2:6061");
-    request->pushVia("SIP/2.0/UDP 127.0.0.1:5061;rport;branch=" + branch);
-    request->addHeader("From", "<sip:100@127.0.0.2>;tag=fuzz");
-    request->addHeader("To", "<sip:6061@127.0.0.2>");
-    request->addHeader("Call-ID", "fuzz-" + method);
-    request->setCSeq(1, method);
-    return request;
+    return makeTestRequest(method, "sip:6061@127.0.0.2:6061",
+                           "SIP/2.0/UDP 127.0.0.1:5061;rport;branch=" + branch);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "VuDOZAD/Stack/SipMessage.h"
 #include "VuDOZAD/Stack/Status.h"
 
+#include "support/SipTestRequests.h"
+
 #include <QCryptographicHash>
 #include <gtest/gtest.h>
 
@@ -16,13 +18,8 @@ const QByteArray kDigestPassword =
     QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex().toUpper();
 
 std::unique_ptr<SipMessage> registerRequest() {
-    auto request = SipMessage::createRequest("REGISTER", "sip:127.0.0.2:6061");
-    request->pushVia("SIP/2.0/UDP 127.0.0.1:5061;rport;branch=z9hG4bKfirst");
-    request->addHeader("Max-Forwards", "70");
-    request->addHeader("From", "<sip:100@127.0.0.2>;tag=f");
-    request->addHeader("To", "<sip:100@127.0.0.2>");
-    request->addHeader("Call-ID", "r1");
-    request->setCSeq(1, "REGISTER");
+    auto request = makeTestRequest("REGISTER", "sip:127.0.0.2:6061",
+                                   "SIP/2.0/UDP 127.0.0.1:5061;rport;branch=z9hG4bKfirst");
     request->addHeader("QUser-Agent", "100*Dialer");
     request->addHeader("QBackground", "1");
     return request;
@@ -87,7 +84,7 @@ TEST(AuthClient, AnswersWithAndWithoutQop) {
         EXPECT_EQ(retry->viaCount(), 0);
         EXPECT_EQ(retry->header("QUser-Agent"), "100*Dialer");
         EXPECT_EQ(retry->header("QBackground"), "1");
-        EXPECT_EQ(retry->callId(), "r1");
+        EXPECT_EQ(retry->callId(), "call-REGISTER");
         EXPECT_EQ(retry->method(), "REGISTER");
     }
 }

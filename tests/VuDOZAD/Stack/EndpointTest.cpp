@@ -3,6 +3,7 @@
 #include "VuDOZAD/Stack/Scramble.h"
 
 #include "support/EndpointHarness.h"
+#include "support/SipTestRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -80,13 +81,8 @@ TEST(Endpoint, ResponsesGoWhereTheViaSays) {
 TEST(Endpoint, ResponsesToOthersViaAreDropped) {
     EndpointHarness h;
     QList<int> codes;
-    auto options = SipMessage::createRequest("OPTIONS", "sip:127.0.0.9:7000");
-    options->addHeader("From", "<sip:100@127.0.0.1>;tag=a");
-    options->addHeader("To", "<sip:127.0.0.9>");
-    options->addHeader("Call-ID", "o1");
-    options->setCSeq(1, "OPTIONS");
     ASSERT_EQ(h.endpoint.sendRequest(
-                  std::move(options),
+                  makeTestRequest("OPTIONS", "sip:127.0.0.9:7000"),
                   [&](ClientTransaction&, const SipMessage& r) { codes.append(r.statusCode()); }),
               0);
     const auto sent = h.sentMessage(0);

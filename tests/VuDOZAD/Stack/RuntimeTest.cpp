@@ -95,6 +95,28 @@ TEST(StackRuntime, ErrorReporterGoesToTheInstalledSink) {
     EXPECT_EQ(recorder.entries()[0].status, Status::InvalidUri);
 }
 
+TEST(StackRuntime, HostNamesGoThroughTheSystemResolver) {
+    const struct {
+        QByteArray host;
+        quint16 port;
+        int status;
+        HostPort expected;
+    } cases[] = {
+        {"localhost", 0, Status::Success, {"127.0.0.1", 5060}},
+        {"localhost", 7060, Status::Success, {"127.0.0.1", 7060}},
+        {"127.0.0.5", 0, Status::Success, {"127.0.0.5", 5060}},
+        {"", 6061, Status::InvalidArgument, {}},
+        {"no-such-host.invalid", 6061, Status::NotFound, {}},
+    };
+    for (const auto& c : cases) {
+        HostPort resolved;
+        EXPECT_EQ(resolveHostPort(c.host, c.port, resolved), c.status) << c.host.constData();
+        if (c.status == Status::Success) {
+            EXPECT_EQ(resolved, c.expected) << c.host.constData();
+        }
+    }
+}
+
 TEST(StackRuntime, SockBind2) {
     const int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(sock, 0);

@@ -10,10 +10,14 @@
 
 #include "support/ScramblingRelay.h"
 #include "support/SipTestNet.h"
+#include "support/SipTestRequests.h"
 #include "support/SippProcess.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QMutex>
+#include <QThread>
 #include <QWaitCondition>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -85,12 +89,7 @@ private:
 };
 
 std::unique_ptr<SipMessage> registerTo(const QString& registrar, const HostPort& local) {
-    const QByteArray server = registrar.toLatin1();
-    auto request = SipMessage::createRequest("REGISTER", "sip:" + server);
-    request->addHeader("From", "<sip:100@" + server + ">;tag=reg1");
-    request->addHeader("To", "<sip:100@" + server + ">");
-    request->addHeader("Call-ID", "digest-" + local.toString());
-    request->setCSeq(1, "REGISTER");
+    auto request = makeTestRequest("REGISTER", "sip:" + registrar.toLatin1());
     request->addHeader("Contact", "<sip:100@" + local.toString() + ">");
     request->addHeader("Expires", "20");
     request->addHeader("QUser-Agent", "100*Dialer*test");
@@ -167,63 +166,51 @@ TEST(SipPeers, OptionsProbeThroughTheRelay) {
     EXPECT_TRUE(sawScrambledAnswer);
 }
 
-TEST(SipPeers, DigestAgainstSippRegistrar) {
-    const QByteArray challenges[] = {
-        "realm=\"dialer.test\", nonce=\"4f1c0a\", qop=\"auth\"",
-        "realm=\"dialer.test\", nonce=\"7d2e9b\"",
-    };
-    for (const QByteArray& challenge : challenges) {
-        SipTestNet net;
-        ASSERT_TRUE(net.isValid());
-        RunningAgent agent;
-        ASSERT_TRUE(agent.ok);
-        const quint16 sippPort = freePort(QHostAddress::LocalHost, ::Transport::Udp);
-        SippProcess sipp({SippProcess::scenarioPath("uas-digest.xml"),
-                          {},
-                          "127.0.0.1",
-                          sippPort,
-                          1,
-                          20,
-                          {"-key", "challenge", challenge, "-key", "user", "100", "-key",
-                           "password", kDigestPassword}});
-        ASSERT_TRUE(sipp.start());
-        ScramblingRelay relay({{net.address(1, 6061), "127.0.0.1:" + QString::number(sippPort)}});
-        ASSERT_TRUE(relay.start());
+namespace {
 
-        AuthClient auth;
-        auth.setCredentials({Credential{"*", "Digest", "100", kDigestPassword}});
-        auth.setAllowedDestinations({HostPort{net.host(1).toLatin1(), 6061}});
-        DigestRegistration registration(agent.endpoint(), auth);
-        EXPECT_EQ(registration.run(registerTo(net.address(1, 6061), agent.local)), 200)
-            << challenge.constData();
-        EXPECT_EQ(sipp.wait(), 0) << challenge.constData();
-    }
-}
-
-TEST(SipPeers, RejectedDigestIsTheFinalAnswer) {
+// A REGISTER with digest answers from the stack, through the relay, to a SIPp registrar
+// running `scenario` with the given -key arguments. Gives the registration's outcome and
+// SIPp's exit code.
+std::pair<int, int> digestExchange(const QString& scenario, const QStringList& keys) {
     SipTestNet net;
-    ASSERT_TRUE(net.isValid());
     RunningAgent agent;
-    ASSERT_TRUE(agent.ok);
+    if (!net.isValid() || !agent.ok)
+        return {-1, -1};
     const quint16 sippPort = freePort(QHostAddress::LocalHost, ::Transport::Udp);
-    SippProcess sipp(
-        {SippProcess::scenarioPath("uas-digest-reject.xml"),
-         {},
-         "127.0.0.1",
-         sippPort,
-         1,
-         20,
-         {"-key", "challenge", "realm=\"dialer.test\", nonce=\"same\", qop=\"auth\""}});
-    ASSERT_TRUE(sipp.start());
+    SippProcess sipp({SippProcess::scenarioPath(scenario), {}, "127.0.0.1", sippPort, 1, 20, keys});
     ScramblingRelay relay({{net.address(1, 6061), "127.0.0.1:" + QString::number(sippPort)}});
-    ASSERT_TRUE(relay.start());
+    if (!sipp.start() || !relay.start())
+        return {-1, -1};
     AuthClient auth;
     auth.setCredentials({Credential{"*", "Digest", "100", kDigestPassword}});
     auth.setAllowedDestinations({HostPort{net.host(1).toLatin1(), 6061}});
     DigestRegistration registration(agent.endpoint(), auth);
-    EXPECT_EQ(registration.run(registerTo(net.address(1, 6061), agent.local)),
-              Status::FailedCredential);
-    EXPECT_EQ(sipp.wait(), 0) << "no third REGISTER";
+    const int outcome = registration.run(registerTo(net.address(1, 6061), agent.local));
+    return {outcome, sipp.wait()};
+}
+
+} // namespace
+
+TEST(SipPeers, DigestAgainstSippRegistrar) {
+    const QString challenges[] = {
+        "realm=\"dialer.test\", nonce=\"4f1c0a\", qop=\"auth\"",
+        "realm=\"dialer.test\", nonce=\"7d2e9b\"",
+    };
+    for (const QString& challenge : challenges) {
+        const auto [outcome, sippExit] =
+            digestExchange("uas-digest.xml", {"-key", "challenge", challenge, "-key", "user", "100",
+                                              "-key", "password", kDigestPassword});
+        EXPECT_EQ(outcome, 200) << qPrintable(challenge);
+        EXPECT_EQ(sippExit, 0) << qPrintable(challenge) << ": verifyauth accepted our answer";
+    }
+}
+
+TEST(SipPeers, RejectedDigestIsTheFinalAnswer) {
+    const auto [outcome, sippExit] = digestExchange(
+        "uas-digest-reject.xml",
+        {"-key", "challenge", "realm=\"dialer.test\", nonce=\"same\", qop=\"auth\""});
+    EXPECT_EQ(outcome, Status::FailedCredential);
+    EXPECT_EQ(sippExit, 0) << "no third REGISTER";
 }
 
 namespace {
@@ -272,11 +259,7 @@ TEST(SipPeers, RetransmissionsLeaveByteIdenticalUntil408) {
     RunningAgent agent(fast);
     ASSERT_TRUE(agent.ok);
     RawPeer silent;
-    auto options = SipMessage::createRequest("OPTIONS", "sip:" + silent.address().toString());
-    options->addHeader("From", "<sip:100@127.0.0.1>;tag=r");
-    options->addHeader("To", "<sip:" + silent.address().toString() + ">");
-    options->addHeader("Call-ID", "retransmitted");
-    options->setCSeq(1, "OPTIONS");
+    auto options = makeTestRequest("OPTIONS", "sip:" + silent.address().toString());
     Outcome outcome;
     {
         StackLock lock;
@@ -299,6 +282,36 @@ TEST(SipPeers, RetransmissionsLeaveByteIdenticalUntil408) {
     EXPECT_TRUE(plain.startsWith("OPTIONS sip:"));
 }
 
+TEST(SipPeers, RelayRefusesBadArguments) {
+    QFile shortKey(QDir::temp().filePath("dkvoip-short-key-" + QString::number(getpid())));
+    ASSERT_TRUE(shortKey.open(QIODevice::WriteOnly));
+    shortKey.write("short\n");
+    shortKey.close();
+    const QString relay = ScramblingRelay::sourcePath("tools/sipscramble/relay.py");
+    const QString key = ScramblingRelay::keyFilePath();
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{"--map", "127.0.0.1:1=nowhere", "--key-file", key}, "--map peer side"},
+        {{"--map", "127.0.0.1:1", "--key-file", key}, "--map must be"},
+        {{"--map", "127.0.0.1:99999=127.0.0.1:2", "--key-file", key}, "port must be"},
+        {{"--map", "127.0.0.1:1=127.0.0.1:2", "--key-file", shortKey.fileName()},
+         "exactly 8 printable ASCII bytes"},
+        {{"--map", "127.0.0.1:1=127.0.0.1:2", "--key-file", "/nonexistent"},
+         "cannot read the key file"},
+    };
+    for (const auto& c : cases) {
+        PeerProcess process(relay, c.arguments);
+        ASSERT_TRUE(process.start());
+        for (int i = 0; i < 500 && process.isRunning(); ++i)
+            QThread::msleep(10);
+        EXPECT_EQ(process.stop(), 2) << c.message;
+        EXPECT_TRUE(process.output().contains(c.message)) << process.output().constData();
+    }
+    shortKey.remove();
+}
+
 TEST(SipPeers, ReceiveBoundaryAndPlainSendOnTheSocket) {
     std::unique_ptr<UdpTransport> transport;
     ASSERT_EQ(
@@ -309,18 +322,22 @@ TEST(SipPeers, ReceiveBoundaryAndPlainSendOnTheSocket) {
     transport->setReceiver(
         [&](char* data, int size, const HostPort&) { delivered.append(QByteArray(data, size)); });
     RawPeer peer;
-    const QByteArray sized32(32, 'a');
-    const QByteArray sized33(33, 'b');
-    peer.send(sized32, transport->localAddress());
-    peer.send(sized33, transport->localAddress());
-    for (int i = 0; i < 100 && delivered.isEmpty(); ++i) {
+    // 32 bytes and anything over the 4000-byte buffer are dropped; the rest is descrambled.
+    const int sizes[] = {32, 33, 4001, 4000};
+    for (const int size : sizes)
+        peer.send(QByteArray(size, char('a' + size % 26)), transport->localAddress());
+    for (int i = 0; i < 100 && delivered.size() < 2; ++i) {
         transport->readPending();
         usleep(10000);
     }
-    ASSERT_EQ(delivered.size(), 1) << "32 bytes are dropped";
-    QByteArray expected = sized33;
-    rc4_crypt2(expected.data(), int(expected.size()));
-    EXPECT_EQ(delivered.first(), expected) << "33 bytes are descrambled";
+    transport->readPending();
+    ASSERT_EQ(delivered.size(), 2);
+    for (int n = 0; n < 2; ++n) {
+        const int size = n == 0 ? 33 : 4000;
+        QByteArray expected(size, char('a' + size % 26));
+        rc4_crypt2(expected.data(), int(expected.size()));
+        EXPECT_EQ(delivered[n], expected) << size;
+    }
 
     const struct {
         QByteArray bytes;

@@ -2,6 +2,7 @@
 #include "VuDOZAD/Stack/ServerTransaction.h"
 
 #include "support/EndpointHarness.h"
+#include "support/SipTestRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,11 @@ using namespace stack;
 
 namespace {
 
+// To the server; with a branch, as if the server sent it.
 std::unique_ptr<SipMessage> request(const QByteArray& method, const QByteArray& branch = {}) {
-    auto message = SipMessage::createRequest(method, "sip:6061@127.0.0.2:6061");
-    if (!branch.isEmpty())
-        message->pushVia("SIP/2.0/UDP 127.0.0.2:6061;rport;branch=" + branch);
-    message->addHeader("From", "<sip:100@127.0.0.1>;tag=f1");
-    message->addHeader("To", "<sip:6061@127.0.0.2>");
-    message->addHeader("Call-ID", "call-" + method);
-    message->setCSeq(1, method);
-    return message;
+    return makeTestRequest(method, "sip:6061@127.0.0.2:6061",
+                           branch.isEmpty() ? QByteArray()
+                                            : "SIP/2.0/UDP 127.0.0.2:6061;rport;branch=" + branch);
 }
 
 QByteArray responseTo(const SipMessage& sent, int code, const QByteArray& toTag = "t1") {
