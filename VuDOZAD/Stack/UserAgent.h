@@ -21,11 +21,16 @@
 namespace stack {
 
 class Account;
+class CodecManager;
+class Conference;
+class MediaSubsystem;
 class OptionsResponder;
 class SipMessage;
 struct AccountConfig;
 struct AccountInfo;
+struct MediaConfig;
 struct MessageData;
+struct RtpTransportConfig;
 
 class UserAgent {
 public:
@@ -80,6 +85,10 @@ public:
     // Copies `config` and runs the steps in init-stage order; any failure destroys the
     // whole user agent and returns the status.
     int init(const UaConfig& config);
+    // The same with the media subsystem (codecs, bridge), made at the InitMedia stage.
+    int init(const UaConfig& config, const MediaConfig& media);
+    // The call slot's RTP/RTCP transport, made once and reused by every call.
+    int createMediaTransports(const RtpTransportConfig& config);
     // The SIP UDP transport (bind retry, scrambling key from `config`); one per user agent.
     int createUdpTransport(const TransportConfig& config, int* transportId = nullptr);
     int start();
@@ -91,6 +100,10 @@ public:
     // steps, when the workers are stopped.
     int pollEvents(int maxWaitMs);
     bool isStarted() const { return started_; }
+    // Media, after init with a MediaConfig (null before).
+    MediaSubsystem* media() { return media_.get(); }
+    Conference& conference();
+    CodecManager& codecManager();
 
     // The one account (slot 0, see Account); InvalidOperation before init().
     int addAccount(const AccountConfig& config, bool isDefault, int* id);
@@ -125,6 +138,7 @@ private:
     std::unique_ptr<Endpoint> endpoint_;
     std::unique_ptr<OptionsResponder> options_;
     std::unique_ptr<Account> account_;
+    std::unique_ptr<MediaSubsystem> media_;
     std::vector<std::thread> workers_;
     std::atomic<bool> stopWorkers_{false};
 };
