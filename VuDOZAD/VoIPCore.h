@@ -124,8 +124,8 @@ private:
     std::atomic<bool> configOK{false};
     std::atomic<VoIPDelegate*> voipDelegate_{nullptr};
 
-    bool stackStarted_ = false; // engine thread
-    bool everStarted_ = false;
+    bool stackStarted_ = false;   // engine thread
+    bool startAttempted_ = false; // so a failing start cannot fail over again and again
     QByteArray qUserAgent_;
     std::unique_ptr<stack::ToneGenerator> ringback_;
     std::unique_ptr<stack::ToneGenerator> ring_;
