@@ -133,14 +133,21 @@ public:
         core->setVoipDelegate(&delegate);
         return *core;
     }
-    // Waits until every command queued so far has run on the engine thread.
-    void drain() {
+    // Runs `work` on the engine thread after every command queued so far, and waits for it.
+    void onEngineThread(const std::function<void()>& work) {
         QObject barrier;
         QThread* home = QThread::currentThread();
         barrier.moveToThread(core->coreThread());
         QMetaObject::invokeMethod(
-            &barrier, [&barrier, home] { barrier.moveToThread(home); },
+            &barrier,
+            [&barrier, &work, home] {
+                work();
+                barrier.moveToThread(home);
+            },
             Qt::BlockingQueuedConnection);
+    }
+    void drain() {
+        onEngineThread([] {});
     }
     QString server(int host) const { return net.address(host, 6061); }
     QString setting(const char* key) { return defaults->stringForKey(key); }
@@ -484,4 +491,18 @@ TEST(VoIPCoreLogin, TheSharedEngineCanBeReplaced) {
     EXPECT_EQ(commands.at(0).argument, "100");
     EXPECT_EQ(commands.at(0).thread, QThread::currentThread());
     EXPECT_EQ(commands.at(1).name, "logout");
+}
+
+TEST(VoIPCoreLogin, GoingToTheBackgroundUnregistersWithQBackground) {
+    EngineRig rig;
+    ASSERT_TRUE(rig.net.isValid());
+    ASSERT_TRUE(rig.registrars.start({{1, 6061, "unregister-goaway.xml"}}));
+    VoIPCore& core = rig.engine();
+    core.login("100", kPassword);
+    ASSERT_TRUE(rig.delegate.waitFor(1));
+    rig.onEngineThread([&core] { core.goBackgroundSync(); });
+    EXPECT_TRUE(core.isOffline());
+    EXPECT_EQ(rig.registrars.wait(), QList<int>{0});
+    EXPECT_EQ(rig.presence.calls(), (QStringList{"login 100 " + kDigest, "goAway"}));
+    EXPECT_EQ(rig.delegate.events(), QStringList{"onLoginOK"});
 }
