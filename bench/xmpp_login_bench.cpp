@@ -48,17 +48,37 @@ template <class Done> bool spinUntil(const Done& done) {
     return true;
 }
 
-void reportLoginTime(benchmark::State& state, double totalSeconds) {
-    state.counters["login_ms"] =
-        benchmark::Counter(totalSeconds * 1000 / double(state.iterations()));
+// The server, or null after marking the benchmark skipped.
+ProsodyServer* serverFor(benchmark::State& state) {
+    ProsodyServer* peer = server();
+    if (!peer)
+        state.SkipWithError("no prosody");
+    return peer;
+}
+
+// Times each round from `login` (true once "available" is out) and ends it with `logout`.
+template <class Login, class Logout>
+void runRounds(benchmark::State& state, const Login& login, const Logout& logout) {
+    double total = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        if (!login()) {
+            state.SkipWithError("no login");
+            break;
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+        logout();
+    }
+    if (state.iterations() > 0)
+        state.counters["login_ms"] = benchmark::Counter(total * 1000 / double(state.iterations()));
 }
 
 void BM_XmppLogin(benchmark::State& state) {
-    ProsodyServer* peer = server();
-    if (!peer) {
-        state.SkipWithError("no prosody");
+    ProsodyServer* peer = serverFor(state);
+    if (!peer)
         return;
-    }
     XMPPConfig config;
     config.domain = QString::fromLatin1(ProsodyServer::kDomain);
     config.host = QStringLiteral("127.0.0.1");
@@ -73,56 +93,44 @@ void BM_XmppLogin(benchmark::State& state) {
         if (!sent && data.contains(QStringLiteral("</stream:stream>")))
             ++closed;
     });
-    double total = 0;
-    for (auto _ : state) {
-        const int before = available.load();
-        const Clock::time_point start = Clock::now();
-        session.loginSync(kNumber, kPassword);
-        if (!spinUntil([&] { return available.load() > before && session.isOnline(); })) {
-            state.SkipWithError("no login");
-            break;
-        }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        const int closedBefore = closed.load();
-        session.logoutSync();
-        spinUntil([&] { return closed.load() > closedBefore; });
-    }
+    runRounds(
+        state,
+        [&] {
+            const int before = available.load();
+            session.loginSync(kNumber, kPassword);
+            return spinUntil([&] { return available.load() > before && session.isOnline(); });
+        },
+        [&] {
+            const int before = closed.load();
+            session.logoutSync();
+            spinUntil([&] { return closed.load() > before; });
+        });
     session.setWireObserver({});
-    reportLoginTime(state, total);
 }
 BENCHMARK(BM_XmppLogin)->UseManualTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_XmppLogin_Baseline(benchmark::State& state) {
-    ProsodyServer* peer = server();
-    if (!peer) {
-        state.SkipWithError("no prosody");
+    ProsodyServer* peer = serverFor(state);
+    if (!peer)
         return;
-    }
     StropheClient client;
     bool sent = false;
-    double total = 0;
-    for (auto _ : state) {
-        sent = false;
-        const Clock::time_point start = Clock::now();
-        client.connect(kNumber + QStringLiteral("@im.test/IOS-Pelmora"), kPassword,
-                       QStringLiteral("127.0.0.1"), peer->port(), peer->caFile(),
-                       [&](StropheClient& connected) {
-                           connected.send(kAvailable);
-                           sent = true;
-                       });
-        if (!client.runUntil([&] { return sent; }, kRoundTimeoutMs)) {
-            state.SkipWithError("no login");
-            break;
-        }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        client.disconnect();
-        client.runUntil([&] { return client.isDisconnected(); }, kRoundTimeoutMs);
-    }
-    reportLoginTime(state, total);
+    runRounds(
+        state,
+        [&] {
+            sent = false;
+            client.connect(kNumber + QStringLiteral("@im.test/IOS-Pelmora"), kPassword,
+                           QStringLiteral("127.0.0.1"), peer->port(), peer->caFile(),
+                           [&](StropheClient& connected) {
+                               connected.send(kAvailable);
+                               sent = true;
+                           });
+            return client.runUntil([&] { return sent; }, kRoundTimeoutMs);
+        },
+        [&] {
+            client.disconnect();
+            client.runUntil([&] { return client.isDisconnected(); }, kRoundTimeoutMs);
+        });
 }
 BENCHMARK(BM_XmppLogin_Baseline)
     ->UseManualTime()

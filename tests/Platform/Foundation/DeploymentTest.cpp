@@ -113,13 +113,19 @@ TEST(Deployment, MissingFileAndTheDefaultPath) {
     EXPECT_EQ(&Deployment::shared(), &replacement);
 }
 
-TEST(Deployment, TheShippedTestFileIsOneFlatDictionary) {
+// Keys are whole "area.name" texts (a value may itself be a dictionary where a setting is one),
+// and the README's "Deployment keys" table lists every one of them.
+TEST(Deployment, EveryShippedTestKeyIsListedInTheReadme) {
     platform::PropertyListError error;
     const QVariant root = platform::PropertyList::readFile(DK_TEST_DEPLOYMENT_FILE, &error);
     ASSERT_EQ(root.typeId(), QMetaType::QVariantMap) << error.message.toStdString();
+    QFile readme(DK_README_FILE);
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString table = QString::fromUtf8(readme.readAll());
     const QVariantMap values = root.toMap();
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        EXPECT_NE(it.value().typeId(), QMetaType::QVariantMap) << it.key().toStdString();
         EXPECT_TRUE(it.key().contains(u'.')) << it.key().toStdString();
+        EXPECT_TRUE(table.contains(QStringLiteral("| `%1` |").arg(it.key())))
+            << it.key().toStdString() << " has no row in the README's deployment keys";
     }
 }

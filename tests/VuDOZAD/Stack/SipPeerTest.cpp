@@ -20,7 +20,9 @@
 #include <QThread>
 #include <QWaitCondition>
 #include <arpa/inet.h>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,20 +73,19 @@ public:
 class Outcome {
 public:
     void set(int value) {
-        QMutexLocker locker(&mutex_);
+        std::lock_guard<std::mutex> guard(mutex_);
         value_ = value;
-        changed_.wakeAll();
+        changed_.notify_all();
     }
     int wait(int timeoutMs = 15000) {
-        QMutexLocker locker(&mutex_);
-        if (value_ == 0)
-            changed_.wait(&mutex_, timeoutMs);
+        std::unique_lock<std::mutex> guard(mutex_);
+        changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return value_; });
         return value_;
     }
 
 private:
-    QMutex mutex_;
-    QWaitCondition changed_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
     int value_ = 0;
 };
 
