@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/UserAgent.h"
 
+#include "VuDOZAD/Stack/MediaSubsystem.h"
 #include "VuDOZAD/Stack/OptionsResponder.h"
 #include "VuDOZAD/Stack/Scramble.h"
 #include "VuDOZAD/Stack/StackLock.h"
@@ -104,6 +105,31 @@ int UserAgent::init(const UaConfig& config) {
         }
     }
     return Status::Success;
+}
+
+int UserAgent::init(const UaConfig& config, const MediaConfig& media) {
+    {
+        StackLock lock;
+        if (initCalled_ || media_)
+            return Status::InvalidOperation;
+        media_ = std::make_unique<MediaSubsystem>(media);
+        if (const int status = addStep(media_->step()); status != Status::Success)
+            return status;
+    }
+    return init(config);
+}
+
+int UserAgent::createMediaTransports(const RtpTransportConfig& config) {
+    StackLock lock;
+    return media_ ? media_->createTransports(config) : Status::InvalidOperation;
+}
+
+Conference& UserAgent::conference() {
+    return media_->conference();
+}
+
+CodecManager& UserAgent::codecManager() {
+    return media_->codecManager();
 }
 
 int UserAgent::createUdpTransport(const TransportConfig& config, int* transportId) {

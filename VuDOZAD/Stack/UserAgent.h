@@ -20,7 +20,12 @@
 
 namespace stack {
 
+class CodecManager;
+class Conference;
+class MediaSubsystem;
 class OptionsResponder;
+struct MediaConfig;
+struct RtpTransportConfig;
 
 class UserAgent {
 public:
@@ -75,6 +80,10 @@ public:
     // Copies `config` and runs the steps in init-stage order; any failure destroys the
     // whole user agent and returns the status.
     int init(const UaConfig& config);
+    // The same with the media subsystem (codecs, bridge), made at the InitMedia stage.
+    int init(const UaConfig& config, const MediaConfig& media);
+    // The call slot's RTP/RTCP transport, made once and reused by every call.
+    int createMediaTransports(const RtpTransportConfig& config);
     // The SIP UDP transport (bind retry, scrambling key from `config`); one per user agent.
     int createUdpTransport(const TransportConfig& config, int* transportId = nullptr);
     int start();
@@ -86,6 +95,10 @@ public:
     // steps, when the workers are stopped.
     int pollEvents(int maxWaitMs);
     bool isStarted() const { return started_; }
+    // Media, after init with a MediaConfig (null before).
+    MediaSubsystem* media() { return media_.get(); }
+    Conference& conference();
+    CodecManager& codecManager();
 
 private:
     explicit UserAgent(const Clock& clock);
@@ -105,6 +118,7 @@ private:
     bool started_ = false;
     std::unique_ptr<Endpoint> endpoint_;
     std::unique_ptr<OptionsResponder> options_;
+    std::unique_ptr<MediaSubsystem> media_;
     std::vector<std::thread> workers_;
     std::atomic<bool> stopWorkers_{false};
 };
