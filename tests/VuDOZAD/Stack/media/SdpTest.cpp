@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace stack;
+using namespace std::string_literals;
 
 namespace {
 
@@ -64,13 +65,22 @@ TEST_F(SdpTest, OfferOnTheWire) {
 }
 
 TEST_F(SdpTest, ParseRefusesWhatIsNotSdp) {
+    const std::string head = "v=0\r\no=- 1 1 IN IP4 1.2.3.4\r\ns=-\r\nt=0 0\r\n";
     SdpSession sdp;
-    for (const char* bad :
-         {"", "hello", "v=1\r\no=- 1 1 IN IP4 1.2.3.4\r\ns=-\r\nt=0 0\r\n",
-          "v=0\r\no=- 1 1 IN IP4 1.2.3.4\r\ns=-\r\nt=0 0\r\nm=audio x RTP/AVP 0\r\n",
-          "v=0\r\no=- 1 1 IN IP4 1.2.3.4\r\ns=-\r\nt=0 0\r\n"
-          "m=audio 99999 RTP/AVP 0\r\n"})
+    for (const std::string& bad :
+         {std::string(), std::string("hello"), "v=1\r\no=- 1 1 IN IP4 1.2.3.4\r\ns=-\r\nt=0 0\r\n"s,
+          head + "m=audio x RTP/AVP 0\r\n", head + "m=audio 99999 RTP/AVP 0\r\n",
+          head + "m=audio 4000 RTP/AVP 0",        // unterminated
+          head + "s=caf\xc3\xa9\r\n",             // not ASCII
+          head + "m=audio 4000\0 RTP/AVP 0\r\n"s, // a NUL inside
+          head + "M=audio 4000 RTP/AVP 0\r\n"})
         EXPECT_EQ(sdp.parse(bad), Status::InvalidArgument) << bad;
+    // Bare LF line ends are read like CRLF.
+    ASSERT_EQ(sdp.parse("v=0\no=- 1 2 IN IP4 1.2.3.4\ns=-\nc=IN IP4 1.2.3.4\nt=0 0\n"
+                        "m=audio 4000 RTP/AVP 8\n"),
+              Status::Success);
+    EXPECT_EQ(sdp.sessionVersion, 2u);
+    EXPECT_EQ(sdp.audio()->port, 4000);
 }
 
 std::string peer(const std::string& media, const std::string& connection = "IN IP4 198.51.100.7") {

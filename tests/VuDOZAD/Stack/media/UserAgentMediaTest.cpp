@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 using namespace stack;
 
@@ -48,6 +51,29 @@ TEST(UserAgentMedia, StartsAndStopsWithTheUserAgent) {
         EXPECT_TRUE(mediatest::UdpTestSocket(base).isBound());
         EXPECT_EQ(g729Endpoint(), nullptr);
     }
+}
+
+// The stack's worker runs the idle check: with no connection and no call the device closes.
+TEST(UserAgentMedia, IdleSoundDeviceClosesOnTheStackTimers) {
+    mediatest::CaptureDeviceFactory devices;
+    platform::ScopedShared<SoundDeviceFactory> useDevices(devices);
+    ASSERT_EQ(UserAgent::create(), Status::Success);
+    UserAgent& ua = *UserAgent::instance();
+    MediaConfig media;
+    media.sndAutoCloseTime = 0;
+    UaConfig config;
+    config.threadCnt = 1;
+    ASSERT_EQ(ua.init(config, media), Status::Success);
+    std::atomic<bool> inCall{true};
+    ua.conference().setBusyPredicate([&] { return inCall.load(); });
+    ASSERT_EQ(ua.conference().openSound(), Status::Success);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * MediaSubsystem::IdleCheckMs));
+    EXPECT_TRUE(ua.conference().isSoundOpen()); // a call keeps it
+    inCall = false;
+    for (int i = 0; i < 100 && ua.conference().isSoundOpen(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(ua.conference().isSoundOpen());
+    ASSERT_EQ(UserAgent::destroy(), Status::Success);
 }
 
 TEST(UserAgentMedia, AFailedCodecStopsTheStartWithItsTitle) {
