@@ -320,7 +320,7 @@ void Account::shutdown() {
     }
     QElapsedTimer waited;
     waited.start();
-    while (!retiring_.isEmpty() && waited.elapsed() < kShutdownWaitMs)
+    while (!retiring_.isEmpty() && waited.elapsed() < UserAgent::kUnregisterWaitMs)
         ua_.pollEvents(10);
 }
 

@@ -17,7 +17,6 @@ class UserAgent;
 class Account {
 public:
     static constexpr int kId = 0;
-    static constexpr int kShutdownWaitMs = 4000;
 
     explicit Account(UserAgent& ua) : ua_(ua) {}
     ~Account(); // frees every client left, sending nothing

@@ -9,13 +9,12 @@
 #include "VuDOZAD/Stack/UserAgent.h"
 
 #include "support/ScramblingRelay.h"
+#include "support/SipRegistrars.h"
 #include "support/SipTestNet.h"
 #include "support/SippProcess.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QMutex>
-#include <QTemporaryDir>
 #include <QWaitCondition>
 #include <gtest/gtest.h>
 #include <memory>
@@ -82,15 +81,7 @@ private:
     QList<Event> events_;
 };
 
-struct Peer {
-    int host;     // the triple's host number the relay stands on
-    quint16 port; // and its port
-    QString scenario;
-    QStringList keys;
-    int calls = 1;
-    // Status lines SIPp must read before it expands keys: "@NAME@" -> text, in a copy.
-    QList<std::pair<QString, QString>> fills = {};
-};
+using Peer = SipRegistrars::Peer;
 
 // A running user agent on 127.0.0.1 whose callbacks feed a Recorder, SIPp registrars behind
 // one relay, and the account to add.
@@ -119,39 +110,11 @@ public:
              ua->start() == Status::Success && net.isValid();
     }
     ~Rig() {
-        relay.reset();
+        registrars.stop();
         UserAgent::destroy();
     }
 
-    bool startPeers(const QList<Peer>& peers) {
-        QList<ScramblingRelay::Map> maps;
-        for (const Peer& peer : peers) {
-            const quint16 port = freePort(QHostAddress::LocalHost, ::Transport::Udp);
-            sipps.push_back(std::make_unique<SippProcess>(SippProcess::Options{
-                scenarioFile(peer), {}, "127.0.0.1", port, peer.calls, 30, peer.keys}));
-            if (!sipps.back()->start())
-                return false;
-            maps.append({net.address(peer.host, peer.port), "127.0.0.1:" + QString::number(port)});
-        }
-        relay = std::make_unique<ScramblingRelay>(maps);
-        return relay->start();
-    }
-
-    QString scenarioFile(const Peer& peer) const {
-        const QString source = SippProcess::scenarioPath(peer.scenario);
-        if (peer.fills.isEmpty())
-            return source;
-        QFile in(source);
-        in.open(QIODevice::ReadOnly);
-        QString text = QString::fromUtf8(in.readAll());
-        for (const auto& [name, value] : peer.fills)
-            text.replace('@' + name + '@', value);
-        const QString path = scenarios.filePath(QString::number(++filled) + '-' + peer.scenario);
-        QFile out(path);
-        out.open(QIODevice::WriteOnly);
-        out.write(text.toUtf8());
-        return path;
-    }
+    bool startPeers(const QList<Peer>& peers) { return registrars.start(peers); }
 
     AccountConfig account() const {
         AccountConfig config;
@@ -171,29 +134,11 @@ public:
     QByteArray uri(int host, quint16 port) const {
         return "sip:" + net.address(host, port).toLatin1();
     }
-    // Requests the stack sent through the relay.
-    QStringList sentRequests() const {
-        QStringList out;
-        for (const QJsonObject& line : relay->log())
-            if (line.value("dir").toString() == "client>peer")
-                out.append(line.value("plain").toString().section("\r\n", 0, 0));
-        return out;
-    }
-
     SipTestNet net{{6061, 5060, 7060}};
     Recorder recorder;
-    std::vector<std::unique_ptr<SippProcess>> sipps;
-    std::unique_ptr<ScramblingRelay> relay;
+    SipRegistrars registrars{net};
     bool ok = false;
-    QTemporaryDir scenarios;
-    mutable int filled = 0;
 };
-
-Peer finalCode(int host, quint16 port, const QString& code, const QString& extra = "X-None: 1",
-               int calls = 1) {
-    return {
-        host, port, "register-final-code.xml", {"-key", "extra", extra}, calls, {{"CODE", code}}};
-}
 
 Peer challenging(const QString& scenario, const QString& challenge, const QString& expires = "20") {
     return {1,
@@ -228,7 +173,7 @@ TEST(Registration, ChallengeIsAnsweredAndAnnouncedWithQUserAgentOnBoth) {
             (QList<QByteArray>{"register to server:" + registrar,
                                "after recv 401,register to server with authinfo:" + registrar}));
         EXPECT_EQ(rig.recorder.of("started").size(), 1);
-        EXPECT_EQ(rig.sipps.front()->wait(), 0) << "QUser-Agent on both, digest accepted";
+        EXPECT_EQ(rig.registrars.sipp(0).wait(), 0) << "QUser-Agent on both, digest accepted";
         EXPECT_EQ(UserAgent::instance()->clearAccount(0), Status::Success);
         EXPECT_EQ(UserAgent::instance()->accountCount(), 0);
     }
@@ -252,7 +197,7 @@ TEST(Registration, RefreshComesBeforeExpiryAndIsChallengedAgain) {
     AccountInfo info;
     ASSERT_EQ(UserAgent::instance()->accountInfo(0, info), Status::Success);
     EXPECT_EQ(info.expires, 6);
-    EXPECT_EQ(rig.sipps.front()->wait(), 0);
+    EXPECT_EQ(rig.registrars.sipp(0).wait(), 0);
     UserAgent::instance()->clearAccount(0);
 }
 
@@ -270,7 +215,7 @@ TEST(Registration, FinalAnswersAreTheAccountResult) {
         SCOPED_TRACE(c.code);
         Rig rig;
         ASSERT_TRUE(rig.ok);
-        ASSERT_TRUE(rig.startPeers({finalCode(1, 6061, c.code)}));
+        ASSERT_TRUE(rig.startPeers({SipRegistrars::finalCode(1, 6061, c.code)}));
         EXPECT_EQ(rig.add(), 0);
         ASSERT_TRUE(rig.recorder.waitFor("state", 1));
         EXPECT_EQ(rig.recorder.of("state").first().value, c.expected);
@@ -279,7 +224,7 @@ TEST(Registration, FinalAnswersAreTheAccountResult) {
         EXPECT_EQ(info.regLastErr, c.localError);
         EXPECT_EQ(UserAgent::instance()->setRegistration(0, false), Status::InvalidOperation)
             << "the client is gone";
-        EXPECT_EQ(rig.sipps.front()->wait(), 0);
+        EXPECT_EQ(rig.registrars.sipp(0).wait(), 0);
     }
 }
 
@@ -298,7 +243,7 @@ TEST(Registration, RejectedCredentialsAndSilenceEndTheAttempt) {
         AccountInfo info;
         ASSERT_EQ(UserAgent::instance()->accountInfo(0, info), Status::Success);
         EXPECT_EQ(info.regLastErr, Status::FailedCredential);
-        EXPECT_EQ(rig.sipps.front()->wait(), 0) << "no third REGISTER";
+        EXPECT_EQ(rig.registrars.sipp(0).wait(), 0) << "no third REGISTER";
     }
     {
         Rig rig(20); // Timer F after 1.28 s
@@ -327,12 +272,13 @@ TEST(Registration, IntervalTooBriefIsRetriedWithTheLongerExpiry) {
         EXPECT_EQ(rig.recorder.texts("send"),
                   (QList<QByteArray>{"register to server:" + registrar,
                                      "after recv 423,register to server:" + registrar}));
-        EXPECT_EQ(rig.sipps.front()->wait(), 0);
+        EXPECT_EQ(rig.registrars.sipp(0).wait(), 0);
         UserAgent::instance()->clearAccount(0);
     }
     Rig rig; // a Min-Expires no longer than asked: the 423 stands
     ASSERT_TRUE(rig.ok);
-    ASSERT_TRUE(rig.startPeers({finalCode(1, 6061, "423 Interval Too Brief", "Min-Expires: 10")}));
+    ASSERT_TRUE(rig.startPeers(
+        {SipRegistrars::finalCode(1, 6061, "423 Interval Too Brief", "Min-Expires: 10")}));
     EXPECT_EQ(rig.add(), 0);
     ASSERT_TRUE(rig.recorder.waitFor("state", 1));
     EXPECT_EQ(rig.recorder.of("state").first().value, 423);
@@ -352,10 +298,10 @@ TEST(Registration, MovedPermanentlyIsFollowedBeforeItIsReported) {
         SCOPED_TRACE(c.contact);
         Rig rig;
         ASSERT_TRUE(rig.ok);
-        QList<Peer> peers{
-            finalCode(1, 6061, "301 Moved Permanently", QString(c.contact).arg(rig.net.host(3)))};
+        QList<Peer> peers{SipRegistrars::finalCode(1, 6061, "301 Moved Permanently",
+                                                   QString(c.contact).arg(rig.net.host(3)))};
         if (c.targetPort)
-            peers.append(finalCode(3, c.targetPort, "200 OK", "Expires: 20"));
+            peers.append(SipRegistrars::finalCode(3, c.targetPort, "200 OK", "Expires: 20"));
         ASSERT_TRUE(rig.startPeers(peers));
         EXPECT_EQ(rig.add(), 0);
         ASSERT_TRUE(rig.recorder.waitFor("state", c.targetPort ? 2 : 1));
@@ -376,8 +322,8 @@ TEST(Registration, MovedPermanentlyIsFollowedBeforeItIsReported) {
             (QList<QByteArray>{"send register to server:" + rig.uri(1, 6061), "started renew",
                                "send after recv 301,start redirect...",
                                "send register to server:" + target, "started renew", "state 0"}));
-        for (const auto& sipp : rig.sipps)
-            EXPECT_EQ(sipp->wait(), 0);
+        for (const int code : rig.registrars.wait())
+            EXPECT_EQ(code, 0);
         UserAgent::instance()->clearAccount(0);
     }
 }
@@ -386,16 +332,17 @@ TEST(Registration, RedirectLoopStopsAtTheCap) {
     Rig rig;
     ASSERT_TRUE(rig.ok);
     const QString loop = QString("Contact: <sip:%1:7060>").arg(rig.net.host(3));
-    ASSERT_TRUE(rig.startPeers({finalCode(1, 6061, "301 Moved Permanently", loop),
-                                finalCode(3, 7060, "301 Moved Permanently", loop, 5)}));
+    ASSERT_TRUE(
+        rig.startPeers({SipRegistrars::finalCode(1, 6061, "301 Moved Permanently", loop),
+                        SipRegistrars::finalCode(3, 7060, "301 Moved Permanently", loop, 5)}));
     EXPECT_EQ(rig.add(), 0);
     ASSERT_TRUE(rig.recorder.waitFor("state", 6));
     const QList<Recorder::Event> states = rig.recorder.of("state");
     EXPECT_TRUE(states.at(4).redirecting);
     EXPECT_FALSE(states.at(5).redirecting) << "the sixth 301 is the result";
     EXPECT_EQ(rig.recorder.texts("send").count("after recv 301,start redirect..."), 5);
-    for (const auto& sipp : rig.sipps)
-        EXPECT_EQ(sipp->wait(), 0);
+    for (const int code : rig.registrars.wait())
+        EXPECT_EQ(code, 0);
 }
 
 TEST(Registration, DeleteUnregistersGoAwayMarksItClearSendsNothing) {
@@ -413,8 +360,8 @@ TEST(Registration, DeleteUnregistersGoAwayMarksItClearSendsNothing) {
         SCOPED_TRACE(c.scenario);
         Rig rig;
         ASSERT_TRUE(rig.ok);
-        ASSERT_TRUE(rig.startPeers(
-            {c.goaway < 0 ? finalCode(1, 6061, "200 OK") : Peer{1, 6061, c.scenario, {}}}));
+        ASSERT_TRUE(rig.startPeers({c.goaway < 0 ? SipRegistrars::finalCode(1, 6061, "200 OK")
+                                                 : Peer{1, 6061, c.scenario, {}}}));
         EXPECT_EQ(rig.add(), 0);
         ASSERT_TRUE(rig.recorder.waitFor("state", 1));
         UserAgent* ua = UserAgent::instance();
@@ -422,11 +369,11 @@ TEST(Registration, DeleteUnregistersGoAwayMarksItClearSendsNothing) {
                   Status::Success);
         EXPECT_EQ(ua->accountCount(), 0);
         EXPECT_FALSE(ua->isAccountValid(0));
-        EXPECT_EQ(rig.sipps.front()->wait(), 0);
+        EXPECT_EQ(rig.registrars.sipp(0).wait(), 0);
         EXPECT_EQ(rig.recorder.of("state").size(), 1) << "no report after the delete";
         EXPECT_EQ(rig.recorder.texts("send").size(), 1 + c.notices);
         EXPECT_EQ(rig.recorder.of("started").size(), c.goaway < 0 ? 1 : 2);
-        EXPECT_EQ(rig.sentRequests().size(), c.requests);
+        EXPECT_EQ(rig.registrars.sentRequestLines().size(), c.requests);
         AccountInfo info;
         EXPECT_EQ(ua->accountInfo(0, info), Status::InvalidArgument);
     }
