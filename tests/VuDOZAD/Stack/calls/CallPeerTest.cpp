@@ -5,6 +5,7 @@
 #include "VuDOZAD/Stack/AccountConfig.h"
 #include "VuDOZAD/Stack/CallInfo.h"
 #include "VuDOZAD/Stack/MediaConfig.h"
+#include "VuDOZAD/Stack/MessageData.h"
 #include "VuDOZAD/Stack/RtpTransport.h"
 #include "VuDOZAD/Stack/SipMessage.h"
 #include "VuDOZAD/Stack/Status.h"
@@ -12,8 +13,7 @@
 
 #include "support/NetworkPorts.h"
 #include "support/ScramblingRelay.h"
-#include "support/SipTestNet.h"
-#include "support/SippProcess.h"
+#include "support/SipRegistrars.h"
 
 #include <QJsonObject>
 #include <QMutex>
@@ -71,8 +71,9 @@ private:
     QList<Report> reports_;
 };
 
-// A user agent with media on a null device and an account that does not register, and
-// SIPp behind the relay where the SIP server stands.
+// A user agent with media on a null device and an account that does not register. Peers
+// stand behind the relay where the SIP server is: answering ones through SipRegistrars,
+// calling ones (peer first) behind a relay that knows the stack's address.
 class CallRig {
 public:
     CallRig() {
@@ -86,10 +87,15 @@ public:
                                           : QByteArray();
             reports.add({info.state, event.type, event.statusCode, reason});
         };
-        config.callbacks.onCallMediaState = [this](int) { ++mediaUpdates; };
+        config.callbacks.onCallMediaState = [this](int id) {
+            CallInfo info;
+            UserAgent::instance()->callInfo(id, info);
+            if (info.mediaStatus == CallMediaStatus::Active)
+                ++activeMedia;
+        };
         config.callbacks.onIncomingCall = [this](int, int id, const SipMessage&) {
             incoming = id;
-            UserAgent::instance()->answerCall(id, answerCode);
+            UserAgent::instance()->answerCall(id, 180);
         };
         MediaConfig media;
         media.soundDevice = "null";
@@ -109,39 +115,48 @@ public:
     }
     ~CallRig() {
         relay.reset();
+        peers.stop();
         UserAgent::destroy();
     }
 
-    bool startPeer(const QString& scenario, QStringList keys, bool peerFirst = false) {
+    QStringList relayKeys() const {
+        return {"-key",       "relay_host",
+                net.host(1),  "-key",
+                "relay_port", "6061",
+                "-mp",        QString::number(freePort(QHostAddress::LocalHost, ::Transport::Udp))};
+    }
+    // A peer that answers the stack's INVITE.
+    bool startAnswering(const QString& scenario, const QStringList& keys = {},
+                        const QList<std::pair<QString, QString>>& fills = {}) {
+        return peers.start({SipRegistrars::Peer{1, 6061, scenario, relayKeys() + keys, 1, fills}});
+    }
+    // A peer that speaks first, to the relay's peer-facing socket.
+    bool startCalling(const QString& scenario) {
         const quint16 port = freePort(QHostAddress::LocalHost, ::Transport::Udp);
-        QString client;
-        if (peerFirst)
-            client = QString::fromLatin1(localAddress());
         relay = std::make_unique<ScramblingRelay>(
             QList<ScramblingRelay::Map>{
                 {net.address(1, 6061), "127.0.0.1:" + QString::number(port)}},
-            client);
+            QString::fromLatin1(
+                UserAgent::instance()->endpoint().transport()->localAddress().toString()));
         if (!relay->start())
             return false;
-        keys << "-key"
-             << "relay_host" << net.host(1) << "-key"
-             << "relay_port"
-             << "6061"
-             << "-mp" << QString::number(freePort(QHostAddress::LocalHost, ::Transport::Udp));
-        // A calling peer talks plain SIP to the relay's peer-facing socket.
-        const QString remote =
-            peerFirst ? "127.0.0.1:" + QString::number(relay->peerFacingPort(0)) : QString();
-        SippProcess::Options options{
-            SippProcess::scenarioPath(scenario), remote, "127.0.0.1", port, 1, 20, keys};
-        sipp = std::make_unique<SippProcess>(options);
-        return sipp->start();
+        caller = std::make_unique<SippProcess>(
+            SippProcess::Options{SippProcess::scenarioPath(scenario),
+                                 "127.0.0.1:" + QString::number(relay->peerFacingPort(0)),
+                                 "127.0.0.1", port, 1, 20, relayKeys()});
+        return caller->start();
     }
-
-    QByteArray localAddress() const {
-        return UserAgent::instance()->endpoint().transport()->localAddress().toString();
+    int waitPeer() { return caller ? caller->wait() : peers.wait().value(0, -1); }
+    int call() {
+        int callId = -2;
+        const int status = UserAgent::instance()->makeCall(0, "sip:01380001111@" + server, 0,
+                                                           nullptr, nullptr, &callId);
+        return status == Status::Success ? callId : -status;
     }
-    // What the stack sent through the relay, descrambled.
+    // What the stack sent through the relay, descrambled, whichever relay ran.
     QStringList sent() const {
+        if (!relay)
+            return peers.sentRequests();
         QStringList out;
         for (const QJsonObject& line : relay->log())
             if (line.value("dir").toString() == "client>peer")
@@ -152,32 +167,28 @@ public:
     SipTestNet net{{6061}};
     QByteArray server;
     Reports reports;
-    std::atomic<int> mediaUpdates{0};
+    std::atomic<int> activeMedia{0};
     std::atomic<int> incoming{-1};
-    int answerCode = 180;
+    SipRegistrars peers{net};
     std::unique_ptr<ScramblingRelay> relay;
-    std::unique_ptr<SippProcess> sipp;
+    std::unique_ptr<SippProcess> caller;
     bool ok = false;
 };
 
 TEST(CallPeerTest, OutgoingCallRingsConnectsAndEndsWithTheFarEndsReason) {
     CallRig rig;
     ASSERT_TRUE(rig.ok);
-    ASSERT_TRUE(rig.startPeer("invite-180-200-bye-reason.xml", {"-key", "reason", "533"}));
-    int callId = -2;
-    ASSERT_EQ(UserAgent::instance()->makeCall(0, "sip:01380001111@" + rig.server, 0, nullptr,
-                                              nullptr, &callId),
-              Status::Success);
-    EXPECT_EQ(callId, 0);
+    ASSERT_TRUE(rig.startAnswering("invite-180-200-bye-reason.xml", {"-key", "reason", "533"}));
+    EXPECT_EQ(rig.call(), 0);
     ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
-    EXPECT_EQ(rig.sipp->wait(), 0);
+    EXPECT_EQ(rig.waitPeer(), 0);
     EXPECT_EQ(rig.reports.states(),
               (QList<InvState>{InvState::Calling, InvState::Early, InvState::Connecting,
                                InvState::Confirmed, InvState::Disconnected}));
     const Report end = rig.reports.all().last();
     EXPECT_EQ(end.type, SipEvent::RxMessage);
     EXPECT_EQ(end.reason, "533");
-    EXPECT_GE(rig.mediaUpdates.load(), 1);
+    EXPECT_GE(rig.activeMedia.load(), 1);
     EXPECT_EQ(UserAgent::instance()->callCount(), 0);
 
     const QString invite = rig.sent().value(0);
@@ -196,11 +207,9 @@ TEST(CallPeerTest, OutgoingCallRingsConnectsAndEndsWithTheFarEndsReason) {
 TEST(CallPeerTest, HangUpBeforeAnyAnswerEndsAtOnceWithoutCancel) {
     CallRig rig;
     ASSERT_TRUE(rig.ok);
-    ASSERT_TRUE(rig.startPeer("invite-silent.xml", {}));
-    int callId = -2;
-    ASSERT_EQ(UserAgent::instance()->makeCall(0, "sip:01380001111@" + rig.server, 0, nullptr,
-                                              nullptr, &callId),
-              Status::Success);
+    ASSERT_TRUE(rig.startAnswering("invite-silent.xml"));
+    const int callId = rig.call();
+    ASSERT_EQ(callId, 0);
     // The INVITE has left once the relay logged it.
     for (int i = 0; i < 200 && rig.sent().isEmpty(); ++i)
         QThread::msleep(10);
@@ -209,7 +218,7 @@ TEST(CallPeerTest, HangUpBeforeAnyAnswerEndsAtOnceWithoutCancel) {
     const Report end = rig.reports.all().last();
     EXPECT_EQ(end.code, 487);
     EXPECT_EQ(end.type, SipEvent::Timer);
-    EXPECT_EQ(rig.sipp->wait(), 0);
+    EXPECT_EQ(rig.waitPeer(), 0);
     for (const QString& message : rig.sent())
         EXPECT_FALSE(message.startsWith("CANCEL")) << message.toStdString();
 }
@@ -217,15 +226,99 @@ TEST(CallPeerTest, HangUpBeforeAnyAnswerEndsAtOnceWithoutCancel) {
 TEST(CallPeerTest, IncomingCallRingsWithoutSdpAndEndsWhenCancelled) {
     CallRig rig;
     ASSERT_TRUE(rig.ok);
-    ASSERT_TRUE(rig.startPeer("uac-incoming-invite-cancel.xml", {}, true));
+    ASSERT_TRUE(rig.startCalling("uac-incoming-invite-cancel.xml"));
     ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
-    EXPECT_EQ(rig.sipp->wait(), 0);
+    EXPECT_EQ(rig.waitPeer(), 0);
     EXPECT_EQ(rig.incoming.load(), 0);
     EXPECT_EQ(rig.reports.states(), (QList<InvState>{InvState::Early, InvState::Disconnected}));
     const Report end = rig.reports.all().last();
     EXPECT_EQ(end.type, SipEvent::TxMessage);
     EXPECT_EQ(end.code, 487);
     EXPECT_EQ(UserAgent::instance()->callCount(), 0);
+}
+
+TEST(CallPeerTest, RefusedCallEndsWithTheCodeAndTheServersReason) {
+    const struct {
+        QString statusLine;
+        QString reason;
+        int code;
+    } cases[] = {
+        {"486 Busy Here", "530", 486},
+        {"480 Temporarily Unavailable", "abc", 480},
+        {"503 Service Unavailable", "530", 503},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statusLine.toStdString());
+        CallRig rig;
+        ASSERT_TRUE(rig.ok);
+        ASSERT_TRUE(rig.startAnswering("invite-reject-reason.xml", {"-key", "reason", c.reason},
+                                       {{"CODE", c.statusLine}}));
+        ASSERT_EQ(rig.call(), 0);
+        ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
+        EXPECT_EQ(rig.waitPeer(), 0);
+        EXPECT_EQ(rig.reports.states(),
+                  (QList<InvState>{InvState::Calling, InvState::Disconnected}));
+        const Report end = rig.reports.all().last();
+        EXPECT_EQ(end.code, c.code);
+        EXPECT_EQ(end.reason, c.reason.toLatin1());
+    }
+}
+
+TEST(CallPeerTest, HangUpAfterEarlyMediaCancelsAndEndsWithThe487) {
+    CallRig rig;
+    ASSERT_TRUE(rig.ok);
+    ASSERT_TRUE(rig.startAnswering("invite-cancel-487-reason.xml", {"-key", "reason", "531"}));
+    ASSERT_EQ(rig.call(), 0);
+    ASSERT_TRUE(rig.reports.waitFor(InvState::Early));
+    for (int i = 0; i < 200 && rig.activeMedia.load() == 0; ++i)
+        QThread::msleep(10);
+    EXPECT_EQ(rig.activeMedia.load(), 1); // the 183's SDP completed the offer/answer
+    ASSERT_EQ(UserAgent::instance()->hangupCall(0), Status::Success);
+    CallInfo info;
+    if (UserAgent::instance()->callInfo(0, info) == Status::Success)
+        EXPECT_EQ(info.mediaStatus, CallMediaStatus::None); // audio stopped before the CANCEL
+    ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
+    EXPECT_EQ(rig.waitPeer(), 0);
+    const Report end = rig.reports.all().last();
+    EXPECT_EQ(end.type, SipEvent::RxMessage);
+    EXPECT_EQ(end.code, 487);
+    EXPECT_EQ(end.reason, "531");
+}
+
+TEST(CallPeerTest, InfoCarriesTheDtmfBody) {
+    CallRig rig;
+    ASSERT_TRUE(rig.ok);
+    ASSERT_TRUE(rig.startAnswering("invite-info.xml"));
+    ASSERT_EQ(rig.call(), 0);
+    ASSERT_TRUE(rig.reports.waitFor(InvState::Confirmed));
+    MessageData data;
+    data.contentType = "application/dtmf-relay";
+    data.body = "Signal=5\r\nDuration=160";
+    EXPECT_EQ(UserAgent::instance()->sendCallRequest(0, "INFO", &data), Status::Success);
+    ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
+    EXPECT_EQ(rig.waitPeer(), 0);
+    EXPECT_EQ(UserAgent::instance()->sendCallRequest(0, "INFO", &data), Status::InvalidArgument);
+}
+
+TEST(CallPeerTest, InDialogRequestWithoutUsageGets500) {
+    CallRig rig;
+    ASSERT_TRUE(rig.ok);
+    ASSERT_TRUE(rig.startCalling("uac-in-dialog-info.xml"));
+    ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
+    EXPECT_EQ(rig.waitPeer(), 0);
+}
+
+TEST(CallPeerTest, OptionsAnswerCarriesOurSdpWithoutNatAttribute) {
+    CallRig rig;
+    ASSERT_TRUE(rig.ok);
+    ASSERT_TRUE(rig.startCalling("uac-options.xml"));
+    EXPECT_EQ(rig.waitPeer(), 0);
+    const QString answer = rig.sent().value(0);
+    EXPECT_TRUE(answer.startsWith("SIP/2.0 200")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains("\r\nContent-Type: application/sdp\r\n"));
+    EXPECT_TRUE(answer.contains("\r\ns=pjmedia\r\n"));
+    EXPECT_TRUE(answer.contains(" RTP/AVP "));
+    EXPECT_FALSE(answer.contains("X-nat"));
 }
 
 } // namespace
