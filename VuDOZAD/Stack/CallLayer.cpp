@@ -26,7 +26,7 @@ QByteArray angleQuoted(const QByteArray& uri) {
 
 } // namespace
 
-CallLayer::CallLayer(UserAgent& ua) : ua_(ua) {
+CallLayer::CallLayer(UserAgent& ua) : ua_(ua), abandoned_(ua.endpoint()) {
     Endpoint& endpoint = ua_.endpoint();
     endpoint.capabilities().add(Capabilities::Allow, {"INVITE", "ACK", "BYE", "CANCEL", "UPDATE"});
     endpoint.capabilities().add(Capabilities::Accept, {"application/sdp"});
@@ -82,6 +82,7 @@ InviteSession* CallLayer::newSession(Dialog dialog) {
         const auto& redirected = ua_.config().callbacks.onCallRedirected;
         return redirected ? redirected(0, target, event) : RedirectOp::Accept;
     };
+    hooks.abandoned = [this](const SipMessage& invite) { abandoned_.remember(invite); };
     session_ = new InviteSession(ua_.endpoint(), std::move(dialog), std::move(hooks));
     startMs_ = ua_.endpoint().clock().nowMs();
     connectMs_ = 0;
@@ -398,6 +399,8 @@ void CallLayer::onIncomingInvite(IncomingMessage& incoming) {
 }
 
 bool CallLayer::onResponse(IncomingMessage& incoming) {
+    if (abandoned_.onResponse(*incoming.message))
+        return true;
     if (!session_)
         return false;
     InviteSession* session = session_;

@@ -4,6 +4,7 @@
 // operation takes the stack lock (engine thread), the module runs on the stack worker.
 #pragma once
 
+#include "VuDOZAD/Stack/AbandonedInvites.h"
 #include "VuDOZAD/Stack/CallInfo.h"
 #include "VuDOZAD/Stack/Module.h"
 #include "VuDOZAD/Stack/UserAgent.h"
@@ -50,6 +51,7 @@ private:
     QByteArray lastStatusText_;
     qint64 startMs_ = 0;
     qint64 connectMs_ = 0;
+    AbandonedInvites abandoned_;
 };
 
 } // namespace stack

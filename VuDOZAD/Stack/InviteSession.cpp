@@ -538,26 +538,13 @@ int InviteSession::endSession(int code, const QByteArray& reason,
         if (!gotProvisional_) {
             // Nobody answered yet: give the INVITE up at once instead of cancelling it.
             uacInvite_->setTimeout(1);
+            if (hooks_.abandoned)
+                hooks_.abandoned(*invite_);
             return Status::Success;
         }
-        out = SipMessage::createRequest("CANCEL", invite_->requestUri());
+        out = createCancel(*invite_);
         if (!out)
             return Status::NoMemory;
-        {
-            osip_message_t* in = invite_->osip();
-            osip_message_t* cancel = out->osip();
-            osip_via_t* via = nullptr;
-            osip_via_clone(static_cast<osip_via_t*>(osip_list_get(&in->vias, 0)), &via);
-            osip_list_add(&cancel->vias, via, 0);
-            osip_list_clone(&in->routes, &cancel->routes,
-                            (int (*)(void*, void**)) & osip_route_clone);
-            osip_from_clone(in->from, &cancel->from);
-            osip_to_clone(in->to, &cancel->to);
-            osip_call_id_clone(in->call_id, &cancel->call_id);
-            out->touch();
-            out->addHeader("Max-Forwards", "70");
-            out->setCSeq(invite_->cseq(), "CANCEL");
-        }
         uacInvite_->setTimeout(64 * endpoint_.timerConfig().t1);
         return Status::Success;
     case InvState::Connecting:
@@ -567,6 +554,26 @@ int InviteSession::endSession(int code, const QByteArray& reason,
     default:
         return Status::InvalidOperation;
     }
+}
+
+std::unique_ptr<SipMessage> InviteSession::createCancel(const SipMessage& invite,
+                                                        const QByteArray& method) {
+    auto cancel = SipMessage::createRequest(method, invite.requestUri());
+    if (!cancel)
+        return nullptr;
+    osip_message_t* in = invite.osip();
+    osip_message_t* out = cancel->osip();
+    osip_via_t* via = nullptr;
+    osip_via_clone(static_cast<osip_via_t*>(osip_list_get(&in->vias, 0)), &via);
+    osip_list_add(&out->vias, via, 0);
+    osip_list_clone(&in->routes, &out->routes, (int (*)(void*, void**)) & osip_route_clone);
+    osip_from_clone(in->from, &out->from);
+    osip_to_clone(in->to, &out->to);
+    osip_call_id_clone(in->call_id, &out->call_id);
+    cancel->touch();
+    cancel->addHeader("Max-Forwards", "70");
+    cancel->setCSeq(invite.cseq(), method);
+    return cancel;
 }
 
 int InviteSession::createRequest(const QByteArray& method, std::unique_ptr<SipMessage>& out) {

@@ -34,6 +34,8 @@ public:
         // Our description: an offer (`remoteOffer` null) or what we can answer with.
         std::function<int(const SdpSession* remoteOffer, SdpSession* out)> localSdp;
         std::function<RedirectOp(const QByteArray& target, const SipEvent& event)> redirected;
+        // Our INVITE was given up before any answer (kept for late answers).
+        std::function<void(const SipMessage& invite)> abandoned;
     };
 
     InviteSession(Endpoint& endpoint, Dialog dialog, Hooks hooks);
@@ -53,6 +55,10 @@ public:
     // Ends the session by state: CANCEL (or the 1 ms time-out before any provisional), a
     // final response, or BYE. `out` is null when nothing is to be sent.
     int endSession(int code, const QByteArray& reason, std::unique_ptr<SipMessage>& out);
+    // A CANCEL of `invite`, or the ACK of its non-2xx answer (RFC 3261 9.1, 17.1.1.3): its
+    // Request-URI, top Via, Route, From, To, Call-ID and CSeq number with `method`.
+    static std::unique_ptr<SipMessage> createCancel(const SipMessage& invite,
+                                                    const QByteArray& method = "CANCEL");
     // Sends what createInvite(), answer() or endSession() built, or an in-dialog request.
     int sendMessage(std::unique_ptr<SipMessage> message);
     // An in-dialog request (INFO, ...); the answer is ignored except 481/408 ending the call.

@@ -204,23 +204,39 @@ TEST(CallPeerTest, OutgoingCallRingsConnectsAndEndsWithTheFarEndsReason) {
     EXPECT_TRUE(invite.contains("\r\na=rtpmap:96 telephone-event/8000\r\n"));
 }
 
-TEST(CallPeerTest, HangUpBeforeAnyAnswerEndsAtOnceWithoutCancel) {
-    CallRig rig;
-    ASSERT_TRUE(rig.ok);
-    ASSERT_TRUE(rig.startAnswering("invite-silent.xml"));
-    const int callId = rig.call();
-    ASSERT_EQ(callId, 0);
-    // The INVITE has left once the relay logged it.
-    for (int i = 0; i < 200 && rig.sent().isEmpty(); ++i)
-        QThread::msleep(10);
-    ASSERT_EQ(UserAgent::instance()->hangupCall(callId), Status::Success);
-    ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
-    const Report end = rig.reports.all().last();
-    EXPECT_EQ(end.code, 487);
-    EXPECT_EQ(end.type, SipEvent::Timer);
-    EXPECT_EQ(rig.waitPeer(), 0);
-    for (const QString& message : rig.sent())
-        EXPECT_FALSE(message.startsWith("CANCEL")) << message.toStdString();
+// Hung up before any answer: DISCONNECTED at once and nothing sent; an answer that comes
+// later still gets its CANCEL, or its ACK and BYE, with no further report.
+TEST(CallPeerTest, HangUpBeforeAnyAnswer) {
+    const struct {
+        QString scenario;
+        QStringList sent; // request lines' methods after the INVITE
+    } cases[] = {
+        {"invite-silent.xml", {}},
+        {"invite-late-180.xml", {"CANCEL", "ACK"}},
+        {"invite-late-200.xml", {"ACK", "BYE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario.toStdString());
+        CallRig rig;
+        ASSERT_TRUE(rig.ok);
+        ASSERT_TRUE(rig.startAnswering(c.scenario));
+        const int callId = rig.call();
+        ASSERT_EQ(callId, 0);
+        for (int i = 0; i < 200 && rig.sent().isEmpty(); ++i)
+            QThread::msleep(10);
+        ASSERT_EQ(UserAgent::instance()->hangupCall(callId), Status::Success);
+        ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
+        EXPECT_EQ(rig.waitPeer(), 0);
+        EXPECT_EQ(rig.reports.states(),
+                  (QList<InvState>{InvState::Calling, InvState::Disconnected}));
+        const Report end = rig.reports.all().last();
+        EXPECT_EQ(end.code, 487);
+        EXPECT_EQ(end.type, SipEvent::Timer);
+        QStringList methods;
+        for (const QString& message : rig.sent().mid(1))
+            methods.append(message.section(' ', 0, 0));
+        EXPECT_EQ(methods, c.sent);
+    }
 }
 
 TEST(CallPeerTest, IncomingCallRingsWithoutSdpAndEndsWhenCancelled) {
