@@ -4,6 +4,7 @@
 // by the caller.
 #include "VuDOZAD/Stack/AccountConfig.h"
 #include "VuDOZAD/Stack/CallInfo.h"
+#include "VuDOZAD/Stack/Credential.h"
 #include "VuDOZAD/Stack/MediaConfig.h"
 #include "VuDOZAD/Stack/MessageData.h"
 #include "VuDOZAD/Stack/RtpTransport.h"
@@ -110,6 +111,8 @@ public:
         AccountConfig account;
         server = net.address(1, 6061).toLatin1();
         account.id = "sip:100@" + server;
+        account.credentials = {Credential{"*", "Digest", "100", "secret"}};
+        account.allowedDestinations = {HostPort{net.host(1).toLatin1(), 6061}};
         int id = -1;
         ok = ok && ua->addAccount(account, true, &id) == Status::Success;
     }
@@ -129,6 +132,15 @@ public:
     bool startAnswering(const QString& scenario, const QStringList& keys = {},
                         const QList<std::pair<QString, QString>>& fills = {}) {
         return peers.start({SipRegistrars::Peer{1, 6061, scenario, relayKeys() + keys, 1, fills}});
+    }
+    // A server redirecting to `target` at 127.a.b.3:7060.
+    bool startRedirected(const QString& target) {
+        return peers.start({SipRegistrars::Peer{1,
+                                                6061,
+                                                "invite-302.xml",
+                                                {"-key", "target_host", net.host(3), "-key",
+                                                 "target_port", "7060"}},
+                            SipRegistrars::Peer{3, 7060, target, relayKeys()}});
     }
     // A peer that speaks first, to the relay's peer-facing socket.
     bool startCalling(const QString& scenario) {
@@ -164,7 +176,7 @@ public:
         return out;
     }
 
-    SipTestNet net{{6061}};
+    SipTestNet net{{6061, 7060}};
     QByteArray server;
     Reports reports;
     std::atomic<int> activeMedia{0};
@@ -335,6 +347,46 @@ TEST(CallPeerTest, OptionsAnswerCarriesOurSdpWithoutNatAttribute) {
     EXPECT_TRUE(answer.contains("\r\ns=pjmedia\r\n"));
     EXPECT_TRUE(answer.contains(" RTP/AVP "));
     EXPECT_FALSE(answer.contains("X-nat"));
+}
+
+TEST(CallPeerTest, ChallengedInviteIsSentAgainWithCredentialsAndCallingReportedOnce) {
+    CallRig rig;
+    ASSERT_TRUE(rig.ok);
+    ASSERT_TRUE(rig.startAnswering("invite-407.xml"));
+    ASSERT_EQ(rig.call(), 0);
+    ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
+    EXPECT_EQ(rig.waitPeer(), 0);
+    EXPECT_EQ(rig.reports.states(), (QList<InvState>{InvState::Calling, InvState::Connecting,
+                                                     InvState::Confirmed, InvState::Disconnected}));
+    QStringList invites;
+    for (const QString& message : rig.sent())
+        if (message.startsWith("INVITE "))
+            invites.append(message);
+    ASSERT_EQ(invites.size(), 2);
+    EXPECT_FALSE(invites[0].contains("Proxy-Authorization"));
+    EXPECT_TRUE(invites[1].contains("\r\nProxy-Authorization: Digest username=\"100\""));
+    for (const QString& invite : invites)
+        EXPECT_FALSE(invite.contains("secret"));
+}
+
+// The target of a redirect is not where the account's credentials may go: its challenge ends
+// the call.
+TEST(CallPeerTest, RedirectGoesToTheTargetWithoutCredentials) {
+    CallRig rig;
+    ASSERT_TRUE(rig.ok);
+    ASSERT_TRUE(rig.startRedirected("invite-challenge.xml"));
+    ASSERT_EQ(rig.call(), 0);
+    ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
+    EXPECT_EQ(rig.peers.wait(), (QList<int>{0, 0}));
+    EXPECT_EQ(rig.reports.states(), (QList<InvState>{InvState::Calling, InvState::Disconnected}));
+    EXPECT_EQ(rig.reports.all().last().code, 407);
+    QStringList lines;
+    for (const QString& message : rig.sent())
+        lines.append(message.section("\r\n", 0, 0));
+    const QString target = "sip:01380001111@" + rig.net.address(3, 7060);
+    EXPECT_EQ(lines, (QStringList{"INVITE sip:01380001111@" + rig.server + " SIP/2.0",
+                                  "ACK sip:01380001111@" + rig.server + " SIP/2.0",
+                                  "INVITE " + target + " SIP/2.0", "ACK " + target + " SIP/2.0"}));
 }
 
 } // namespace
