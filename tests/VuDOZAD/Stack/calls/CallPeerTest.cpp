@@ -4,6 +4,7 @@
 // by the caller.
 #include "VuDOZAD/Stack/AccountConfig.h"
 #include "VuDOZAD/Stack/CallInfo.h"
+#include "VuDOZAD/Stack/Conference.h"
 #include "VuDOZAD/Stack/Credential.h"
 #include "VuDOZAD/Stack/MediaConfig.h"
 #include "VuDOZAD/Stack/MessageData.h"
@@ -90,9 +91,12 @@ public:
         };
         config.callbacks.onCallMediaState = [this](int id) {
             CallInfo info;
-            UserAgent::instance()->callInfo(id, info);
-            if (info.mediaStatus == CallMediaStatus::Active)
-                ++activeMedia;
+            UserAgent* ua = UserAgent::instance();
+            ua->callInfo(id, info);
+            if (info.mediaStatus == CallMediaStatus::Active && ++activeMedia == 1 && muteFirst)
+                ua->conference().adjustTxLevel(info.confSlot, 0.0f); // as the engine mutes
+            QMutexLocker locker(&mediaMutex);
+            media.append({info.mediaStatus, ua->conference().txLevel(info.confSlot)});
         };
         config.callbacks.onIncomingCall = [this](int, int id, const SipMessage&) {
             incoming = id;
@@ -180,6 +184,9 @@ public:
     QByteArray server;
     Reports reports;
     std::atomic<int> activeMedia{0};
+    bool muteFirst = false;
+    QMutex mediaMutex;
+    QList<std::pair<CallMediaStatus, float>> media; // each media update: status, tx level
     std::atomic<int> incoming{-1};
     SipRegistrars peers{net};
     std::unique_ptr<ScramblingRelay> relay;
@@ -387,6 +394,24 @@ TEST(CallPeerTest, RedirectGoesToTheTargetWithoutCredentials) {
     EXPECT_EQ(lines, (QStringList{"INVITE sip:01380001111@" + rig.server + " SIP/2.0",
                                   "ACK sip:01380001111@" + rig.server + " SIP/2.0",
                                   "INVITE " + target + " SIP/2.0", "ACK " + target + " SIP/2.0"}));
+}
+
+// The far end holds and resumes by re-INVITE and offers again by UPDATE: each offer is
+// answered, each answer makes a new stream, and a muted call stays muted throughout.
+TEST(CallPeerTest, HoldResumeAndUpdateKeepTheCallMuted) {
+    CallRig rig;
+    ASSERT_TRUE(rig.ok);
+    rig.muteFirst = true;
+    ASSERT_TRUE(rig.startAnswering("invite-reinvite-hold.xml"));
+    ASSERT_EQ(rig.call(), 0);
+    ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
+    EXPECT_EQ(rig.waitPeer(), 0);
+    QMutexLocker locker(&rig.mediaMutex);
+    const QList<std::pair<CallMediaStatus, float>> expected{{CallMediaStatus::Active, 0.0f},
+                                                            {CallMediaStatus::RemoteHold, 0.0f},
+                                                            {CallMediaStatus::Active, 0.0f},
+                                                            {CallMediaStatus::Active, 0.0f}};
+    EXPECT_EQ(rig.media, expected);
 }
 
 } // namespace
