@@ -146,12 +146,12 @@ public:
                                                  "target_port", "7060"}},
                             SipRegistrars::Peer{3, 7060, target, relayKeys()}});
     }
-    // A peer that speaks first, to the relay's peer-facing socket.
-    bool startCalling(const QString& scenario) {
+    // A peer that speaks first, to the relay's peer-facing socket, from 127.a.b.<host>.
+    bool startCalling(const QString& scenario, int host = 1) {
         const quint16 port = freePort(QHostAddress::LocalHost, ::Transport::Udp);
         relay = std::make_unique<ScramblingRelay>(
             QList<ScramblingRelay::Map>{
-                {net.address(1, 6061), "127.0.0.1:" + QString::number(port)}},
+                {net.address(host, 6061), "127.0.0.1:" + QString::number(port)}},
             QString::fromLatin1(
                 UserAgent::instance()->endpoint().transport()->localAddress().toString()));
         if (!relay->start())
@@ -162,6 +162,7 @@ public:
                                  "127.0.0.1", port, 1, 20, relayKeys()});
         return caller->start();
     }
+    // The calling peer's exit code, else the first answering one's.
     int waitPeer() { return caller ? caller->wait() : peers.wait().value(0, -1); }
     int call() {
         int callId = -2;
@@ -412,6 +413,20 @@ TEST(CallPeerTest, HoldResumeAndUpdateKeepTheCallMuted) {
                                                             {CallMediaStatus::Active, 0.0f},
                                                             {CallMediaStatus::Active, 0.0f}};
     EXPECT_EQ(rig.media, expected);
+}
+
+TEST(CallPeerTest, SecondIncomingInviteDuringACallGets486WithoutACallback) {
+    CallRig rig;
+    ASSERT_TRUE(rig.ok);
+    ASSERT_TRUE(rig.startAnswering("invite-silent.xml"));
+    ASSERT_EQ(rig.call(), 0);
+    ASSERT_TRUE(rig.startCalling("uac-second-invite-486.xml", 2));
+    EXPECT_EQ(rig.caller->wait(), 0);
+    EXPECT_EQ(rig.incoming.load(), -1);
+    EXPECT_EQ(UserAgent::instance()->callCount(), 1);
+    EXPECT_EQ(UserAgent::instance()->hangupCall(0), Status::Success);
+    ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
+    EXPECT_EQ(rig.reports.states(), (QList<InvState>{InvState::Calling, InvState::Disconnected}));
 }
 
 } // namespace
