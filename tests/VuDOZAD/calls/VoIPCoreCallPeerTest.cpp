@@ -17,6 +17,7 @@
 #include "support/TempUserDefaults.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -120,7 +121,28 @@ TEST(VoIPCoreCallPeer, RingbackUntilAnsweredThenTheFarEndsReleaseReason) {
     // 300 ms between the 180 and the 200: most of it is heard as ringback.
     EXPECT_GE(ringbackFrames(rig.devices.last()->played()), 8);
     EXPECT_EQ(rig.core->getCallState(), 0);
-    EXPECT_FALSE(rig.sent("INVITE").value(0).contains("Authorization"));
+    const QString invite = rig.sent("INVITE").value(0);
+    EXPECT_FALSE(invite.contains("Authorization"));
+    // The offer as the engine's codec order makes it: origin and ports vary per call.
+    QString body = invite.section("\r\n\r\n", 1);
+    body.replace(QRegularExpression("o=- \\d+ \\d+ "), "o=- N N ")
+        .replace(QRegularExpression("m=audio \\d+ "), "m=audio P ")
+        .replace(QRegularExpression("a=rtcp:\\d+ "), "a=rtcp:P1 ");
+    EXPECT_EQ(body, "v=0\r\n"
+                    "o=- N N IN IP4 127.0.0.1\r\n"
+                    "s=pjmedia\r\n"
+                    "c=IN IP4 127.0.0.1\r\n"
+                    "t=0 0\r\n"
+                    "a=X-nat:0\r\n"
+                    "m=audio P RTP/AVP 18 8 0 96\r\n"
+                    "a=rtcp:P1 IN IP4 127.0.0.1\r\n"
+                    "a=rtpmap:18 G729/8000\r\n"
+                    "a=fmtp:18 annexb=no\r\n"
+                    "a=rtpmap:8 PCMA/8000\r\n"
+                    "a=rtpmap:0 PCMU/8000\r\n"
+                    "a=sendrecv\r\n"
+                    "a=rtpmap:96 telephone-event/8000\r\n"
+                    "a=fmtp:96 0-15\r\n");
 }
 
 TEST(VoIPCoreCallPeer, EndCallBeforeAnyAnswerEndsAtOnceWithoutCancel) {
@@ -137,6 +159,23 @@ TEST(VoIPCoreCallPeer, EndCallBeforeAnyAnswerEndsAtOnceWithoutCancel) {
     // One INVITE: the call ended before T1 would have sent it again.
     EXPECT_EQ(rig.sent("INVITE").size(), 1);
     EXPECT_EQ(rig.delegate.callEvents(), QStringList{"onCallEnd 0"});
+}
+
+// A new call while one is connected: the old call is hung up, the new one finds the one slot
+// still taken (its end is reported at once), and the old call's end follows its BYE.
+TEST(VoIPCoreCallPeer, CallWhileConnected) {
+    EngineCallRig rig;
+    ASSERT_TRUE(rig.loggedIn("invite-late-200.xml"));
+    rig.delegate.clear();
+    rig.core->call(rig.callee());
+    ASSERT_TRUE(rig.delegate.waitFor("onCallOK")); // answered from CALLING: no onCallRing
+    rig.core->call(rig.callee());
+    ASSERT_TRUE(rig.delegate.waitFor("onCallEnd 0", 2));
+    EXPECT_EQ(rig.peers.wait(), (QList<int>{0, 0}));
+    EXPECT_EQ(rig.delegate.callEvents(), (QStringList{"onCallOK", "onCallEnd 0", "onCallEnd 0"}));
+    EXPECT_EQ(rig.sent("INVITE").size(), 1);
+    EXPECT_EQ(rig.sent("BYE").size(), 1);
+    EXPECT_EQ(rig.core->getCallState(), 0);
 }
 
 } // namespace
