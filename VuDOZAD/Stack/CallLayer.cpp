@@ -42,6 +42,10 @@ CallLayer::~CallLayer() {
         Deferrable::destroy(session_);
 }
 
+InviteSession* CallLayer::sessionFor(int id) const {
+    return id >= 0 && id < ua_.config().maxCalls ? session_ : nullptr;
+}
+
 CallMedia* CallLayer::media() const {
     MediaSubsystem* media = ua_.media();
     return media ? media->callMedia(0) : nullptr;
@@ -169,9 +173,9 @@ int CallLayer::hangupCall(int id, int code, const QByteArray& reason, const Mess
     // Audio stops the moment hang-up is asked, whatever the network does next.
     if (CallMedia* channel = media())
         channel->deinit();
-    if (!session_)
+    InviteSession* session = sessionFor(id);
+    if (!session)
         return Status::InvalidArgument;
-    InviteSession* session = session_;
     Deferrable::HandlerScope scope(*session);
     if (code == 0) {
         if (session->state() == InvState::Confirmed)
@@ -203,12 +207,10 @@ void CallLayer::hangupAllCalls() {
 }
 
 int CallLayer::answerCall(int id, int code, const QByteArray& reason, const MessageData* msgData) {
-    if (id < 0 || id >= ua_.config().maxCalls)
-        return Status::InvalidArgument;
     StackLock lock;
-    if (!session_)
+    InviteSession* session = sessionFor(id);
+    if (!session)
         return Status::InvalidArgument;
-    InviteSession* session = session_;
     Deferrable::HandlerScope scope(*session);
     std::unique_ptr<SipMessage> response;
     int status = session->answer(code, reason, response);
@@ -224,10 +226,8 @@ int CallLayer::answerCall(int id, int code, const QByteArray& reason, const Mess
 }
 
 int CallLayer::callInfo(int id, CallInfo& info) const {
-    if (id < 0 || id >= ua_.config().maxCalls)
-        return Status::InvalidArgument;
     StackLock lock;
-    if (!session_)
+    if (!sessionFor(id))
         return Status::InvalidArgument;
     const Dialog& dialog = session_->dialog();
     info = CallInfo{};
@@ -255,12 +255,10 @@ int CallLayer::callInfo(int id, CallInfo& info) const {
 }
 
 int CallLayer::sendCallRequest(int id, const QByteArray& method, const MessageData* msgData) {
-    if (id < 0 || id >= ua_.config().maxCalls)
-        return Status::InvalidArgument;
     StackLock lock;
-    if (!session_)
+    InviteSession* session = sessionFor(id);
+    if (!session)
         return Status::InvalidArgument;
-    InviteSession* session = session_;
     Deferrable::HandlerScope scope(*session);
     std::unique_ptr<SipMessage> request;
     int status = session->createRequest(method, request);

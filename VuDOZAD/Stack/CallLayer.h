@@ -36,6 +36,7 @@ public:
 
 private:
     InviteSession* newSession(Dialog dialog);
+    InviteSession* sessionFor(int id) const; // null for an id outside the slots or no call
     void onState(const SipEvent& event);
     void onMediaUpdate(int status);
     void onIncomingInvite(IncomingMessage& incoming);

@@ -164,6 +164,8 @@ public:
     }
     // The calling peer's exit code, else the first answering one's.
     int waitPeer() { return caller ? caller->wait() : peers.wait().value(0, -1); }
+    // Calls and waits until the call has ended.
+    bool callToTheEnd() { return call() == 0 && reports.waitFor(InvState::Disconnected); }
     int call() {
         int callId = -2;
         const int status = UserAgent::instance()->makeCall(0, "sip:01380001111@" + server, 0,
@@ -195,12 +197,16 @@ public:
     bool ok = false;
 };
 
-TEST(CallPeerTest, OutgoingCallRingsConnectsAndEndsWithTheFarEndsReason) {
+// One running user agent per test.
+class CallPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(rig.ok); }
     CallRig rig;
-    ASSERT_TRUE(rig.ok);
+};
+
+TEST_F(CallPeerTest, OutgoingCallRingsConnectsAndEndsWithTheFarEndsReason) {
     ASSERT_TRUE(rig.startAnswering("invite-180-200-bye-reason.xml", {"-key", "reason", "533"}));
-    EXPECT_EQ(rig.call(), 0);
-    ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
+    ASSERT_TRUE(rig.callToTheEnd());
     EXPECT_EQ(rig.waitPeer(), 0);
     EXPECT_EQ(rig.reports.states(),
               (QList<InvState>{InvState::Calling, InvState::Early, InvState::Connecting,
@@ -226,7 +232,7 @@ TEST(CallPeerTest, OutgoingCallRingsConnectsAndEndsWithTheFarEndsReason) {
 
 // Hung up before any answer: DISCONNECTED at once and nothing sent; an answer that comes
 // later still gets its CANCEL, or its ACK and BYE, with no further report.
-TEST(CallPeerTest, HangUpBeforeAnyAnswer) {
+TEST(CallPeerCases, HangUpBeforeAnyAnswer) {
     const struct {
         QString scenario;
         QStringList sent; // request lines' methods after the INVITE
@@ -259,9 +265,7 @@ TEST(CallPeerTest, HangUpBeforeAnyAnswer) {
     }
 }
 
-TEST(CallPeerTest, IncomingCallRingsWithoutSdpAndEndsWhenCancelled) {
-    CallRig rig;
-    ASSERT_TRUE(rig.ok);
+TEST_F(CallPeerTest, IncomingCallRingsWithoutSdpAndEndsWhenCancelled) {
     ASSERT_TRUE(rig.startCalling("uac-incoming-invite-cancel.xml"));
     ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
     EXPECT_EQ(rig.waitPeer(), 0);
@@ -273,7 +277,7 @@ TEST(CallPeerTest, IncomingCallRingsWithoutSdpAndEndsWhenCancelled) {
     EXPECT_EQ(UserAgent::instance()->callCount(), 0);
 }
 
-TEST(CallPeerTest, RefusedCallEndsWithTheCodeAndTheServersReason) {
+TEST(CallPeerCases, RefusedCallEndsWithTheCodeAndTheServersReason) {
     const struct {
         QString statusLine;
         QString reason;
@@ -289,8 +293,7 @@ TEST(CallPeerTest, RefusedCallEndsWithTheCodeAndTheServersReason) {
         ASSERT_TRUE(rig.ok);
         ASSERT_TRUE(rig.startAnswering("invite-reject-reason.xml", {"-key", "reason", c.reason},
                                        {{"CODE", c.statusLine}}));
-        ASSERT_EQ(rig.call(), 0);
-        ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
+        ASSERT_TRUE(rig.callToTheEnd());
         EXPECT_EQ(rig.waitPeer(), 0);
         EXPECT_EQ(rig.reports.states(),
                   (QList<InvState>{InvState::Calling, InvState::Disconnected}));
@@ -300,9 +303,7 @@ TEST(CallPeerTest, RefusedCallEndsWithTheCodeAndTheServersReason) {
     }
 }
 
-TEST(CallPeerTest, HangUpAfterEarlyMediaCancelsAndEndsWithThe487) {
-    CallRig rig;
-    ASSERT_TRUE(rig.ok);
+TEST_F(CallPeerTest, HangUpAfterEarlyMediaCancelsAndEndsWithThe487) {
     ASSERT_TRUE(rig.startAnswering("invite-cancel-487-reason.xml", {"-key", "reason", "531"}));
     ASSERT_EQ(rig.call(), 0);
     ASSERT_TRUE(rig.reports.waitFor(InvState::Early));
@@ -321,9 +322,7 @@ TEST(CallPeerTest, HangUpAfterEarlyMediaCancelsAndEndsWithThe487) {
     EXPECT_EQ(end.reason, "531");
 }
 
-TEST(CallPeerTest, InfoCarriesTheDtmfBody) {
-    CallRig rig;
-    ASSERT_TRUE(rig.ok);
+TEST_F(CallPeerTest, InfoCarriesTheDtmfBody) {
     ASSERT_TRUE(rig.startAnswering("invite-info.xml"));
     ASSERT_EQ(rig.call(), 0);
     ASSERT_TRUE(rig.reports.waitFor(InvState::Confirmed));
@@ -336,17 +335,13 @@ TEST(CallPeerTest, InfoCarriesTheDtmfBody) {
     EXPECT_EQ(UserAgent::instance()->sendCallRequest(0, "INFO", &data), Status::InvalidArgument);
 }
 
-TEST(CallPeerTest, InDialogRequestWithoutUsageGets500) {
-    CallRig rig;
-    ASSERT_TRUE(rig.ok);
+TEST_F(CallPeerTest, InDialogRequestWithoutUsageGets500) {
     ASSERT_TRUE(rig.startCalling("uac-in-dialog-info.xml"));
     ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
     EXPECT_EQ(rig.waitPeer(), 0);
 }
 
-TEST(CallPeerTest, OptionsAnswerCarriesOurSdpWithoutNatAttribute) {
-    CallRig rig;
-    ASSERT_TRUE(rig.ok);
+TEST_F(CallPeerTest, OptionsAnswerCarriesOurSdpWithoutNatAttribute) {
     ASSERT_TRUE(rig.startCalling("uac-options.xml"));
     EXPECT_EQ(rig.waitPeer(), 0);
     const QString answer = rig.sent().value(0);
@@ -357,12 +352,9 @@ TEST(CallPeerTest, OptionsAnswerCarriesOurSdpWithoutNatAttribute) {
     EXPECT_FALSE(answer.contains("X-nat"));
 }
 
-TEST(CallPeerTest, ChallengedInviteIsSentAgainWithCredentialsAndCallingReportedOnce) {
-    CallRig rig;
-    ASSERT_TRUE(rig.ok);
+TEST_F(CallPeerTest, ChallengedInviteIsSentAgainWithCredentialsAndCallingReportedOnce) {
     ASSERT_TRUE(rig.startAnswering("invite-407.xml"));
-    ASSERT_EQ(rig.call(), 0);
-    ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
+    ASSERT_TRUE(rig.callToTheEnd());
     EXPECT_EQ(rig.waitPeer(), 0);
     EXPECT_EQ(rig.reports.states(), (QList<InvState>{InvState::Calling, InvState::Connecting,
                                                      InvState::Confirmed, InvState::Disconnected}));
@@ -379,12 +371,9 @@ TEST(CallPeerTest, ChallengedInviteIsSentAgainWithCredentialsAndCallingReportedO
 
 // The target of a redirect is not where the account's credentials may go: its challenge ends
 // the call.
-TEST(CallPeerTest, RedirectGoesToTheTargetWithoutCredentials) {
-    CallRig rig;
-    ASSERT_TRUE(rig.ok);
+TEST_F(CallPeerTest, RedirectGoesToTheTargetWithoutCredentials) {
     ASSERT_TRUE(rig.startRedirected("invite-challenge.xml"));
-    ASSERT_EQ(rig.call(), 0);
-    ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
+    ASSERT_TRUE(rig.callToTheEnd());
     EXPECT_EQ(rig.peers.wait(), (QList<int>{0, 0}));
     EXPECT_EQ(rig.reports.states(), (QList<InvState>{InvState::Calling, InvState::Disconnected}));
     EXPECT_EQ(rig.reports.all().last().code, 407);
@@ -399,13 +388,10 @@ TEST(CallPeerTest, RedirectGoesToTheTargetWithoutCredentials) {
 
 // The far end holds and resumes by re-INVITE and offers again by UPDATE: each offer is
 // answered, each answer makes a new stream, and a muted call stays muted throughout.
-TEST(CallPeerTest, HoldResumeAndUpdateKeepTheCallMuted) {
-    CallRig rig;
-    ASSERT_TRUE(rig.ok);
+TEST_F(CallPeerTest, HoldResumeAndUpdateKeepTheCallMuted) {
     rig.muteFirst = true;
     ASSERT_TRUE(rig.startAnswering("invite-reinvite-hold.xml"));
-    ASSERT_EQ(rig.call(), 0);
-    ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
+    ASSERT_TRUE(rig.callToTheEnd());
     EXPECT_EQ(rig.waitPeer(), 0);
     QMutexLocker locker(&rig.mediaMutex);
     const QList<std::pair<CallMediaStatus, float>> expected{{CallMediaStatus::Active, 0.0f},
@@ -415,9 +401,7 @@ TEST(CallPeerTest, HoldResumeAndUpdateKeepTheCallMuted) {
     EXPECT_EQ(rig.media, expected);
 }
 
-TEST(CallPeerTest, SecondIncomingInviteDuringACallGets486WithoutACallback) {
-    CallRig rig;
-    ASSERT_TRUE(rig.ok);
+TEST_F(CallPeerTest, SecondIncomingInviteDuringACallGets486WithoutACallback) {
     ASSERT_TRUE(rig.startAnswering("invite-silent.xml"));
     ASSERT_EQ(rig.call(), 0);
     ASSERT_TRUE(rig.startCalling("uac-second-invite-486.xml", 2));
