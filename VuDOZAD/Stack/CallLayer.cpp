@@ -98,6 +98,9 @@ InviteSession* CallLayer::newSession(Dialog dialog) {
 }
 
 void CallLayer::releaseSlot() {
+    stopCodecLock();
+    lockAnswers_ = 0;
+    lockDeferred_ = false;
     if (CallMedia* channel = media())
         channel->deinit();
     InviteSession* session = session_;
@@ -185,6 +188,7 @@ int CallLayer::hangupCall(int id, int code, const QByteArray& reason, const Mess
         else
             code = 487;
     }
+    stopCodecLock();
     std::unique_ptr<SipMessage> message;
     int status = session->endSession(code, reason, message);
     if (status != Status::Success) {
@@ -287,6 +291,11 @@ void CallLayer::onState(const SipEvent& event) {
     }
     if (session->state() == InvState::Confirmed && !connectMs_)
         connectMs_ = ua_.endpoint().clock().nowMs();
+    if (session->state() == InvState::Confirmed && lockDeferred_) {
+        lockDeferred_ = false;
+        lockTries_ = 0;
+        tryCodecLock();
+    }
     if (const auto& report = ua_.config().callbacks.onCallState)
         report(0, event);
     // The report for DISCONNECTED runs while the slot is still taken; then it is freed.
@@ -305,6 +314,82 @@ void CallLayer::onMediaUpdate(int status) {
         channel->deinit();
     if (const auto& report = ua_.config().callbacks.onCallMediaState)
         report(0);
+    if (session_ && status == Status::Success)
+        checkCodecLock();
+}
+
+namespace {
+
+// Audio codecs in a description's first audio stream, telephone-event not counted.
+int audioCodecCount(const SdpSession& sdp) {
+    const SdpMedia* audio = sdp.audio();
+    if (!audio)
+        return 0;
+    int count = 0;
+    for (const SdpFormat& format : audio->formats())
+        if (QByteArray::fromStdString(format.encodingName).toLower() != "telephone-event")
+            ++count;
+    return count;
+}
+
+} // namespace
+
+void CallLayer::checkCodecLock() {
+    const SdpNegotiator& negotiator = session_->negotiator();
+    CallMedia* channel = media();
+    if (!session_->answeredOurOffer() || !channel || channel->status() != CallMediaStatus::Active ||
+        !negotiator.activeRemote() || audioCodecCount(*negotiator.activeRemote()) <= 1 ||
+        ++lockAnswers_ > kLockAnswers)
+        return;
+    stopCodecLock();
+    lockTries_ = 0;
+    if (session_->state() == InvState::Early && !session_->remoteAllows("UPDATE")) {
+        lockDeferred_ = true; // a re-INVITE must wait for the dialog to be confirmed
+        return;
+    }
+    lockTimer_ = ua_.endpoint().timers().schedule(0, [this] {
+        lockTimer_ = TimerHeap::NoTimer;
+        tryCodecLock();
+    });
+}
+
+void CallLayer::tryCodecLock() {
+    CallMedia* channel = media();
+    if (!session_ || !channel || !session_->negotiator().activeLocal())
+        return;
+    Deferrable::HandlerScope scope(*session_);
+    SdpSession offer;
+    int status = channel->createLocalSdp(nullptr, &offer);
+    if (status == Status::Success && offer.audio()) {
+        // Only the codec in use (the first of the active local description), and DTMF.
+        const std::vector<SdpFormat> used =
+            session_->negotiator().activeLocal()->audio()->formats();
+        SdpMedia& audio = *offer.audio();
+        std::vector<SdpFormat> keep;
+        for (const SdpFormat& format : audio.formats())
+            if ((!used.empty() && format.pt == used.front().pt) ||
+                QByteArray::fromStdString(format.encodingName).toLower() == "telephone-event")
+                keep.push_back(format);
+        audio.payloads.clear();
+        std::erase_if(audio.attributes, [](const SdpAttribute& a) {
+            return a.field == "rtpmap" || a.field == "fmtp";
+        });
+        for (const SdpFormat& format : keep)
+            audio.addFormat(format);
+        status = session_->sendOffer(offer, session_->remoteAllows("UPDATE"));
+    }
+    if (status == Status::Success || ++lockTries_ >= kLockTries)
+        return;
+    lockTimer_ = ua_.endpoint().timers().schedule(kLockRetryMs, [this] {
+        lockTimer_ = TimerHeap::NoTimer;
+        tryCodecLock();
+    });
+}
+
+void CallLayer::stopCodecLock() {
+    if (lockTimer_ != TimerHeap::NoTimer)
+        ua_.endpoint().timers().cancel(lockTimer_);
+    lockTimer_ = TimerHeap::NoTimer;
 }
 
 bool CallLayer::onRequest(IncomingMessage& incoming) {

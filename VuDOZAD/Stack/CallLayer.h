@@ -15,6 +15,11 @@ struct MessageData;
 
 class CallLayer : public Module {
 public:
+    // Codec lock: offers of one codec after a multi-codec answer.
+    static constexpr int kLockRetryMs = 200;
+    static constexpr int kLockTries = 5;
+    static constexpr int kLockAnswers = 5;
+
     explicit CallLayer(UserAgent& ua);
     ~CallLayer() override;
 
@@ -41,6 +46,10 @@ private:
     void onMediaUpdate(int status);
     void onIncomingInvite(IncomingMessage& incoming);
     void releaseSlot();
+    // When the far end answered our offer with several codecs, offers the one in use alone.
+    void checkCodecLock();
+    void tryCodecLock();
+    void stopCodecLock();
     QByteArray contactFor(const QByteArray& user) const;
     CallMedia* media() const;
 
@@ -53,6 +62,10 @@ private:
     qint64 startMs_ = 0;
     qint64 connectMs_ = 0;
     AbandonedInvites abandoned_;
+    int lockAnswers_ = 0;       // multi-codec answers this call
+    int lockTries_ = 0;         // attempts to send the current one-codec offer
+    bool lockDeferred_ = false; // until CONFIRMED
+    TimerHeap::TimerId lockTimer_ = TimerHeap::NoTimer;
 };
 
 } // namespace stack

@@ -158,6 +158,7 @@ void InviteSession::onInviteResponse(ClientTransaction& transaction, const SipMe
         return;
     const int code = response.statusCode();
     const SipEvent received{SipEvent::RxMessage, &response, code};
+    noteRemoteAllow(response);
     if (code < 200) {
         gotProvisional_ = true;
         if (code == 100 || response.toTag().isEmpty())
@@ -295,6 +296,7 @@ void InviteSession::processRemoteSdp(const SipMessage& message) {
         status = negotiator_.receiveRemoteAnswer(answer);
     if (status == Status::Success)
         status = negotiator_.negotiate();
+    answeredOurOffer_ = status == Status::Success;
     if (hooks_.mediaUpdate)
         hooks_.mediaUpdate(status);
     if (status != Status::Success && state_ == InvState::Early) {
@@ -307,6 +309,7 @@ void InviteSession::processRemoteSdp(const SipMessage& message) {
 // ---- callee side -------------------------------------------------------------------------
 
 int InviteSession::receiveInvite(const IncomingMessage& incoming, ServerTransaction* transaction) {
+    noteRemoteAllow(*incoming.message);
     uasInvite_ = transaction;
     transaction->setTerminatedHandler([this](Transaction&, int) { uasInvite_ = nullptr; });
     uasRequest_ = incoming.message->clone();
@@ -454,6 +457,8 @@ void InviteSession::answerRemoteOffer(IncomingMessage& incoming, bool isUpdate) 
         }
         if (!isUpdate && response->statusCode() == 200)
             startAnswerRetransmit(*response);
+        if (status == Status::Success && hasSdp(request))
+            answeredOurOffer_ = false;
         transaction->respond(std::move(response));
         if (status == Status::Success && hasSdp(request) && hooks_.mediaUpdate)
             hooks_.mediaUpdate(Status::Success);
@@ -466,6 +471,7 @@ bool InviteSession::onDialogRequest(IncomingMessage& incoming) {
     HandlerScope scope(*this);
     const SipMessage& request = *incoming.message;
     const QByteArray method = request.method();
+    noteRemoteAllow(request);
     if (method == "ACK") {
         onAck(request);
         return true;
@@ -574,6 +580,67 @@ std::unique_ptr<SipMessage> InviteSession::createCancel(const SipMessage& invite
     cancel->addHeader("Max-Forwards", "70");
     cancel->setCSeq(invite.cseq(), method);
     return cancel;
+}
+
+bool InviteSession::remoteAllows(const QByteArray& method) const {
+    return remoteAllow_.contains(method);
+}
+
+void InviteSession::noteRemoteAllow(const SipMessage& message) {
+    const QList<QByteArray> lines = message.headerValues("Allow");
+    if (lines.isEmpty())
+        return;
+    remoteAllow_.clear();
+    for (const QByteArray& line : lines)
+        for (const QByteArray& method : line.split(','))
+            remoteAllow_.append(method.trimmed().toUpper());
+}
+
+int InviteSession::sendOffer(const SdpSession& offer, bool byUpdate) {
+    if ((state_ != InvState::Early && state_ != InvState::Confirmed) ||
+        negotiator_.state() != SdpNegotiator::State::Done)
+        return Status::InvalidOperation;
+    auto request = dialog_.createRequest(byUpdate ? "UPDATE" : "INVITE");
+    if (!request)
+        return Status::NoMemory;
+    if (!byUpdate) {
+        endpoint_.capabilities().addHeaderTo(*request, Capabilities::Allow);
+        endpoint_.capabilities().addHeaderTo(*request, Capabilities::Supported);
+    }
+    if (const int status = negotiator_.sendLocalOffer(offer); status != Status::Success)
+        return status;
+    request->setBody(kSdpType, QByteArray::fromStdString(offer.toString()));
+    const int status = endpoint_.sendRequest(
+        std::move(request), [this, byUpdate](ClientTransaction&, const SipMessage& response) {
+            onOfferResponse(response, !byUpdate);
+        });
+    if (status != Status::Success)
+        negotiator_.cancelOffer();
+    return status;
+}
+
+void InviteSession::onOfferResponse(const SipMessage& response, bool reinvite) {
+    HandlerScope scope(*this);
+    const int code = response.statusCode();
+    if (code < 200 || state_ == InvState::Disconnected)
+        return;
+    if (code < 300) {
+        if (reinvite)
+            acknowledge(response);
+        dialog_.refreshTarget(response);
+        if (hasSdp(response))
+            processRemoteSdp(response);
+        else
+            negotiator_.cancelOffer();
+        return;
+    }
+    negotiator_.cancelOffer();
+    if (code == 481 || code == 408) {
+        setCause(code, response.reasonPhrase());
+        setState(InvState::Disconnected, isLocalFailure(response)
+                                             ? SipEvent{SipEvent::Timer, nullptr, code}
+                                             : SipEvent{SipEvent::RxMessage, &response, code});
+    }
 }
 
 int InviteSession::createRequest(const QByteArray& method, std::unique_ptr<SipMessage>& out) {

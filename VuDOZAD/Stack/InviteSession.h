@@ -61,6 +61,9 @@ public:
                                                     const QByteArray& method = "CANCEL");
     // Sends what createInvite(), answer() or endSession() built, or an in-dialog request.
     int sendMessage(std::unique_ptr<SipMessage> message);
+    // A new offer in the dialog by UPDATE or re-INVITE; its answer completes an exchange
+    // (mediaUpdate). InvalidOperation while another exchange is pending.
+    int sendOffer(const SdpSession& offer, bool byUpdate);
     // An in-dialog request (INFO, ...); the answer is ignored except 481/408 ending the call.
     int createRequest(const QByteArray& method, std::unique_ptr<SipMessage>& out);
 
@@ -77,6 +80,10 @@ public:
     int cause() const { return cause_; }
     const QByteArray& causeText() const { return causeText_; }
     const SdpNegotiator& negotiator() const { return negotiator_; }
+    // True when the last completed exchange answered our offer.
+    bool answeredOurOffer() const { return answeredOurOffer_; }
+    // The far end's Allow lists `method` (from its last message that had one).
+    bool remoteAllows(const QByteArray& method) const;
     bool isServerTransaction(const ServerTransaction* transaction) const {
         return transaction && transaction == uasInvite_;
     }
@@ -92,6 +99,8 @@ private:
     int sendBye();
     void onByeResponse(const SipMessage& response);
     void processRemoteSdp(const SipMessage& message);
+    void noteRemoteAllow(const SipMessage& message);
+    void onOfferResponse(const SipMessage& response, bool reinvite);
     int addLocalOfferTo(SipMessage& message);
     void answerRemoteOffer(IncomingMessage& incoming, bool isUpdate);
     void onAck(const SipMessage& ack);
@@ -125,6 +134,8 @@ private:
     qint64 answerElapsed_ = 0;
     bool offerInAck_ = false;
     ClientTransaction* bye_ = nullptr;
+    bool answeredOurOffer_ = false;
+    QList<QByteArray> remoteAllow_;
 };
 
 } // namespace stack

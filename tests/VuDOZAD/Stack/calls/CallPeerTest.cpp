@@ -413,4 +413,16 @@ TEST_F(CallPeerTest, SecondIncomingInviteDuringACallGets486WithoutACallback) {
     EXPECT_EQ(rig.reports.states(), (QList<InvState>{InvState::Calling, InvState::Disconnected}));
 }
 
+// The far end answered with two codecs: the one in use is offered alone by UPDATE.
+TEST_F(CallPeerTest, MultiCodecAnswerIsFollowedByAOneCodecUpdate) {
+    ASSERT_TRUE(rig.startAnswering("invite-multicodec.xml"));
+    ASSERT_TRUE(rig.callToTheEnd());
+    EXPECT_EQ(rig.waitPeer(), 0);
+    EXPECT_EQ(rig.activeMedia.load(), 2); // the first answer, then the one-codec answer
+    QStringList methods;
+    for (const QString& message : rig.sent())
+        methods.append(message.section(' ', 0, 0));
+    EXPECT_EQ(methods, (QStringList{"INVITE", "ACK", "UPDATE", "SIP/2.0"}));
+}
+
 } // namespace
