@@ -36,6 +36,7 @@ CallLayer::CallLayer(UserAgent& ua) : ua_(ua), abandoned_(ua.endpoint()) {
 }
 
 CallLayer::~CallLayer() {
+    stopCodecLock();
     ua_.endpoint().setLocalSdpProvider({});
     ua_.endpoint().unregisterModule(*this);
     if (session_)

@@ -64,16 +64,29 @@ InviteSession::~InviteSession() {
 }
 
 void InviteSession::detachTransactions() {
-    for (ClientTransaction* transaction : {uacInvite_, bye_}) {
-        if (transaction) {
-            transaction->setHandler({});
-            transaction->setTerminatedHandler({});
-        }
-    }
+    release(uacInvite_);
+    release(bye_);
+    for (ClientTransaction* transaction : std::vector<ClientTransaction*>(requests_))
+        release(transaction);
+    requests_.clear();
     if (uasInvite_)
         uasInvite_->setTerminatedHandler({});
-    uacInvite_ = bye_ = nullptr;
     uasInvite_ = nullptr;
+}
+
+void InviteSession::track(ClientTransaction* transaction) {
+    requests_.push_back(transaction);
+    transaction->setTerminatedHandler(
+        [this](Transaction& done, int) { std::erase(requests_, &done); });
+}
+
+// Done with a client transaction: it may outlive this session, so it keeps no handler of ours.
+void InviteSession::release(ClientTransaction*& transaction) {
+    if (transaction) {
+        transaction->setHandler({});
+        transaction->setTerminatedHandler({});
+    }
+    transaction = nullptr;
 }
 
 void InviteSession::setCredentials(const QList<Credential>& credentials,
@@ -170,7 +183,7 @@ void InviteSession::onInviteResponse(ClientTransaction& transaction, const SipMe
         return;
     }
     if (code < 300) {
-        uacInvite_ = nullptr;
+        release(uacInvite_);
         dialog_.updateFromResponse(response, true);
         setState(InvState::Connecting, received);
         if (hasSdp(response) && negotiator_.state() == SdpNegotiator::State::LocalOffer)
@@ -198,7 +211,7 @@ void InviteSession::onFinalFailure(const SipMessage& response, bool local) {
         return;
     if (!cancelling_ && code >= 300 && code < 400 && redirect(response))
         return;
-    uacInvite_ = nullptr;
+    release(uacInvite_);
     negotiator_.cancelOffer();
     if (!cancelling_ || cause_ == 0)
         setCause(code, cancelling_ ? QByteArray() : response.reasonPhrase());
@@ -213,7 +226,7 @@ bool InviteSession::restartWithCredentials(const SipMessage& response) {
         return false;
     dialog_.setLocalCSeq(again->cseq());
     state_ = InvState::Null; // restarted silently; CALLING is not reported again
-    uacInvite_ = nullptr;
+    release(uacInvite_);
     return sendInvite(std::move(again)) == Status::Success;
 }
 
@@ -247,7 +260,7 @@ bool InviteSession::redirect(const SipMessage& response) {
         again->setCSeq(invite_->cseq() + 1, "INVITE");
         dialog_.setLocalCSeq(invite_->cseq() + 1);
         state_ = InvState::Null;
-        uacInvite_ = nullptr;
+        release(uacInvite_);
         return sendInvite(std::move(again)) == Status::Success;
     }
     return false;
@@ -279,7 +292,7 @@ void InviteSession::onByeResponse(const SipMessage& response) {
     HandlerScope scope(*this);
     if (response.statusCode() < 200 || state_ == InvState::Disconnected)
         return;
-    bye_ = nullptr;
+    release(bye_);
     if (cause_ == 0)
         setCause(200, {});
     setState(InvState::Disconnected, isLocalFailure(response)
@@ -610,12 +623,17 @@ int InviteSession::sendOffer(const SdpSession& offer, bool byUpdate) {
     if (const int status = negotiator_.sendLocalOffer(offer); status != Status::Success)
         return status;
     request->setBody(kSdpType, QByteArray::fromStdString(offer.toString()));
+    ClientTransaction* created = nullptr;
     const int status = endpoint_.sendRequest(
-        std::move(request), [this, byUpdate](ClientTransaction&, const SipMessage& response) {
+        std::move(request),
+        [this, byUpdate](ClientTransaction&, const SipMessage& response) {
             onOfferResponse(response, !byUpdate);
-        });
+        },
+        &created);
     if (status != Status::Success)
         negotiator_.cancelOffer();
+    else
+        track(created);
     return status;
 }
 
@@ -704,6 +722,8 @@ int InviteSession::sendMessage(std::unique_ptr<SipMessage> message) {
     if (status == Status::Success && isBye) {
         bye_ = created;
         created->setTerminatedHandler([this](Transaction&, int) { bye_ = nullptr; });
+    } else if (status == Status::Success) {
+        track(created);
     }
     return status;
 }

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace stack {
 
@@ -108,6 +109,8 @@ private:
     void scheduleAnswerRetransmit();
     void stopAnswerRetransmit();
     void detachTransactions();
+    static void release(ClientTransaction*& transaction);
+    void track(ClientTransaction* transaction); // an in-dialog request's, until it ends
 
     Endpoint& endpoint_;
     Dialog dialog_;
@@ -134,6 +137,7 @@ private:
     qint64 answerElapsed_ = 0;
     bool offerInAck_ = false;
     ClientTransaction* bye_ = nullptr;
+    std::vector<ClientTransaction*> requests_; // INFO, UPDATE, re-INVITE under way
     bool answeredOurOffer_ = false;
     QList<QByteArray> remoteAllow_;
 };
