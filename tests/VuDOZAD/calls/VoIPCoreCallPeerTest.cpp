@@ -41,17 +41,46 @@ public:
         deployment = std::make_unique<platform::Deployment>(path);
         deploymentScope =
             std::make_unique<platform::ScopedShared<platform::Deployment>>(*deployment);
+        // The ports are the bases themselves (no random offset), so a calling peer can be
+        // pointed at the SIP port; both free now.
+        sipPort = freePort(QHostAddress::LocalHost, ::Transport::Udp);
+        defaults->setValue("KSIPPort", sipPort);
+        defaults->setValue("KRTPPort", freePort(QHostAddress::LocalHost, ::Transport::Udp) & ~1);
         VoIPCore::Dependencies dependencies;
         dependencies.defaults = &defaults.defaults();
         dependencies.deployment = deployment.get();
         dependencies.audio = &audio;
+        dependencies.random = [] { return quint32(0); };
         core = std::make_unique<VoIPCore>(std::move(dependencies));
         core->setVoipDelegate(&delegate);
     }
     ~EngineCallRig() {
         core->setVoipDelegate(nullptr);
         core.reset();
+        callerRelay.reset();
         peers.stop();
+    }
+
+    // A registrar at the server; the engine logs in; then `scenario` calls the engine from
+    // 127.a.b.3 through a relay of its own.
+    bool calledBy(const QString& scenario) {
+        if (!peers.start({SipRegistrars::finalCode(1, 6061, "200 OK", "Expires: 300")}))
+            return false;
+        core->login("100", "pw");
+        if (!delegate.waitFor("onLoginOK"))
+            return false;
+        const quint16 port = freePort(QHostAddress::LocalHost, ::Transport::Udp);
+        callerRelay = std::make_unique<ScramblingRelay>(
+            QList<ScramblingRelay::Map>{
+                {net.address(3, 6061), "127.0.0.1:" + QString::number(port)}},
+            "127.0.0.1:" + QString::number(sipPort));
+        if (!callerRelay->start())
+            return false;
+        caller = std::make_unique<SippProcess>(SippProcess::Options{
+            SippProcess::scenarioPath(scenario),
+            "127.0.0.1:" + QString::number(callerRelay->peerFacingPort(0)), "127.0.0.1", port, 1,
+            20, QStringList{"-key", "relay_host", net.host(3), "-key", "relay_port", "6061"}});
+        return caller->start();
     }
 
     // A registrar at the server and `scenario` at 127.a.b.3; then the engine logs in.
@@ -91,6 +120,9 @@ public:
     FakeAudioSession audio;
     CallDelegate delegate;
     SipRegistrars peers{net};
+    quint16 sipPort = 0;
+    std::unique_ptr<ScramblingRelay> callerRelay;
+    std::unique_ptr<SippProcess> caller;
     std::unique_ptr<VoIPCore> core;
 };
 
@@ -175,6 +207,18 @@ TEST(VoIPCoreCallPeer, CallWhileConnected) {
     EXPECT_EQ(rig.delegate.callEvents(), (QStringList{"onCallOK", "onCallEnd 0", "onCallEnd 0"}));
     EXPECT_EQ(rig.sent("INVITE").size(), 1);
     EXPECT_EQ(rig.sent("BYE").size(), 1);
+    EXPECT_EQ(rig.core->getCallState(), 0);
+}
+
+// An incoming call while idle rings (180 without SDP) and tells who calls; the caller gives up.
+TEST(VoIPCoreCallPeer, IncomingCallRingsUntilTheCallerCancels) {
+    EngineCallRig rig;
+    ASSERT_TRUE(rig.calledBy("uac-incoming-invite-cancel.xml"));
+    ASSERT_TRUE(rig.delegate.waitFor("onCallEnd 0"));
+    EXPECT_EQ(rig.caller->wait(), 0);
+    EXPECT_EQ(rig.delegate.callEvents(), (QStringList{"onCallIn 01380001111", "onCallEnd 0"}));
+    for (QThread* thread : rig.delegate.threads())
+        EXPECT_NE(thread, QThread::currentThread());
     EXPECT_EQ(rig.core->getCallState(), 0);
 }
 
