@@ -8,16 +8,15 @@
 #include "VuDOZAD/VoIPDelegate.h"
 
 #include "Platform/Foundation/Deployment.h"
-#include "Platform/Foundation/PropertyList.h"
 #include "support/FakeAudioSession.h"
 #include "support/NetworkPorts.h"
 #include "support/ScramblingRelay.h"
+#include "support/SipDeployment.h"
 #include "support/SipTestNet.h"
 #include "support/SippProcess.h"
 #include "support/TempUserDefaults.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -133,22 +132,14 @@ void BM_CallSetup(benchmark::State& state) {
     TempUserDefaults defaults;
     defaults->setValue("VuDOZAD/SIPBindAddress", "127.0.0.1");
     QTemporaryDir dir;
-    const QString path = dir.filePath("deployment.plist");
-    platform::PropertyList::writeFile(
-        path, QVariantMap{{"sip.primaryHost", p.net.host(1)},
-                          {"sip.backupHost", p.net.host(2)},
-                          {"sip.primaryFallbackIP", p.net.host(1)},
-                          {"sip.backupFallbackIP", p.net.host(2)},
-                          {"sip.scrambleKey", QString::fromLatin1(ScramblingRelay::testKey())},
-                          {"media.soundDevice", "null"}});
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    platform::Deployment deployment(path);
-    platform::ScopedShared<platform::Deployment> useDeployment(deployment);
+    const std::unique_ptr<platform::Deployment> deployment =
+        makeSipDeployment(dir.filePath("deployment.plist"), p.net.host(1), p.net.host(2));
+    platform::ScopedShared<platform::Deployment> useDeployment(*deployment);
     FakeAudioSession audio;
     CallEvents events;
     VoIPCore::Dependencies dependencies;
     dependencies.defaults = &defaults.defaults();
-    dependencies.deployment = &deployment;
+    dependencies.deployment = deployment.get();
     dependencies.audio = &audio;
     VoIPCore core(std::move(dependencies));
     core.setVoipDelegate(&events);

@@ -9,14 +9,13 @@
 
 #include "CaptureSoundDevice.h"
 #include "Platform/Foundation/Deployment.h"
-#include "Platform/Foundation/PropertyList.h"
 #include "Signal.h"
 
 #include "support/FakeAudioSession.h"
+#include "support/SipDeployment.h"
 #include "support/SipRegistrars.h"
 #include "support/TempUserDefaults.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -29,16 +28,7 @@ class EngineCallRig {
 public:
     EngineCallRig() {
         defaults->setValue("VuDOZAD/SIPBindAddress", "127.0.0.1");
-        const QString path = dir.filePath("deployment.plist");
-        platform::PropertyList::writeFile(
-            path, QVariantMap{{"sip.primaryHost", net.host(1)},
-                              {"sip.backupHost", net.host(2)},
-                              {"sip.primaryFallbackIP", net.host(1)},
-                              {"sip.backupFallbackIP", net.host(2)},
-                              {"sip.scrambleKey", QString::fromLatin1(ScramblingRelay::testKey())},
-                              {"media.soundDevice", "null"}});
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        deployment = std::make_unique<platform::Deployment>(path);
+        deployment = makeSipDeployment(dir.filePath("deployment.plist"), net.host(1), net.host(2));
         deploymentScope =
             std::make_unique<platform::ScopedShared<platform::Deployment>>(*deployment);
         // The ports are the bases themselves (no random offset), so a calling peer can be

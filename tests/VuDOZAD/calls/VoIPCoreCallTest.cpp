@@ -7,16 +7,15 @@
 #include "VuDOZAD/VoIPCore.h"
 
 #include "Platform/Foundation/Deployment.h"
-#include "Platform/Foundation/PropertyList.h"
 #include "VuDOZAD/Stack/SipEvent.h"
 #include "VuDOZAD/Stack/SipMessage.h"
 #include "VuDOZAD/Stack/Status.h"
 
 #include "support/ErrorRecorder.h"
 #include "support/FakeAudioSession.h"
+#include "support/SipDeployment.h"
 #include "support/TempUserDefaults.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <climits>
 #include <gtest/gtest.h>
@@ -51,15 +50,7 @@ bool reported(const ErrorRecorder& errors, const QString& title) {
 class FakeStackRig {
 public:
     FakeStackRig() {
-        const QString path = dir.filePath("deployment.plist");
-        platform::PropertyList::writeFile(path, QVariantMap{{"sip.primaryHost", "127.0.0.9"},
-                                                            {"sip.backupHost", "127.0.0.10"},
-                                                            {"sip.primaryFallbackIP", "127.0.0.9"},
-                                                            {"sip.backupFallbackIP", "127.0.0.10"},
-                                                            {"sip.scrambleKey", "Tk7#pQ2z"},
-                                                            {"media.soundDevice", "null"}});
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        deployment = std::make_unique<platform::Deployment>(path);
+        deployment = makeSipDeployment(dir.filePath("deployment.plist"), "127.0.0.9", "127.0.0.10");
         VoIPCore::Dependencies dependencies;
         dependencies.defaults = &defaults.defaults();
         dependencies.deployment = deployment.get();
