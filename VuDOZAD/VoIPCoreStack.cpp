@@ -75,6 +75,13 @@ bool VoIPCore::startSync() {
                                        stack::TransportState state, int status) {
         onTransportState(transport.typeName(), state, stack::HostPort{}, status);
     };
+    ua.callbacks.onCallState = [this](int id, const stack::SipEvent& event) {
+        onCallStateReport(id, event);
+    };
+    ua.callbacks.onIncomingCall = [this](int accId, int id, const stack::SipMessage& message) {
+        onIncomingCall(accId, id, message);
+    };
+    ua.callbacks.onCallMediaState = [this](int id) { onCallMediaState(id); };
     ua.callbacks.onCallRedirected = [](int, const QByteArray&, const stack::SipEvent&) {
         return stack::RedirectOp::Accept;
     };

@@ -27,6 +27,12 @@ public:
     bool isOffline() const override { return offline_.load(); }
     int getCallState() const override { return callState_.load(); }
     void setVoipDelegate(VoIPDelegate* delegate) override;
+    void call(const QString& number) override { record("call", number); }
+    void answerCall() override { record("answerCall"); }
+    void endCall() override { record("endCall"); }
+    void sendDTMF(const QString& text) override { record("sendDTMF", text); }
+    void setMute(bool mute) override { record("setMute", mute ? "1" : "0"); }
+    void setSpeaker(bool speaker) override { record("setSpeaker", speaker ? "1" : "0"); }
 
     QList<Command> commands() const;
     VoIPDelegate* delegate() const { return delegate_.load(); }
