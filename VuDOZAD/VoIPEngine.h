@@ -23,6 +23,13 @@ public:
     virtual bool isOnline() const = 0;  // registered
     virtual bool isOffline() const = 0; // idle or logging out; registering is neither
     virtual int getCallState() const = 0;
+    // The call side: place, end, DTMF, mute and speaker of the one call. The base ignores them
+    // so that an engine without a call layer still builds; VoIPCore overrides every one.
+    virtual void call(const QString& number) { Q_UNUSED(number); }
+    virtual void endCall() {}
+    virtual void sendDTMF(const QString& text) { Q_UNUSED(text); }
+    virtual void setMute(bool mute) { Q_UNUSED(mute); }
+    virtual void setSpeaker(bool on) { Q_UNUSED(on); }
     // Not owned; it must outlive the engine or be cleared first.
     virtual void setVoipDelegate(VoIPDelegate* delegate) = 0;
 };
