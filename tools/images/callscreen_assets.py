@@ -38,7 +38,7 @@ def cover():
 
 def hangup(fill):
     return svg(265, 50, f'<rect x="1" y="1" width="263" height="48" rx="24" fill="{fill}"/>'
-               f'<g transform="translate(132.5,27) rotate(180) scale(1.2)">'
+               f'<g transform="translate(132.5,26) scale(1.4)">'
                f'<path d="{HANDSET}" fill="#ffffff"/></g>')
 
 
@@ -69,7 +69,7 @@ def wave_frame(frame):
     for i in range(13):
         x = 12 + i * 10
         lift = math.exp(-((x - crest) / 18) ** 2)
-        r = 2 + 3 * lift
+        r = 2 + 4 * lift
         y = 21.5 - 8 * lift * math.sin(math.pi * lift)
         dots.append(f'<circle cx="{x}" cy="{y:.2f}" r="{r:.2f}" fill="#ffffff" '
                     f'opacity="{0.35 + 0.65 * lift:.2f}"/>')
@@ -104,7 +104,7 @@ def key(name, pressed):
 
 def end_call():
     return svg(146, 70, '<circle cx="73" cy="35" r="30" fill="#e24b3b"/>'
-               f'<g transform="translate(73,38) rotate(180) scale(1.4)">'
+               f'<g transform="translate(73,37) scale(1.7)">'
                f'<path d="{HANDSET}" fill="#ffffff"/></g>')
 
 

@@ -8,6 +8,8 @@ constexpr double kStandardButtonFontSize = 18; // the platform's standard button
 }
 
 MenuCallView::MenuCallView(const QRectF& frame, QWidget* parent) : ui::View(frame, parent) {
+    // The 76-point buttons hang below the view's frame; their titles must still show.
+    setPaintOutset(QMarginsF(0, 0, 0, kButtonSize));
     preloadButtons();
 }
 
