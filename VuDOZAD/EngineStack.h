@@ -15,7 +15,9 @@
 
 namespace stack {
 class MediaPort;
-}
+struct CallInfo;
+struct MessageData;
+} // namespace stack
 
 class EngineStack {
 public:
@@ -42,4 +44,18 @@ public:
     // Bridge ports (not owned; removed before they are freed).
     virtual int addPort(stack::MediaPort* port, int* slot) = 0;
     virtual int removePort(int slot) = 0;
+
+    // The one call slot. makeCall writes `callId` before the INVITE leaves.
+    virtual int makeCall(int accId, const QByteArray& dest, std::atomic<int>& callId) = 0;
+    virtual int hangupCall(int id, int code) = 0;
+    virtual void hangupAllCalls() = 0;
+    virtual int answerCall(int id, int code) = 0;
+    virtual int callInfo(int id, stack::CallInfo& info) = 0;
+    virtual int sendCallRequest(int id, const QByteArray& method,
+                                const stack::MessageData& data) = 0;
+    // Bridge connections and levels (slot 0 is the sound device).
+    virtual int connect(int source, int sink) = 0;
+    virtual int disconnect(int source, int sink) = 0;
+    virtual int adjustRxLevel(int slot, float level) = 0;
+    virtual int adjustTxLevel(int slot, float level) = 0;
 };

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/UserAgentStack.h"
 
+#include "VuDOZAD/Stack/CallInfo.h"
 #include "VuDOZAD/Stack/CodecManager.h"
 #include "VuDOZAD/Stack/Conference.h"
 #include "VuDOZAD/Stack/MediaSubsystem.h"
+#include "VuDOZAD/Stack/MessageData.h"
 #include "VuDOZAD/Stack/StackLock.h"
 #include "VuDOZAD/Stack/Status.h"
 #include "VuDOZAD/Stack/UserAgent.h"
@@ -99,4 +101,63 @@ int UserAgentStack::removePort(int slot) {
     return withAgent([&](UserAgent& ua) {
         return ua.media() ? ua.conference().removePort(slot) : Status::InvalidOperation;
     });
+}
+
+// The bridge's operations; InvalidOperation without media.
+template <class Work> static int withBridge(Work work) {
+    return withAgent([&](UserAgent& ua) {
+        return ua.media() ? work(ua.conference()) : Status::InvalidOperation;
+    });
+}
+
+int UserAgentStack::makeCall(int accId, const QByteArray& dest, std::atomic<int>& callId) {
+    return withAgent([&](UserAgent& ua) {
+        // Under the lock the slot the call layer takes is known: the engine's place holds
+        // it before the CALLING report comes.
+        callId.store(ua.callCount() == 0 ? 0 : -1);
+        int id = -1;
+        const int status = ua.makeCall(accId, dest, 0, nullptr, nullptr, &id);
+        callId.store(id);
+        return status;
+    });
+}
+
+int UserAgentStack::hangupCall(int id, int code) {
+    return withAgent([&](UserAgent& ua) { return ua.hangupCall(id, code); });
+}
+
+void UserAgentStack::hangupAllCalls() {
+    withAgent([](UserAgent& ua) {
+        ua.hangupAllCalls();
+        return Status::Success;
+    });
+}
+
+int UserAgentStack::answerCall(int id, int code) {
+    return withAgent([&](UserAgent& ua) { return ua.answerCall(id, code); });
+}
+
+int UserAgentStack::callInfo(int id, stack::CallInfo& info) {
+    return withAgent([&](UserAgent& ua) { return ua.callInfo(id, info); });
+}
+
+int UserAgentStack::sendCallRequest(int id, const QByteArray& method,
+                                    const stack::MessageData& data) {
+    return withAgent([&](UserAgent& ua) { return ua.sendCallRequest(id, method, &data); });
+}
+
+int UserAgentStack::connect(int source, int sink) {
+    return withBridge([&](stack::Conference& bridge) { return bridge.connect(source, sink); });
+}
+
+int UserAgentStack::disconnect(int source, int sink) {
+    return withBridge([&](stack::Conference& bridge) { return bridge.disconnect(source, sink); });
+}
+
+int UserAgentStack::adjustRxLevel(int slot, float level) {
+    return withBridge([&](stack::Conference& bridge) { return bridge.adjustRxLevel(slot, level); });
+}
+
+int UserAgentStack::adjustTxLevel(int slot, float level) {
+    return withBridge([&](stack::Conference& bridge) { return bridge.adjustTxLevel(slot, level); });
 }

@@ -25,4 +25,15 @@ public:
 
     int addPort(stack::MediaPort* port, int* slot) override;
     int removePort(int slot) override;
+
+    int makeCall(int accId, const QByteArray& dest, std::atomic<int>& callId) override;
+    int hangupCall(int id, int code) override;
+    void hangupAllCalls() override;
+    int answerCall(int id, int code) override;
+    int callInfo(int id, stack::CallInfo& info) override;
+    int sendCallRequest(int id, const QByteArray& method, const stack::MessageData& data) override;
+    int connect(int source, int sink) override;
+    int disconnect(int source, int sink) override;
+    int adjustRxLevel(int slot, float level) override;
+    int adjustTxLevel(int slot, float level) override;
 };

@@ -25,8 +25,11 @@ class Deployment;
 class UserDefaults;
 } // namespace platform
 namespace stack {
+class SipMessage;
 class ToneGenerator;
-}
+struct CallInfo;
+struct SipEvent;
+} // namespace stack
 
 class VoIPCore : public VoIPEngine {
 public:
@@ -60,6 +63,12 @@ public:
     bool isOffline() const override;
     int getCallState() const override { return callState.load(); }
     void setVoipDelegate(VoIPDelegate* delegate) override;
+    void call(const QString& number) override;
+    void answerCall() override;
+    void endCall() override;
+    void sendDTMF(const QString& text) override;
+    void setMute(bool mute) override;
+    void setSpeaker(bool speaker) override;
     VoIPDelegate* voipDelegate() const { return voipDelegate_.load(); }
 
     // The twins, on the engine thread.
@@ -68,6 +77,30 @@ public:
     bool loginSync();
     void logoutSync();
     void goBackgroundSync();
+    void callSync(const QString& number);
+    void answerCallSync();
+    void endCallSync();
+    void endCallSync(int id); // hangs that call up with the stack's default code
+    void sendDTMFSync(const QString& text);
+    void setMuteSync(bool mute);
+    void setSpeakerSync(bool speaker);
+
+    // The stack's call reports (stack worker, stack lock held; or inside makeCall/hangupCall).
+    void onCallStateReport(int id, const stack::SipEvent& event); // on_call_state
+    void onIncomingCall(int accId, int id, const stack::SipMessage& message);
+    void onCallMediaState(int id);
+    // The call state machine over the stack's call information.
+    void onCallState(int id, const stack::CallInfo& info);
+    void adjustVolume(float level, bool forPlay);
+    static QString getCallNumber(const stack::CallInfo& info);
+    bool checkCallID(int id) const;
+    void startRing(bool start);
+    void stopRing();
+    // "sip:<number>@<server>", or "sip:" + the user part and the typed host for "x@host";
+    // empty for text with control characters.
+    static QByteArray callUri(const QString& number, const QString& server);
+    // The leading integer of a "QRelease-Reason" value, as intValue reads it; 0 when none.
+    static int releaseReason(const QByteArray& value);
 
     // Registration result of account `accId`, on the stack worker.
     void onRegState(int accId);
@@ -100,6 +133,7 @@ private:
     void destroyRing();
     void reportLoginOK();
     void reportLoginError(int status);
+    void reportCallEnd(int reason);
 
     platform::UserDefaults& defaults_;
     const platform::Deployment& deployment_;
@@ -124,11 +158,13 @@ private:
     std::atomic<bool> configOK{false};
     std::atomic<VoIPDelegate*> voipDelegate_{nullptr};
 
-    bool stackStarted_ = false; // engine thread
-    bool everStarted_ = false;
+    bool stackStarted_ = false;   // engine thread
+    bool startAttempted_ = false; // so a failing start cannot fail over again and again
     QByteArray qUserAgent_;
     std::unique_ptr<stack::ToneGenerator> ringback_;
     std::unique_ptr<stack::ToneGenerator> ring_;
     int ringbackSlot_ = -1;
     int ringSlot_ = -1;
+    std::atomic<bool> ringing_{false};
+    std::atomic<int> callEndReports_{0}; // to tell whether makeCall already reported the end
 };

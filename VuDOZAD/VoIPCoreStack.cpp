@@ -36,7 +36,8 @@ bool VoIPCore::startSync() {
     if (stackStarted_)
         return true;
     initConfig();
-    if (!everStarted_) { // per-login flags start fresh once; logouts reset them after
+    if (!startAttempted_) { // per-login flags start fresh once; logouts reset them after
+        startAttempted_ = true;
         rdsOK.store(false);
         retryRDS.store(true);
     }
@@ -45,7 +46,6 @@ bool VoIPCore::startSync() {
     if (stack_.create() != Status::Success)
         return false;
     stackStarted_ = true;
-    everStarted_ = true;
 
     stack::UaConfig ua;
     ua.userAgent = ""; // no User-Agent header anywhere
@@ -75,6 +75,13 @@ bool VoIPCore::startSync() {
                                        stack::TransportState state, int status) {
         onTransportState(transport.typeName(), state, stack::HostPort{}, status);
     };
+    ua.callbacks.onCallState = [this](int id, const stack::SipEvent& event) {
+        onCallStateReport(id, event);
+    };
+    ua.callbacks.onIncomingCall = [this](int accId, int id, const stack::SipMessage& message) {
+        onIncomingCall(accId, id, message);
+    };
+    ua.callbacks.onCallMediaState = [this](int id) { onCallMediaState(id); };
     ua.callbacks.onCallRedirected = [](int, const QByteArray&, const stack::SipEvent&) {
         return stack::RedirectOp::Accept;
     };

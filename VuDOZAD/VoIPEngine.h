@@ -23,13 +23,14 @@ public:
     virtual bool isOnline() const = 0;  // registered
     virtual bool isOffline() const = 0; // idle or logging out; registering is neither
     virtual int getCallState() const = 0;
-    // The call side: place, end, DTMF, mute and speaker of the one call. The base ignores them
-    // so that an engine without a call layer still builds; VoIPCore overrides every one.
-    virtual void call(const QString& number) { Q_UNUSED(number); }
-    virtual void endCall() {}
-    virtual void sendDTMF(const QString& text) { Q_UNUSED(text); }
-    virtual void setMute(bool mute) { Q_UNUSED(mute); }
-    virtual void setSpeaker(bool on) { Q_UNUSED(on); }
+    // The call: dial a number (text as typed), answer, hang up, one DTMF key by INFO, mute
+    // (transmit level), speaker (audio route).
+    virtual void call(const QString& number) = 0;
+    virtual void answerCall() = 0;
+    virtual void endCall() = 0;
+    virtual void sendDTMF(const QString& text) = 0;
+    virtual void setMute(bool mute) = 0;
+    virtual void setSpeaker(bool speaker) = 0;
     // Not owned; it must outlive the engine or be cleared first.
     virtual void setVoipDelegate(VoIPDelegate* delegate) = 0;
 };

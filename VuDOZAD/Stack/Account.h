@@ -31,6 +31,7 @@ public:
     int info(int id, AccountInfo& out) const;
     bool isValid(int id) const { return id == kId && valid_; }
     int count() const { return count_; }
+    const AccountConfig& config() const { return config_; }
     // The Service-Route of the last 2xx, for the account's later requests.
     const QList<QByteArray>& routeSet() const { return routeSet_; }
     // Un-registers a registered account and waits for the answers (stack teardown).

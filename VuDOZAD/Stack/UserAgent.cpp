@@ -2,6 +2,7 @@
 #include "VuDOZAD/Stack/UserAgent.h"
 
 #include "VuDOZAD/Stack/Account.h"
+#include "VuDOZAD/Stack/CallLayer.h"
 #include "VuDOZAD/Stack/MediaSubsystem.h"
 #include "VuDOZAD/Stack/OptionsResponder.h"
 #include "VuDOZAD/Stack/Scramble.h"
@@ -74,6 +75,7 @@ QList<UserAgent::Step> UserAgent::builtInSteps() {
          },
          DestroyWorkers, [](UserAgent& ua) { ua.stopWorkers(); }},
         accountStep(),
+        callStep(),
     };
 }
 

@@ -21,6 +21,7 @@
 namespace stack {
 
 class Account;
+class CallLayer;
 class CodecManager;
 class Conference;
 class MediaSubsystem;
@@ -28,6 +29,7 @@ class OptionsResponder;
 class SipMessage;
 struct AccountConfig;
 struct AccountInfo;
+struct CallInfo;
 struct MediaConfig;
 struct MessageData;
 struct RtpTransportConfig;
@@ -118,6 +120,18 @@ public:
     // On requests: "User-Agent" and "QUser-Agent" when user_agent is set, then `data`.
     int applyMessageData(SipMessage& request, const MessageData* data) const;
 
+    // The one call slot (see CallLayer); InvalidOperation before init().
+    int makeCall(int accId, const QByteArray& dest, unsigned options, void* userData,
+                 const MessageData* msgData, int* callId);
+    int hangupCall(int id, int code = 0, const QByteArray& reason = {},
+                   const MessageData* msgData = nullptr);
+    void hangupAllCalls();
+    int answerCall(int id, int code, const QByteArray& reason = {},
+                   const MessageData* msgData = nullptr);
+    int callInfo(int id, CallInfo& info) const;
+    int sendCallRequest(int id, const QByteArray& method, const MessageData* msgData);
+    int callCount() const;
+
 private:
     explicit UserAgent(const Clock& clock);
     QList<Step> builtInSteps();
@@ -127,6 +141,7 @@ private:
 
     static std::unique_ptr<UserAgent>& shared();
     static Step accountStep();
+    static Step callStep();
 
     std::unique_ptr<Clock> ownedClock_;
     const Clock& clock_;
@@ -138,6 +153,7 @@ private:
     std::unique_ptr<Endpoint> endpoint_;
     std::unique_ptr<OptionsResponder> options_;
     std::unique_ptr<Account> account_;
+    std::unique_ptr<CallLayer> calls_;
     std::unique_ptr<MediaSubsystem> media_;
     std::vector<std::thread> workers_;
     std::atomic<bool> stopWorkers_{false};

@@ -23,15 +23,16 @@ public:
     void stop() override { record("stop"); }
     void login(const QString& number, const QString& password) override;
     void logout() override { record("logout"); }
-    void call(const QString& number) override { record("call", number); }
-    void endCall() override { record("endCall"); }
-    void sendDTMF(const QString& text) override { record("sendDTMF", text); }
-    void setMute(bool mute) override { record("setMute", mute ? "1" : "0"); }
-    void setSpeaker(bool on) override { record("setSpeaker", on ? "1" : "0"); }
     bool isOnline() const override { return online_.load(); }
     bool isOffline() const override { return offline_.load(); }
     int getCallState() const override { return callState_.load(); }
     void setVoipDelegate(VoIPDelegate* delegate) override;
+    void call(const QString& number) override { record("call", number); }
+    void answerCall() override { record("answerCall"); }
+    void endCall() override { record("endCall"); }
+    void sendDTMF(const QString& text) override { record("sendDTMF", text); }
+    void setMute(bool mute) override { record("setMute", mute ? "1" : "0"); }
+    void setSpeaker(bool speaker) override { record("setSpeaker", speaker ? "1" : "0"); }
 
     QList<Command> commands() const;
     VoIPDelegate* delegate() const { return delegate_.load(); }

@@ -15,12 +15,14 @@
 #include "support/FakeDeviceInfo.h"
 #include "support/FakeInterfaceList.h"
 #include "support/FakeReachability.h"
+#include "support/KamailioRegistrar.h"
 #include "support/LogCapture.h"
 #include "support/NetworkPorts.h"
 #include "support/SipRegistrars.h"
 #include "support/TempUserDefaults.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMutex>
 #include <QThread>
@@ -102,12 +104,14 @@ private:
 // the fixed fallback .3, settings, deployment, device facts, presence, delegate, registrars.
 class EngineRig {
 public:
-    EngineRig() {
+    explicit EngineRig(const QVariantMap& deploymentOverrides = {},
+                       const QList<quint16>& ports = {6061})
+        : net(ports) {
         defaults->setValue("VuDOZAD/SIPBindAddress", "127.0.0.1");
         defaults->setValue("VuDOZAD/SIPTimerT1", 20); // Timer F after 1.28 s
         interfaces.add("eth0", platform::InterfaceEntry::Family::IPv4, "10.1.2.3");
         interfaces.add("wlan0", platform::InterfaceEntry::Family::IPv4, "192.168.0.7");
-        writeDeployment();
+        writeDeployment(deploymentOverrides);
     }
     ~EngineRig() {
         if (core)
@@ -168,15 +172,17 @@ public:
     std::unique_ptr<VoIPCore> core;
 
 private:
-    void writeDeployment() {
+    void writeDeployment(const QVariantMap& overrides) {
         const QString path = dir.filePath("deployment.plist");
-        platform::PropertyList::writeFile(
-            path, QVariantMap{{"sip.primaryHost", net.host(1)},
-                              {"sip.backupHost", net.host(2)},
-                              {"sip.primaryFallbackIP", net.host(3)},
-                              {"sip.backupFallbackIP", net.host(3)},
-                              {"sip.scrambleKey", QString::fromLatin1(ScramblingRelay::testKey())},
-                              {"media.soundDevice", "null"}});
+        QVariantMap values{{"sip.primaryHost", net.host(1)},
+                           {"sip.backupHost", net.host(2)},
+                           {"sip.primaryFallbackIP", net.host(3)},
+                           {"sip.backupFallbackIP", net.host(3)},
+                           {"sip.scrambleKey", QString::fromLatin1(ScramblingRelay::testKey())},
+                           {"media.soundDevice", "null"}};
+        for (auto it = overrides.begin(); it != overrides.end(); ++it)
+            values.insert(it.key(), it.value());
+        platform::PropertyList::writeFile(path, values);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         deployment = std::make_unique<platform::Deployment>(path);
         deploymentScope =
@@ -184,9 +190,9 @@ private:
     }
 };
 
-Peer challenging(int host, const QString& expires = "20") {
+Peer challenging(int host, const QString& expires = "20", quint16 port = 6061) {
     return {host,
-            6061,
+            port,
             "register-401-200.xml",
             {"-key", "challenge", "realm=\"vudozad\", nonce=\"n0nce\", qop=\"auth\"", "-key",
              "user", "100", "-key", "password", kDigest, "-key", "expires", expires}};
@@ -209,6 +215,7 @@ TEST(VoIPCoreLogin, OutcomesFailoverAndLocalFailures) {
         QString number;
         QString event;
         int chosenHost; // "KSIPServerDomain" afterwards
+        QVariantMap deployment = {};
     } cases[] = {
         {"challenge, then 200", {challenging(1)}, {}, "100", "onLoginOK", 1},
         {"403 at both",
@@ -252,10 +259,18 @@ TEST(VoIPCoreLogin, OutcomesFailoverAndLocalFailures) {
         {"interval 0", {}, {{"KRegInterval", 0}}, "100", "onLoginError -3", 2},
         {"interval 3601", {}, {{"KRegInterval", 3601}}, "100", "onLoginError -3", 2},
         {"number too long", {}, {}, QString(260, u'7'), "onLoginError -2", 2},
+        {"bad scrambling key", {}, {}, "100", "onLoginError -1", 2, {{"sip.scrambleKey", "short"}}},
+        {"no SIP servers in the deployment",
+         {},
+         {},
+         "100",
+         "onLoginError -1",
+         0,
+         {{"sip.primaryHost", ""}, {"sip.backupHost", ""}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EngineRig rig;
+        EngineRig rig(c.deployment);
         ASSERT_TRUE(rig.net.isValid());
         for (auto it = c.settings.begin(); it != c.settings.end(); ++it)
             rig.defaults->setValue(it.key(), it.value());
@@ -270,7 +285,7 @@ TEST(VoIPCoreLogin, OutcomesFailoverAndLocalFailures) {
         rig.drain();
         EXPECT_EQ(rig.delegate.events(), QStringList{c.event});
         EXPECT_NE(rig.delegate.threads().first(), QThread::currentThread());
-        EXPECT_EQ(rig.setting("KSIPServerDomain"), rig.server(c.chosenHost));
+        EXPECT_EQ(rig.setting("KSIPServerDomain"), c.chosenHost ? rig.server(c.chosenHost) : "");
         EXPECT_EQ(core.isOnline(), c.event == "onLoginOK");
         EXPECT_EQ(core.isOffline(), c.event != "onLoginOK");
         expectNoSecretLogged(rig);
@@ -389,4 +404,52 @@ TEST(VoIPCoreLogin, TransportDisconnectedLine) {
     EXPECT_EQ(errors.entries().first().title,
               "SIP UDP transport is disconnected from [127.0.0.9:6061]");
     EXPECT_EQ(errors.entries().first().status, 120104);
+}
+
+TEST(VoIPCoreLogin, KamailioChallengesEveryRegisterAndForgetsTheBindingAtLogout) {
+    EngineRig rig;
+    ASSERT_TRUE(rig.net.isValid());
+    rig.defaults->setValue("KRegInterval", 6); // refreshed after 5 s
+    KamailioRegistrar kamailio(kDigest);
+    ASSERT_TRUE(kamailio.start());
+    ScramblingRelay relay({{rig.server(1), kamailio.address()}});
+    ASSERT_TRUE(relay.start());
+    VoIPCore& core = rig.engine();
+    core.login("100", kPassword);
+    ASSERT_TRUE(rig.delegate.waitFor(2)) << "the login and its refresh";
+    EXPECT_EQ(rig.delegate.events(), (QStringList{"onLoginOK", "onLoginOK"}));
+    core.logout();
+    rig.drain();
+    // The un-REGISTER is challenged too and answered although the account is gone.
+    QDeadlineTimer deadline(10000);
+    while (!kamailio.bindingLines().join('\n').contains("expires=0") && !deadline.hasExpired())
+        QThread::msleep(20);
+    const QStringList lines = kamailio.bindingLines();
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    for (const QString& line : lines.mid(0, 2)) {
+        EXPECT_TRUE(line.startsWith("binding user=100 expires=6 quser=100*VuDOZAD For iOS"))
+            << line.toStdString();
+    }
+    EXPECT_TRUE(lines.last().startsWith("binding user=100 expires=0 "))
+        << lines.last().toStdString();
+    EXPECT_EQ(rig.delegate.events().size(), 2) << "nothing reported after the logout";
+    int challenges = 0;
+    for (const QJsonObject& line : relay.log())
+        challenges += line.value("plain").toString().startsWith("SIP/2.0 401") ? 1 : 0;
+    EXPECT_EQ(challenges, 3);
+}
+
+TEST(VoIPCoreLogin, FollowedRedirectRegistersAtTheTargetWithCredentials) {
+    EngineRig rig({}, {6061, 7060});
+    ASSERT_TRUE(rig.net.isValid());
+    ASSERT_TRUE(rig.registrars.start(
+        {SipRegistrars::finalCode(1, 6061, "301 Moved Permanently",
+                                  "Contact: <sip:" + rig.net.address(3, 7060) + ">"),
+         challenging(3, "20", 7060)}));
+    rig.engine().login("100", kPassword);
+    ASSERT_TRUE(rig.delegate.waitFor(1));
+    EXPECT_EQ(rig.registrars.wait(), (QList<int>{0, 0}));
+    EXPECT_EQ(rig.delegate.events(), QStringList{"onLoginOK"});
+    EXPECT_EQ(rig.setting("KSIPServerDomain"), rig.server(1)) << "no failover";
+    EXPECT_EQ(rig.registerRequests().size(), 3);
 }
