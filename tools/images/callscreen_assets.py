@@ -10,7 +10,7 @@ import struct
 import wave
 
 IMAGES = "Resources/Images"
-SOUNDS = "Resources/Sounds"
+SOUNDS = "Resources"  # sound files sit at the bundle root
 FONT = "WenQuanYi Micro Hei"
 HANDSET = ("M-13,-3 q13,-9 26,0 l0,5 q0,2 -2,2 l-5,-1 q-2,0 -2,-2 l0,-2 q-4,-2 -8,0 "
            "l0,2 q0,2 -2,2 l-5,1 q-2,0 -2,-2 z")

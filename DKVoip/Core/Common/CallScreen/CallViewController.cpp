@@ -23,7 +23,6 @@
 #include "Platform/UI/SoundPlayer.h"
 #include "VuDOZAD/VoIPEngine.h"
 
-#include <QFile>
 #include <QHash>
 
 namespace {
@@ -584,10 +583,10 @@ void CallViewController::playSound(const QString& name) {
         session.setCategory(platform::AudioSession::Category::Playback);
         session.setDefaultToSpeaker(true);
     }
-    if (QFile::exists(QStringLiteral(":/bundle/Sounds/%1.wav").arg(name)))
-        lastSound_ = name;
-    if (!lastSound_.isEmpty())
-        ui::SoundPlayer::shared().playFile(lastSound_);
+    // "lose_clip" of type "mp3" plays from its WAV rendition; without the file the previous
+    // player plays again.
+    if (!ui::SoundPlayer::shared().playFile(name, QStringLiteral("mp3")))
+        ui::SoundPlayer::shared().replayLastFile();
 }
 
 void CallViewController::dismissView() {

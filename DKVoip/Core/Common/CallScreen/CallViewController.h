@@ -102,7 +102,6 @@ private:
     bool firstDTMF_ = true;
     int flag_ = 0;
     platform::Scheduler::Handle showTimer_ = 0, animationRestart_ = 0, timer_ = 0;
-    QString lastSound_;
     ZLCall record_;
 
     QPointer<ui::View> bgView_;

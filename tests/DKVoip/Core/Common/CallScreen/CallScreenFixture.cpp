@@ -123,5 +123,5 @@ void CallScreenTest::finishAnimations() {
 }
 
 int CallScreenTest::callSounds() {
-    return int(harness.sounds().played.count("file lose_clip"));
+    return int(harness.sounds().played.count("file lose_clip.mp3"));
 }

@@ -437,3 +437,10 @@ TEST_F(CallScreenTest, ReleasedWithoutAnEndAsksTheEngineToEnd) {
     }
     EXPECT_EQ(engineCommands(), QStringList{"endCall"});
 }
+
+TEST_F(CallScreenTest, MissingEndSoundReplaysThePreviousOne) {
+    harness.sounds().fileExists = false;
+    openCall("13800138000");
+    post(3, 530);
+    EXPECT_EQ(harness.sounds().played, (QStringList{"file lose_clip.mp3", "replay"}));
+}
