@@ -50,8 +50,7 @@ void AudioSession::setChangeCallback(ChangeCallback callback) {
 }
 
 void AudioSession::setActive(bool active) {
-    const std::lock_guard lock(mutex_);
-    active_ = active;
+    assign(mutex_, active_, active, {}); // not announced: the route and category stay
 }
 
 bool AudioSession::isActive() const {
@@ -60,8 +59,7 @@ bool AudioSession::isActive() const {
 }
 
 void AudioSession::setDefaultToSpeaker(bool on) {
-    const std::lock_guard lock(mutex_);
-    defaultToSpeaker_ = on;
+    assign(mutex_, defaultToSpeaker_, on, {});
 }
 
 bool AudioSession::defaultToSpeaker() const {
