@@ -17,6 +17,7 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/ViewController.h"
+#include "Platform/UI/Window.h"
 
 #include <QPointer>
 
@@ -41,6 +42,10 @@ public:
 
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
+
+    // A window reference kept for callers; the screen itself does not use it.
+    ui::Window* window() const { return window_; }
+    void setWindow(ui::Window* window) { window_ = window; }
 
     const ZLCall& record() const { return record_; }
     void setRecord(const ZLCall& record) { record_ = record; }
@@ -114,4 +119,5 @@ private:
     QPointer<ui::ImageView> callingImage_;
     QPointer<EndCallInfoView> endView_;
     QPointer<ui::View> coverView_;
+    QPointer<ui::Window> window_;
 };

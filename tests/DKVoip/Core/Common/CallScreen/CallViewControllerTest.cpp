@@ -71,6 +71,10 @@ TEST_F(CallScreenTest, ClickThroughFromDialToClose) {
     EXPECT_EQ(presenter->presentedViewController(), nullptr);
     EXPECT_FALSE(call) << "released once the dismissal finished";
     EXPECT_TRUE(harness.app().calls.contains("onCallEnd"));
+    EXPECT_EQ(harness.analytics().events(),
+              (QStringList{"event callRecords/callTimes", "event Call/clickKeyboard",
+                           "event Call/clickMute", "event Call/turnedHangup",
+                           "event callRecords/callDetails 4", "event callRecords/successedTimes"}));
 }
 
 TEST_F(CallScreenTest, FailureReasonsOfAnUnansweredCall) {
