@@ -84,8 +84,10 @@ CallViewController* CallViewController::open(ui::ViewController* presenter, cons
     if (!presenter || number.isEmpty())
         return nullptr;
     auto screen = std::make_unique<CallViewController>();
-    CallViewController* call = screen.get();
+    QPointer<CallViewController> call = screen.get();
     presenter->present(std::move(screen), true);
+    if (!call || presenter->presentedViewController() != call)
+        return nullptr; // refused (the presenter shows another screen): no call is placed
     call->setRecord(record);
     call->callOut(number, name);
     return call;
@@ -98,7 +100,7 @@ QString CallViewController::failureText(int code) {
 CallViewController::CallViewController() = default;
 
 CallViewController::~CallViewController() {
-    if (!isEnd_)
+    if (!isEnd_ && !callPhone_.isEmpty()) // a screen that placed no call ends none
         VoIPEngine::shared().endCall();
     platform::NotificationCenter::shared().removeObserver(this);
     delete infoView_.data();

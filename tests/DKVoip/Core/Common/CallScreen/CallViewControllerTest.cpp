@@ -312,6 +312,13 @@ TEST_F(CallScreenTest, DialledNumberIsJudged) {
     }
     EXPECT_EQ(openCall(""), nullptr);
     EXPECT_EQ(presenter->presentedViewController(), nullptr);
+
+    CallViewController* first = openCall("13800138000");
+    ASSERT_NE(first, nullptr);
+    const qsizetype before = engine.commands().size();
+    EXPECT_EQ(openCall("13900000000"), nullptr) << "one call screen at a time";
+    EXPECT_EQ(engine.commands().size(), before);
+    EXPECT_EQ(presenter->presentedViewController(), first);
 }
 
 TEST_F(CallScreenTest, RefusedMicrophoneWarnsAndTheCallGoesOn) {
@@ -436,10 +443,15 @@ TEST_F(CallScreenTest, PasswordChangeEndsTheCallAndWarnsAtTheClose) {
 
 TEST_F(CallScreenTest, ReleasedWithoutAnEndAsksTheEngineToEnd) {
     {
-        CallViewController unused;
-        unused.view();
+        CallViewController unplaced;
+        unplaced.view();
     }
-    EXPECT_EQ(engineCommands(), QStringList{"endCall"});
+    EXPECT_TRUE(engineCommands().isEmpty());
+    {
+        CallViewController loose;
+        loose.callOut("13800138000", {});
+    }
+    EXPECT_EQ(engineCommands(), (QStringList{"call 13800138000", "endCall"}));
 }
 
 TEST_F(CallScreenTest, MissingEndSoundReplaysThePreviousOne) {
