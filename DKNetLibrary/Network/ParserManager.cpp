@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DKNetLibrary/Network/ParserManager.h"
+
+#include "DKNetLibrary/Network/NetState.h"
+#include "Platform/Foundation/Xml.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+namespace {
+
+enum DataType { XmlData = 0, JsonData = 1 };
+
+struct ContextFree {
+    void operator()(xmlParserCtxt* context) const {
+        if (context->myDoc) // libxml2 keeps declared entities in a stand-in document
+            xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+        xmlFreeParserCtxt(context);
+    }
+};
+
+} // namespace
+
+void ParserManager::parserWithDate(const QByteArray& bytes, int dataType,
+                                   const NetFinishBlock& block) {
+    ParserManager manager(bytes, block);
+    manager.paser(bytes, dataType);
+}
+
+ParserManager::ParserManager(const QByteArray& bytes, const NetFinishBlock& block)
+    : parserData_(bytes), finishBlock_(block) {}
+
+QString ParserManager::getListElement(const QString& name, const QSet<QString>& keys) {
+    for (int suffix = 0; suffix <= XmlNode::kMaxSuffix; ++suffix) {
+        QString key = XmlNode::keyFor(name, suffix);
+        if (!keys.contains(key))
+            return key;
+    }
+    return {};
+}
+
+void ParserManager::paser(const QByteArray& bytes, int dataType) {
+    parserData_ = bytes;
+    if (dataType == XmlData)
+        parseXml();
+    else if (dataType == JsonData)
+        parseJson();
+    else if (finishBlock_)
+        finishBlock_(NetStateRawData, parserData_);
+}
+
+void ParserManager::parseJson() {
+    // Qt 6.4 rejects top-level scalars: read the body as the one element of an array.
+    QByteArray body = parserData_;
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body.remove(0, 3);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson('[' + body + ']', &error);
+    const bool ok =
+        error.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1;
+    if (!finishBlock_)
+        return;
+    if (ok)
+        finishBlock_(NetStateSuccess, doc.array().at(0).toVariant());
+    else
+        finishBlock_(NetStateParseError, parserData_);
+}
+
+void ParserManager::parseXml() {
+    xmlDataSource_ = XmlNode();
+    dicNameArray_.clear();
+    openNodes_.clear();
+    endStringElement_ = false;
+    keyString_.clear();
+    failed_ = false;
+
+    xmlInitParser();
+    std::unique_ptr<xmlParserCtxt, ContextFree> context;
+    if (!parserData_.isEmpty())
+        context.reset(xmlCreateMemoryParserCtxt(parserData_.constData(),
+                                                static_cast<int>(parserData_.size())));
+    if (!context) {
+        fail();
+        return;
+    }
+    xmlCtxtUseOptions(context.get(), platform::xml::safeParseOptions());
+
+    // SAX1 element events give names as written (no namespace processing). No entity
+    // declaration or look-up handlers: a reference to a declared entity is an error.
+    xmlSAXHandler handler{};
+    handler.startElement = &ParserManager::onStartElement;
+    handler.endElement = &ParserManager::onEndElement;
+    handler.characters = &ParserManager::onCharacters;
+    handler.ignorableWhitespace = &ParserManager::onCharacters;
+    handler.cdataBlock = &ParserManager::onCdata;
+    handler.error = &ParserManager::onError;
+    handler.fatalError = &ParserManager::onError;
+    handler.initialized = 1;
+    *context->sax = handler;
+    context->userData = this;
+    context_ = context.get();
+
+    xmlParseDocument(context.get());
+    const bool wellFormed = context->wellFormed != 0;
+    context_ = nullptr;
+    context.reset();
+
+    if (failed_)
+        return;
+    if (!wellFormed || xmlDataSource_.children.empty()) {
+        fail();
+        return;
+    }
+    if (finishBlock_)
+        finishBlock_(NetStateSuccess, xmlDataSource_.toVariant());
+}
+
+void ParserManager::fail() {
+    if (failed_)
+        return;
+    failed_ = true;
+    if (context_)
+        xmlStopParser(context_);
+    if (finishBlock_)
+        finishBlock_(NetStateParseError, parserData_);
+}
+
+void ParserManager::addNewDIc(const QString& name) {
+    XmlNode* parent = openNodes_.empty() ? &xmlDataSource_ : openNodes_.back();
+    QString key = name;
+    if (!openNodes_.empty()) {
+        key = parent->claimKey(name);
+        if (key.isNull()) {
+            fail();
+            return;
+        }
+    }
+    openNodes_.push_back(parent->addChild(key));
+    dicNameArray_.append(key);
+    endStringElement_ = true;
+    keyString_.clear();
+}
+
+XmlNode* ParserManager::getDic() {
+    return openNodes_.empty() ? nullptr : openNodes_.back();
+}
+
+XmlNode* ParserManager::getLastDic() {
+    if (openNodes_.size() < 2)
+        return &xmlDataSource_;
+    return openNodes_[openNodes_.size() - 2];
+}
+
+void ParserManager::removeLastDic() {
+    if (openNodes_.empty())
+        return;
+    openNodes_.pop_back();
+    dicNameArray_.removeLast();
+}
+
+void ParserManager::onStartElement(void* self, const unsigned char* name, const unsigned char**) {
+    auto* manager = static_cast<ParserManager*>(self);
+    if (!manager->failed_)
+        manager->addNewDIc(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+}
+
+void ParserManager::onEndElement(void* self, const unsigned char*) {
+    auto* manager = static_cast<ParserManager*>(self);
+    if (manager->failed_)
+        return;
+    if (manager->endStringElement_ && manager->getDic())
+        manager->getDic()->text = QString::fromUtf8(manager->keyString_);
+    manager->keyString_.clear();
+    manager->endStringElement_ = false;
+    manager->removeLastDic();
+}
+
+void ParserManager::onCharacters(void* self, const unsigned char* text, int length) {
+    auto* manager = static_cast<ParserManager*>(self);
+    if (!manager->failed_)
+        manager->keyString_.append(reinterpret_cast<const char*>(text), length);
+}
+
+void ParserManager::onCdata(void*, const unsigned char*, int) {
+    // CDATA contributes nothing; without this handler libxml2 would pass it as characters.
+}
+
+void ParserManager::onError(void* self, const char*, ...) {
+    static_cast<ParserManager*>(self)->fail();
+}
