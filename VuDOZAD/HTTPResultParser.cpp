@@ -99,6 +99,16 @@ double doubleValue(const QString& text) {
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
+// The integer of the reply's first "result"; nothing when the reply is unreadable or has none.
+std::optional<int> resultCode(const Reply& document) {
+    if (!document.readable())
+        return std::nullopt;
+    xmlNode* result = child(document.root, "result");
+    if (!result)
+        return std::nullopt;
+    return intValue(text(result));
+}
+
 QString expiryDate(const QString& secondsText) {
     // Qt's date range is wide, but keep the seconds within what it can represent.
     constexpr double kLimit = 1e14;
@@ -109,22 +119,16 @@ QString expiryDate(const QString& secondsText) {
 } // namespace
 
 int HTTPResultParser::parseResponse(const QString& reply) {
-    const Reply document(reply);
-    if (!document.readable())
-        return -1;
-    xmlNode* result = child(document.root, "result");
-    return result ? intValue(text(result)) : -1;
+    return resultCode(Reply(reply)).value_or(-1);
 }
 
 std::optional<UserInfoResult> HTTPResultParser::parseUserInfoResponse(const QString& reply) {
     const Reply document(reply);
-    if (!document.readable())
-        return std::nullopt;
-    xmlNode* result = child(document.root, "result");
-    if (!result)
+    const std::optional<int> code = resultCode(document);
+    if (!code)
         return std::nullopt;
     UserInfoResult info;
-    info.setResultCode(intValue(text(result)));
+    info.setResultCode(*code);
     if (info.resultCode() != 1)
         return info;
     xmlNode* isNew = child(document.root, "isnew");
@@ -144,15 +148,10 @@ std::optional<UserInfoResult> HTTPResultParser::parseUserInfoResponse(const QStr
 
 std::optional<PackageInfoResult> HTTPResultParser::parseWareInfoResponse(const QString& reply) {
     const Reply document(reply);
-    if (!document.readable())
-        return std::nullopt;
-    xmlNode* result = child(document.root, "result");
-    if (!result)
+    if (resultCode(document) != 1)
         return std::nullopt;
     PackageInfoResult plans;
-    plans.setResultCode(intValue(text(result)));
-    if (plans.resultCode() != 1)
-        return std::nullopt;
+    plans.setResultCode(1);
     xmlNode* freeMinutes = child(document.root, "freethreshold");
     xmlNode* payMinutes = child(document.root, "paythreshold");
     if (!freeMinutes || !payMinutes)

@@ -93,14 +93,27 @@ void Animator::start(Running running) {
         ticker_ = platform::Scheduler::shared().every(kFrameMs, this, [this] { tick(); });
 }
 
-void Animator::present(const Track& track, double progress) {
-    if (!track.view)
-        return;
+QVariant Animator::valueAt(const Track& track, double progress) {
     const int segments = static_cast<int>(track.values.size()) - 1;
     const double at = std::clamp(progress, 0.0, 1.0) * segments;
     const int index = std::min(segments - 1, static_cast<int>(std::floor(at)));
-    const QVariant value = interpolate(track.values[index], track.values[index + 1], at - index);
-    track.view->setPresented(track.property, value);
+    return interpolate(track.values[index], track.values[index + 1], at - index);
+}
+
+void Animator::present(const Track& track, double progress) {
+    if (track.view)
+        track.view->setPresented(track.property, valueAt(track, progress));
+}
+
+std::optional<QVariant> Animator::currentValue(const View* view, Property property) const {
+    const qint64 now = platform::Clock::shared().monotonicMs();
+    for (auto it = running_.rbegin(); it != running_.rend(); ++it) {
+        for (const Track& track : it->tracks) {
+            if (track.view == view && track.property == property)
+                return valueAt(track, double(now - it->start) / it->ms);
+        }
+    }
+    return std::nullopt;
 }
 
 void Animator::tick() {

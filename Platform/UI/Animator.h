@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <functional>
 #include <list>
+#include <optional>
 #include <vector>
 
 namespace ui {
@@ -36,6 +37,8 @@ public:
                       std::function<void(bool)> completion = {});
 
     int runningCount() const { return static_cast<int>(running_.size()); }
+    // The value the latest running animation of the property gives now, if any runs.
+    std::optional<QVariant> currentValue(const View* view, Property property) const;
 
 private:
     struct Track {
@@ -57,6 +60,7 @@ private:
     void tick();
     void finish(quint64 id);
     void present(const Track& track, double progress);
+    static QVariant valueAt(const Track& track, double progress);
     bool stillAnimated(const View* view, Property property) const;
 
     std::vector<Track>* recording_ = nullptr;

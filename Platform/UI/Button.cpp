@@ -96,6 +96,11 @@ void Button::setSelected(bool selected) {
     update();
 }
 
+void Button::setHighlighted(bool highlighted) {
+    highlighted_ = highlighted;
+    update();
+}
+
 void Button::setEnabled(bool enabled) {
     enabled_ = enabled;
     if (!enabled)
@@ -179,7 +184,10 @@ void Button::paintEvent(QPaintEvent*) {
     }
     if (highlighted_ && currentBackgroundImage().isNull() && images_.value(Highlighted).isNull()) {
         // Without a highlighted picture the phone dims the content while pressed.
-        painter.fillRect(area, QColor(0, 0, 0, 40));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 40));
+        painter.drawRoundedRect(area, cornerRadius(), cornerRadius());
     }
 }
 

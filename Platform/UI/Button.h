@@ -45,6 +45,7 @@ public:
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled);
     bool isHighlighted() const { return highlighted_; }
+    void setHighlighted(bool highlighted); // as while a finger is down on it
 
     virtual QRectF contentRectForBounds(const QRectF& bounds) const;
     virtual QRectF imageRectForContentRect(const QRectF& content) const;

@@ -74,6 +74,11 @@ void NavigationBar::hideEvent(QHideEvent* event) {
     backdrop_->hide();
 }
 
+void NavigationBar::bringToFront() {
+    backdrop_->raise();
+    raise();
+}
+
 void NavigationBar::setBackgroundImage(const QPixmap& image) {
     backgroundImage_ = image;
     backdrop_->update();

@@ -28,6 +28,8 @@ public:
     void showItem(const NavigationItem& item, std::function<void()> backAction);
     QString shownTitle() const;
     QWidget* backButton() const { return back_; }
+    // Puts the bar and the picture beneath it above the screens of its container.
+    void bringToFront();
 
     void setFrame(const QRectF& frame) override;
     void layoutSubviews() override;

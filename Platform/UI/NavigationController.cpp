@@ -81,7 +81,7 @@ void NavigationController::place(ViewController* screen) {
     container->addSubview(v);
     v->setFrame(container->bounds());
     v->show();
-    bar_->raise();
+    bar_->bringToFront();
     if (!barHidden_)
         bar_->show();
 }
@@ -222,7 +222,7 @@ void NavigationController::popTo(size_t keep, bool animated) {
     View* oldView = gone->view();
     newView->show();
     oldView->raise();
-    bar_->raise();
+    bar_->bringToFront();
     updateBar();
     applyBottomBar();
     const bool onScreen = isAppeared() || transitions_ > 0;

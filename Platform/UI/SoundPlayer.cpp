@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Platform/UI/SoundPlayer.h"
 
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Shared.h"
 #include "Platform/UI/UiLog.h"
 
@@ -16,21 +17,19 @@ namespace {
 
 constexpr size_t kMaxCached = 12;
 
-QString pathFor(const QString& name) {
+// The bundle's "Sounds/<name>.wav" (a test's resource folders first).
+std::unique_ptr<QSoundEffect> makeEffect(const QString& name) {
     QString base = name;
     if (base.endsWith(QLatin1String(".wav")))
         base.chop(4);
-    return QStringLiteral(":/bundle/Sounds/%1.wav").arg(base);
-}
-
-std::unique_ptr<QSoundEffect> makeEffect(const QString& name) {
-    const QString path = pathFor(name);
-    if (!QFile::exists(path)) {
+    const QString path = platform::Bundle::main().pathForResource("Sounds/" + base, "wav");
+    if (path.isEmpty()) {
         qCWarning(lcUI) << "no sound named" << name;
         return nullptr;
     }
     auto effect = std::make_unique<QSoundEffect>();
-    effect->setSource(QUrl(QStringLiteral("qrc") + path));
+    effect->setSource(path.startsWith(':') ? QUrl(QStringLiteral("qrc") + path)
+                                           : QUrl::fromLocalFile(path));
     return effect;
 }
 
@@ -48,7 +47,9 @@ struct EffectSoundPlayer::Impl {
 EffectSoundPlayer::EffectSoundPlayer() : impl_(std::make_unique<Impl>()) {}
 EffectSoundPlayer::~EffectSoundPlayer() = default;
 
-void EffectSoundPlayer::playSystemSound(const QString& name) {
+void EffectSoundPlayer::playSystemSound(const QString& requested) {
+    const QString name =
+        requested.endsWith(QLatin1String(".wav")) ? requested.chopped(4) : requested;
     auto& cache = impl_->cache;
     auto it =
         std::find_if(cache.begin(), cache.end(), [&](const auto& e) { return e.first == name; });

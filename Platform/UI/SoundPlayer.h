@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Short sounds from the bundle (":/bundle/Sounds/<name>.wav"), fire and forget. System sounds
+// Short sounds from the bundle ("Sounds/<name>.wav"), fire and forget. System sounds
 // keep one loaded effect per name, at most twelve. Main thread only.
 #pragma once
 

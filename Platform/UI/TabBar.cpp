@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Platform/UI/TabBar.h"
 
+#include "Platform/UI/Button.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Screen.h"
 
@@ -22,9 +23,19 @@ void TabBar::setShadowImage(const QPixmap& image) {
 }
 
 void TabBar::setItemTitles(const QStringList& titles, int selected) {
-    titles_ = titles;
-    selected_ = selected;
-    update();
+    qDeleteAll(items_);
+    items_.clear();
+    const double w = frame().width() / std::max<qsizetype>(1, titles.size());
+    for (int i = 0; i < titles.size(); ++i) {
+        auto* item = new Button(QRectF(i * w, 0, w, frame().height()), this);
+        item->setTitle(titles[i]);
+        item->setTitleFont(systemFont(10));
+        item->setTitleColor(i == selected ? QColor(0, 122, 255) : QColor(146, 146, 146));
+        item->setTitleEdgeInsets(EdgeInsets{24, 0, 0, 0});
+        item->lower();
+        connect(item, &Button::touchUpInside, this, [this, i] { emit itemTapped(i); });
+        items_ << item;
+    }
 }
 
 void TabBar::paintEvent(QPaintEvent* event) {
@@ -39,24 +50,7 @@ void TabBar::paintEvent(QPaintEvent* event) {
                            shadow_, QRectF(shadow_.rect()));
     else if (!customBackground_)
         painter.fillRect(QRectF(0, 0, r.width(), 0.5), QColor(0, 0, 0, 77));
-    painter.end();
-    View::paintEvent(event);
-    if (titles_.isEmpty())
-        return;
-    QPainter text(this);
-    text.setFont(systemFont(10));
-    const double w = r.width() / titles_.size();
-    for (int i = 0; i < titles_.size(); ++i) {
-        text.setPen(i == selected_ ? QColor(0, 122, 255) : QColor(146, 146, 146));
-        text.drawText(QRectF(i * w, 30, w, 16), Qt::AlignCenter, titles_[i]);
-    }
-}
-
-void TabBar::touchesEnded(const QPointF& point) {
-    if (titles_.isEmpty() || !bounds().contains(point))
-        return;
-    emit itemTapped(std::clamp(int(point.x() / (bounds().width() / titles_.size())), 0,
-                               int(titles_.size()) - 1));
+    Q_UNUSED(event);
 }
 
 } // namespace ui

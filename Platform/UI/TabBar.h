@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The 49-point bar at the bottom of a tab bar controller. Its own item buttons are plain; the
-// home screen covers it with a custom bar as a child view. Main thread only.
+// The 49-point bar at the bottom of a tab bar controller with one plain button per tab; the
+// home screen covers them with a custom bar as a child view. Main thread only.
 #pragma once
 
 #include "Platform/UI/View.h"
@@ -21,14 +21,12 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void touchesEnded(const QPointF& point) override;
 
 private:
     QPixmap background_;
     QPixmap shadow_;
     bool customBackground_ = false;
-    QStringList titles_;
-    int selected_ = -1;
+    QList<class Button*> items_;
 };
 
 } // namespace ui

@@ -139,17 +139,16 @@ int TableView::numberOfRows(int section) const {
 }
 
 void TableView::setTableHeaderView(View* view) {
-    delete tableHeader_;
-    tableHeader_ = view;
-    if (view)
-        addSubview(view);
-    rebuildLayout();
-    layoutVisible();
+    replaceEndView(tableHeader_, view);
 }
 
 void TableView::setTableFooterView(View* view) {
-    delete tableFooter_;
-    tableFooter_ = view;
+    replaceEndView(tableFooter_, view);
+}
+
+void TableView::replaceEndView(View*& slot, View* view) {
+    delete slot;
+    slot = view;
     if (view)
         addSubview(view);
     rebuildLayout();
@@ -447,13 +446,10 @@ void TableView::layoutVisible() {
                 cell->setParent(this);
                 connect(cell, &TableViewCell::tapped, this, &TableView::handleTap,
                         Qt::UniqueConnection);
-                connect(
-                    cell, &TableViewCell::accessoryTapped, this,
-                    [this](TableViewCell* c) {
-                        if (auto ip2 = indexPathForCell(c); ip2 && delegate_)
-                            delegate_->accessoryButtonTapped(this, *ip2);
-                    },
-                    Qt::UniqueConnection);
+                connect(cell, &TableViewCell::accessoryTapped, this, [this](TableViewCell* c) {
+                    if (auto ip2 = indexPathForCell(c); ip2 && delegate_)
+                        delegate_->accessoryButtonTapped(this, *ip2);
+                });
             }
             cell->setSelected(selected_ == ip);
             visible_[ip] = cell;

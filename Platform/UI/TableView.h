@@ -114,6 +114,7 @@ private:
     class IndexStrip;
 
     void rebuildLayout();
+    void replaceEndView(View*& slot, View* view);
     void layoutVisible();
     void recycle(TableViewCell* cell);
     void recycleSupplementary(View* view);

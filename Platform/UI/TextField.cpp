@@ -18,6 +18,7 @@ TextField::TextField(const QRectF& frame, QWidget* parent) : View(frame, parent)
     edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     edit_->setFont(systemFont(17));
     edit_->installEventFilter(this);
+    edit_->show(); // the field itself may already be on screen
     connect(edit_, &QLineEdit::textEdited, this, &TextField::edited);
     connect(edit_, &QLineEdit::returnPressed, this, [this] {
         auto* d = delegate_.get();

@@ -78,14 +78,26 @@ void View::setTranslation(const QPointF& offset) {
     applyGeometry();
 }
 
+// While an animation runs, the value it gives at this moment (between drawn frames too).
 QPointF View::presentedTranslation() const {
-    return presentedTranslation_.value_or(translation_);
+    if (!presentedTranslation_)
+        return translation_;
+    const auto now = Animator::shared().currentValue(this, Animator::Translation);
+    return now ? now->toPointF() : *presentedTranslation_;
 }
+
 QRectF View::presentedFrame() const {
-    return presentedFrame_.value_or(frame_);
+    if (!presentedFrame_)
+        return frame_;
+    const auto now = Animator::shared().currentValue(this, Animator::Frame);
+    return now ? now->toRectF() : *presentedFrame_;
 }
+
 double View::presentedAlpha() const {
-    return presentedAlpha_.value_or(alpha_);
+    if (!presentedAlpha_)
+        return alpha_;
+    const auto now = Animator::shared().currentValue(this, Animator::Alpha);
+    return now ? now->toDouble() : *presentedAlpha_;
 }
 
 void View::setPresented(int property, const std::optional<QVariant>& value) {

@@ -22,6 +22,10 @@ ViewController::ViewController(QObject* parent) : QObject(parent) {}
 
 ViewController::~ViewController() {
     presented_.reset();
+    // The bar views of the navigation item belong to this screen wherever they are shown.
+    delete navigationItem_.leftView.data();
+    delete navigationItem_.rightView.data();
+    delete navigationItem_.titleView.data();
     delete view_.data();
 }
 
@@ -184,21 +188,16 @@ void ViewController::present(std::unique_ptr<ViewController> screen, bool animat
     if (under)
         under->beginAppearanceTransition(false, animated);
     shown->beginAppearanceTransition(true, animated);
-    auto finish = [shown, under, done](bool) {
+    auto finish = [shown, under, done, animated](bool) {
         if (shown)
-            shown->endAppearanceTransition(true, true);
+            shown->endAppearanceTransition(true, animated);
         if (under)
-            under->endAppearanceTransition(false, true);
+            under->endAppearanceTransition(false, animated);
         if (done)
             done();
     };
     if (!animated) {
-        if (shown)
-            shown->endAppearanceTransition(true, false);
-        if (under)
-            under->endAppearanceTransition(false, false);
-        if (done)
-            done();
+        finish(true);
         return;
     }
     animate(

@@ -31,6 +31,7 @@ WebView::WebView(const QRectF& frame, QWidget* parent) : View(frame, parent) {
     browser_->setOpenLinks(false);
     browser_->setOpenExternalLinks(false);
     browser_->setFrameShape(QFrame::NoFrame);
+    browser_->show();
     connect(browser_, &QTextBrowser::anchorClicked, this,
             [](const QUrl& link) { UrlOpener::shared().open(link); });
     network_ = new QNetworkAccessManager(this);

@@ -26,23 +26,24 @@ public:
     explicit StatusStrip(QWidget* parent) : View(QRectF(0, 0, 320, kStatusBarHeight), parent) {
         setUserInteractionEnabled(false);
     }
+    QColor color = Qt::black;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setFont(boldSystemFont(12));
-        painter.setPen(Qt::black);
+        painter.setPen(color);
         const QRectF r = rect();
         painter.drawText(r.adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, "●●●●● 4G");
         const QDateTime now = QDateTime::fromMSecsSinceEpoch(platform::Clock::shared().nowMs());
         painter.drawText(r, Qt::AlignCenter, now.toString("HH:mm"));
         const QRectF battery(r.right() - 32, 6, 22, 9);
-        painter.setPen(QPen(Qt::black, 1));
+        painter.setPen(QPen(color, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(battery, 2, 2);
-        painter.fillRect(battery.adjusted(2, 2, -2, -2), Qt::black);
-        painter.fillRect(QRectF(battery.right() + 1, 8.5, 2, 4), Qt::black);
+        painter.fillRect(battery.adjusted(2, 2, -2, -2), color);
+        painter.fillRect(QRectF(battery.right() + 1, 8.5, 2, 4), color);
     }
 };
 
@@ -133,6 +134,11 @@ void Window::restack() {
 
 void Window::setStatusStripVisible(bool visible) {
     statusStrip_->setVisible(visible);
+}
+
+void Window::setStatusStripLight(bool light) {
+    static_cast<StatusStrip*>(statusStrip_)->color = light ? Qt::white : Qt::black;
+    statusStrip_->update();
 }
 
 bool Window::isStatusStripVisible() const {

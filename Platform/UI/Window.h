@@ -35,6 +35,7 @@ public:
     void addPresentedView(QWidget* view);
 
     void setStatusStripVisible(bool visible);
+    void setStatusStripLight(bool light); // white text for dark bars
     bool isStatusStripVisible() const;
 
     void layoutSubviews() override;
