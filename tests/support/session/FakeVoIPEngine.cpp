@@ -18,7 +18,11 @@ void FakeVoIPEngine::clear() {
 }
 
 void FakeVoIPEngine::record(const QString& command) {
-    QMutexLocker lock(&mutex_);
-    commands_ << command;
-    threads_ << QThread::currentThread();
+    {
+        QMutexLocker lock(&mutex_);
+        commands_ << command;
+        threads_ << QThread::currentThread();
+    }
+    if (onCommand)
+        onCommand(command);
 }

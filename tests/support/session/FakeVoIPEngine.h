@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QThread>
 #include <atomic>
+#include <functional>
 
 class FakeVoIPEngine : public VoIPEngine {
 public:
@@ -35,6 +36,8 @@ public:
     std::atomic<bool> online{false};
     std::atomic<int> callState{0};
     std::atomic<VoIPDelegate*> delegate{nullptr};
+    // Also told every command, on the commanding thread (set before use).
+    std::function<void(const QString&)> onCommand;
 
 private:
     void record(const QString& command);
