@@ -17,8 +17,8 @@
 #include "support/LogCapture.h"
 #include "support/NotificationSpy.h"
 #include "support/StubHttpServer.h"
-#include "support/session/FakeVoIPEngine.h"
 #include "support/session/QueueWait.h"
+#include "support/session/RecordingVoIPEngine.h"
 #include "support/ui/ScreenHarness.h"
 
 #include <QCoreApplication>
@@ -127,7 +127,7 @@ protected:
     SearchCoreContactIndex index_;
     std::unique_ptr<ContactManager> contacts_;
     std::unique_ptr<platform::ScopedShared<ContactManager>> contactsScope_;
-    FakeVoIPEngine engine_;
+    RecordingVoIPEngine engine_;
     platform::ScopedShared<VoIPEngine> engineScope_{engine_};
     VoIPEventHandler handler_; // the engine's delegate for this test
     platform::ScopedShared<VoIPEventHandler> handlerScope_{handler_};

@@ -1,23 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "support/session/FakeVoIPEngine.h"
+#include "support/session/RecordingVoIPEngine.h"
 
-QStringList FakeVoIPEngine::commands() const {
+QStringList RecordingVoIPEngine::commands() const {
     QMutexLocker lock(&mutex_);
     return commands_;
 }
 
-QList<QThread*> FakeVoIPEngine::threads() const {
+QList<QThread*> RecordingVoIPEngine::threads() const {
     QMutexLocker lock(&mutex_);
     return threads_;
 }
 
-void FakeVoIPEngine::clear() {
+void RecordingVoIPEngine::clear() {
     QMutexLocker lock(&mutex_);
     commands_.clear();
     threads_.clear();
 }
 
-void FakeVoIPEngine::record(const QString& command) {
+void RecordingVoIPEngine::record(const QString& command) {
     {
         QMutexLocker lock(&mutex_);
         commands_ << command;
