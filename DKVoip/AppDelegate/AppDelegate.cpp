@@ -30,13 +30,23 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPixmap>
+#include <QRegularExpression>
 
 Q_LOGGING_CATEGORY(lcApp, "dkvoip.app")
 
 namespace {
 
-QString deploymentSecret(const char* key) {
-    return platform::Deployment::shared().secret(QString::fromLatin1(key));
+// A registration id or key of the deployment; a malformed one is still used (the
+// registrations' failures are not checked) after one warning that names the key.
+QString registrationKey(const char* key, const char* pattern) {
+    const QString name = QString::fromLatin1(key);
+    const QString value = platform::Deployment::shared().secret(name);
+    if (!value.isEmpty() &&
+        !QRegularExpression(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern)))
+             .match(value)
+             .hasMatch())
+        qCWarning(lcApp).noquote() << "deployment key" << name << "is malformed";
+    return value;
 }
 
 } // namespace
@@ -57,11 +67,13 @@ bool AppDelegate::didFinishLaunching() {
     window_->setBackgroundColor(Qt::white);
     window_->show();
 
-    platform::PerformanceAgent::shared().start(deploymentSecret("AppDelegate.performanceAppId"));
-    platform::WeChatShare::shared().registerApp(deploymentSecret("AppDelegate.wechatAppId"));
+    platform::PerformanceAgent::shared().start(
+        registrationKey("AppDelegate.performanceAppId", "[0-9a-f]{32}"));
+    platform::WeChatShare::shared().registerApp(
+        registrationKey("AppDelegate.wechatAppId", "[A-Za-z]{2}[0-9a-fA-F]{16}"));
     platform::WeiboShare& weibo = platform::WeiboShare::shared();
     weibo.setDebugMode(true);
-    weibo.registerApp(deploymentSecret("AppDelegate.weiboAppKey"));
+    weibo.registerApp(registrationKey("AppDelegate.weiboAppKey", "[0-9]{10}"));
     isLoginOK_ = false;
 
     NetController::shareNetController().setEnvironmentTable(URLConfig::table());
@@ -75,7 +87,7 @@ bool AppDelegate::didFinishLaunching() {
     platform::Analytics& analytics = platform::Analytics::shared();
     analytics.setLogEnabled(true);
     analytics.setCrashReportEnabled(true);
-    analytics.startWithAppkey(deploymentSecret("AppDelegate.analyticsAppKey"),
+    analytics.startWithAppkey(registrationKey("AppDelegate.analyticsAppKey", "[0-9A-F]{32}"),
                               QStringLiteral("App Store"));
 
     ContactManager::sharedContactManager();
@@ -176,26 +188,23 @@ void AppDelegate::showHome() {
     window_->setRootViewController(std::move(tabs));
 }
 
-void AppDelegate::Notselected() {
+void AppDelegate::setBarLocked(bool locked) {
     if (!tabbar_)
         return;
     for (ui::Button* button :
          {tabbar_->latestCallButton(), tabbar_->settingButton(), tabbar_->contactButton()}) {
         if (button)
-            button->setUserInteractionEnabled(false);
+            button->setUserInteractionEnabled(!locked);
     }
-    tabbar_->setNotClick(true);
+    tabbar_->setNotClick(locked);
+}
+
+void AppDelegate::Notselected() {
+    setBarLocked(true);
 }
 
 void AppDelegate::Canselected() {
-    if (!tabbar_)
-        return;
-    for (ui::Button* button :
-         {tabbar_->latestCallButton(), tabbar_->settingButton(), tabbar_->contactButton()}) {
-        if (button)
-            button->setUserInteractionEnabled(true);
-    }
-    tabbar_->setNotClick(false);
+    setBarLocked(false);
 }
 
 void AppDelegate::showConnectionKind() {

@@ -107,6 +107,7 @@ private:
     void alertThenLogin(const QString& message);
     void presentLogin(int subView);
     void writeSetting(const QString& key, const QVariant& value);
+    void setBarLocked(bool locked); // the home bar's three buttons and its NotClick flag
 
     RootScreens& screens_;
     std::unique_ptr<ui::Window> window_;

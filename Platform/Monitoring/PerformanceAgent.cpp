@@ -5,8 +5,6 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Shared.h"
 
-#include <QRegularExpression>
-
 namespace platform {
 
 PerformanceAgent& PerformanceAgent::shared() {
@@ -14,12 +12,9 @@ PerformanceAgent& PerformanceAgent::shared() {
 }
 
 void LoggingPerformanceAgent::start(const QString& appId) {
+    Q_UNUSED(appId); // identifies the app to an agent service; none exists here
     startedAtMs_ = Clock::shared().nowMs();
-    const bool wellFormed = appId.size() == 32 && !appId.contains(QRegularExpression("[^0-9a-f]"));
-    qCInfo(lcFoundation).noquote() << "performance agent started"
-                                   << (wellFormed ? ""
-                                                  : "(its application id is not 32 "
-                                                    "lower-case hexadecimal digits)");
+    qCInfo(lcFoundation) << "performance agent started";
 }
 
 } // namespace platform

@@ -17,9 +17,12 @@ import urllib.parse
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+def outbox_under(data_home):
+    return os.path.join(data_home, "dkvoip", "dkvoip", "share-outbox.jsonl")
+
+
 def default_outbox():
-    data = os.environ.get("XDG_DATA_HOME") or os.path.expanduser("~/.local/share")
-    return os.path.join(data, "dkvoip", "dkvoip", "share-outbox.jsonl")
+    return outbox_under(os.environ.get("XDG_DATA_HOME") or os.path.expanduser("~/.local/share"))
 
 
 def newest_request(path):
@@ -43,13 +46,22 @@ def answer_url(record, code, token):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--outbox", default=default_outbox())
+    parser.add_argument("--state", help="scripts/run's state folder (its outbox and dialer)")
+    parser.add_argument("--outbox", help="the share outbox (default: the user's, or --state's)")
     parser.add_argument("--code", type=int, default=0, help="0 success; anything else failed")
     parser.add_argument("--token", help="the access token of an authorize answer")
     parser.add_argument("--send", action="store_true", help="hand the URL to the running dialer")
     parser.add_argument("--dialer", default=os.path.join(HERE, "..", "..", "build", "App",
                                                          "dkvoip"))
     options = parser.parse_args()
+    environment = dict(os.environ)
+    if options.state:
+        state = os.path.abspath(options.state)
+        options.outbox = options.outbox or outbox_under(os.path.join(state, "home", ".local",
+                                                                     "share"))
+        environment["XDG_RUNTIME_DIR"] = os.path.join(state, "runtime")
+        environment["DKVOIP_DEPLOYMENT"] = os.path.join(state, "deployment.plist")
+    options.outbox = options.outbox or default_outbox()
     try:
         url = answer_url(newest_request(options.outbox), options.code, options.token)
     except (OSError, ValueError) as error:
@@ -57,7 +69,7 @@ def main():
         return 1
     print(url)
     if options.send:
-        return subprocess.run([options.dialer, url], check=False).returncode
+        return subprocess.run([options.dialer, url], env=environment, check=False).returncode
     return 0
 
 

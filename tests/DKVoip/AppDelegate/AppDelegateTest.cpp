@@ -165,6 +165,20 @@ TEST_F(AppDelegateTest, StartUpOrderWithAndWithoutAStoredAccount) {
     EXPECT_NE(app_->tabbar(), nullptr);
 }
 
+TEST_F(AppDelegateTest, MalformedRegistrationKeysAreNamedAndStillUsed) {
+    env_.reset();
+    env_ = std::make_unique<NetTestEnvironment>(
+        QVariantMap{}, QVariantMap{{"AppDelegate.wechatAppId", "wechat"},
+                                   {"AppDelegate.weiboAppKey", "12345"},
+                                   {"AppDelegate.reachabilityHost", "127.0.0.1"}});
+    launch();
+    EXPECT_TRUE(capture_.contains("deployment key AppDelegate.wechatAppId is malformed"));
+    EXPECT_TRUE(capture_.contains("deployment key AppDelegate.weiboAppKey is malformed"));
+    EXPECT_TRUE(capture_.contains("deployment key AppDelegate.analyticsAppKey is not set"));
+    EXPECT_TRUE(log_.lines.contains("wechat register wechat"));
+    EXPECT_TRUE(log_.lines.contains("weibo register 12345"));
+}
+
 // Launched with a stored account, reachable, logged in.
 class SessionTest : public AppDelegateTest {
 protected:
