@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The XMPP thread "xmppCore": runs posted and delayed tasks in order, then one poll step of the
+// XMPP library, in a loop. Post from any thread; everything else on the XMPP thread.
+#pragma once
+
+#include <QtGlobal>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+class XMPPCoreQueue {
+public:
+    using Task = std::function<void()>;
+
+    XMPPCoreQueue();  // starts the thread
+    ~XMPPCoreQueue(); // stop()
+    XMPPCoreQueue(const XMPPCoreQueue&) = delete;
+    XMPPCoreQueue& operator=(const XMPPCoreQueue&) = delete;
+
+    void post(Task task);
+    // Posts `task` and waits until it has run; false when it has not run within `timeoutMs`
+    // (it still runs later). Run at once when called on the XMPP thread.
+    bool postAndWait(Task task, int timeoutMs = 2000);
+    bool isCurrentThread() const;
+    void stop(); // runs what is posted, then joins; not from the XMPP thread
+
+    // XMPP thread: runs `task` after `delayMs` unless cancelled first; the id cancels it.
+    quint64 postDelayed(int delayMs, Task task);
+    void cancel(quint64 id);
+    // XMPP thread: the step run between tasks (it may block up to about 10 ms); none: waits.
+    void setPoll(Task poll) { poll_ = std::move(poll); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void run();
+    bool takeReady(std::deque<Task>& ready); // false when stopping with nothing left
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Task> tasks_;
+    std::map<quint64, std::pair<Clock::time_point, Task>> delayed_;
+    quint64 nextDelayedId_ = 1;
+    bool stopping_ = false;
+    Task poll_;
+    std::thread thread_;
+};

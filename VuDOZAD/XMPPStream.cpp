@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "VuDOZAD/XMPPStream.h"
+
+#include "VuDOZAD/XMPPLog.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// xmpp_initialize and xmpp_shutdown, once per process.
+struct Library {
+    Library() { xmpp_initialize(); }
+    ~Library() { xmpp_shutdown(); }
+};
+
+void ensureLibrary() {
+    static Library library;
+}
+
+bool isSaslFailure(const QString& received) {
+    static const QRegularExpression failure(
+        QStringLiteral("<failure\\s+xmlns=['\"]urn:ietf:params:xml:ns:xmpp-sasl['\"]"));
+    return failure.match(received).hasMatch();
+}
+
+QSet<QString>& certificateWarnings() {
+    thread_local QSet<QString> warnings;
+    return warnings;
+}
+
+} // namespace
+
+XMPPStream::XMPPStream(const XMPPConfig& config, Events events)
+    : config_(config), events_(std::move(events)), log_{onLog, this} {
+    ensureLibrary();
+    context_ = xmpp_ctx_new(nullptr, &log_);
+    conn_ = xmpp_conn_new(context_);
+    if (!config_.caFile.isEmpty())
+        xmpp_conn_set_cafile(conn_, config_.caFile.toUtf8().constData());
+    xmpp_conn_set_certfail_handler(conn_, onCertificateFailure);
+}
+
+XMPPStream::~XMPPStream() {
+    destroying_ = true;
+    if (state_ == State::Connecting || state_ == State::Connected)
+        xmpp_disconnect(conn_);
+    probe_.reset();
+    finishedProbe_.reset();
+    xmpp_conn_release(conn_);
+    xmpp_ctx_free(context_);
+}
+
+bool XMPPStream::connect(const QString& jid, const QString& password) {
+    jid_ = jid;
+    password_ = password;
+    requested_ = false;
+    authRefused_ = false;
+    if (config_.tlsPolicy == XMPPConfig::TLSPolicy::Required)
+        return startClient(XMPP_CONN_FLAG_MANDATORY_TLS);
+    // Optional TLS: the server's features decide how to connect.
+    finishedProbe_ = std::move(probe_);
+    probe_ = std::make_unique<XMPPFeatureProbe>(
+        context_, [this](XMPPFeatureProbe::Result result) { onProbeResult(result); });
+    if (!probe_->start(jid_, config_.connectHost(), config_.port))
+        return false;
+    state_ = State::Connecting;
+    return true;
+}
+
+bool XMPPStream::startClient(long flags) {
+    // Stream management off: every reconnection authenticates and announces itself again.
+    xmpp_conn_set_flags(conn_, flags | XMPP_CONN_FLAG_DISABLE_SM);
+    xmpp_conn_set_jid(conn_, jid_.toUtf8().constData());
+    xmpp_conn_set_pass(conn_, password_.toUtf8().constData());
+    if (xmpp_connect_client(conn_, config_.connectHost().toUtf8().constData(), config_.port,
+                            onConnection, this) != 0)
+        return false;
+    state_ = State::Connecting;
+    return true;
+}
+
+void XMPPStream::onProbeResult(XMPPFeatureProbe::Result result) {
+    if (requested_ || state_ != State::Connecting)
+        return;
+    bool started = false;
+    switch (result) {
+    case XMPPFeatureProbe::Result::StartTLS:
+        // Mandatory from here on, so a later downgrade is refused.
+        started = startClient(XMPP_CONN_FLAG_MANDATORY_TLS);
+        break;
+    case XMPPFeatureProbe::Result::SafeMechanism:
+        started = startClient(0);
+        break;
+    case XMPPFeatureProbe::Result::PlainOnly:
+        qCWarning(lcXmpp) << "server offers only PLAIN without TLS";
+        end(End::PlainOnly);
+        return;
+    case XMPPFeatureProbe::Result::NoFeatures:
+        break;
+    }
+    if (!started)
+        end(End::Dropped);
+}
+
+void XMPPStream::disconnect() {
+    requested_ = true;
+    if (state_ == State::Disconnected || state_ == State::Closing)
+        return;
+    if (probe_ && xmpp_conn_is_disconnected(conn_)) {
+        // Still probing: the real connection has not started.
+        finishedProbe_ = std::move(probe_);
+        end(End::Requested);
+        return;
+    }
+    state_ = State::Closing;
+    xmpp_disconnect(conn_);
+}
+
+bool XMPPStream::send(const QString& stanza) {
+    if (state_ != State::Connected)
+        return false;
+    const QByteArray data = stanza.toUtf8();
+    xmpp_send_raw(conn_, data.constData(), size_t(data.size()));
+    return true;
+}
+
+void XMPPStream::pollOnce() {
+    finishedProbe_.reset();
+    xmpp_run_once(context_, 10);
+}
+
+void XMPPStream::end(End how) {
+    state_ = State::Disconnected;
+    if (!destroying_ && events_.ended)
+        events_.ended(how);
+}
+
+void XMPPStream::onConnection(xmpp_conn_t*, xmpp_conn_event_t event, int error,
+                              xmpp_stream_error_t* streamError, void* userdata) {
+    auto* stream = static_cast<XMPPStream*>(userdata);
+    if (stream->destroying_)
+        return;
+    if (event == XMPP_CONN_CONNECT) {
+        stream->state_ = State::Connected;
+        stream->warned_.clear();
+        certificateWarnings().clear();
+        if (stream->events_.authenticated)
+            stream->events_.authenticated();
+        return;
+    }
+    if (event != XMPP_CONN_DISCONNECT && event != XMPP_CONN_FAIL)
+        return;
+    if (stream->state_ == State::Disconnected)
+        return; // one end per connection
+    const bool wasConnected = stream->state_ == State::Connected;
+    End how = End::Dropped;
+    if (stream->requested_)
+        how = End::Requested;
+    else if (streamError && streamError->type == XMPP_SE_CONFLICT)
+        how = End::Conflict;
+    else if (stream->authRefused_ && !wasConnected)
+        how = End::AuthRefused;
+    if (how == End::Dropped && error != 0)
+        qCDebug(lcXmpp) << "connection ended with error" << error;
+    stream->end(how);
+}
+
+int XMPPStream::onCertificateFailure(const xmpp_tlscert_t*, const char* errorMessage) {
+    // The handler has no user data; each session has its own thread, so the reasons already
+    // logged are kept per thread, and logged once until the next authentication.
+    const QString line = QStringLiteral("server certificate refused: ") +
+                         QString::fromUtf8(errorMessage ? errorMessage : "unknown reason");
+    if (!certificateWarnings().contains(line)) {
+        certificateWarnings().insert(line);
+        qCWarning(lcXmpp).noquote() << line;
+    }
+    return 0;
+}
+
+void XMPPStream::onLog(void* userdata, xmpp_log_level_t level, const char* area, const char* msg) {
+    auto* stream = static_cast<XMPPStream*>(userdata);
+    const QString text = XMPPLog::withoutSaslPayloads(QString::fromUtf8(msg));
+    const bool sent = text.startsWith(QLatin1String("SENT: "));
+    const bool received = text.startsWith(QLatin1String("RECV: "));
+    if (received && isSaslFailure(text))
+        stream->authRefused_ = true;
+    if (text.contains(QLatin1String("Cannot authenticate with known methods")))
+        stream->authRefused_ = true;
+    if ((sent || received) && stream->observer_)
+        stream->observer_(sent, text.mid(6));
+
+    const QString line = QString::fromUtf8(area) + QLatin1String(": ") + text;
+    switch (level) {
+    case XMPP_LEVEL_DEBUG:
+        qCDebug(lcXmpp).noquote() << line;
+        break;
+    case XMPP_LEVEL_INFO:
+        qCInfo(lcXmpp).noquote() << line;
+        break;
+    case XMPP_LEVEL_WARN:
+    case XMPP_LEVEL_ERROR:
+        // Reconnection tries repeat the same failure: log it once until the next login.
+        if (!stream->warned_.contains(line)) {
+            stream->warned_.insert(line);
+            qCWarning(lcXmpp).noquote() << line;
+        }
+        break;
+    }
+}

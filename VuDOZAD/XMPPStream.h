@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The XMPP library's context and the session's connection: connecting with the TLS policy,
+// the library's log (SASL payloads stripped), and how each connection ends. XMPP thread only.
+//
+// An authentication refusal shows in the library only as a disconnect before any connect
+// event; it is told apart from a drop by the library's "Cannot authenticate with known
+// methods" error or a received SASL <failure/>, both seen by the log handler.
+#pragma once
+
+#include "VuDOZAD/XMPPConfig.h"
+#include "VuDOZAD/XMPPFeatureProbe.h"
+
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <strophe.h>
+
+class XMPPStream {
+public:
+    enum class State { Disconnected, Connecting, Connected, Closing };
+    enum class End { Requested, AuthRefused, Conflict, PlainOnly, Dropped };
+    struct Events {
+        std::function<void()> authenticated;
+        std::function<void(End)> ended;
+    };
+    // Test-only: every stanza as the library sends (`sent`) or receives it.
+    using WireObserver = std::function<void(bool sent, const QString& data)>;
+
+    XMPPStream(const XMPPConfig& config, Events events);
+    ~XMPPStream(); // closes the connection, releases it and the context; reports nothing
+    XMPPStream(const XMPPStream&) = delete;
+    XMPPStream& operator=(const XMPPStream&) = delete;
+
+    // Starts connecting as `jid`; false when the start failed (nothing is reported then).
+    bool connect(const QString& jid, const QString& password);
+    void disconnect();                // the end is reported as Requested
+    bool send(const QString& stanza); // dropped (false) unless authenticated
+
+    State state() const { return state_; }
+    QString jid() const { return jid_; }
+    QString password() const { return password_; }
+    xmpp_conn_t* conn() const { return conn_; }
+    xmpp_ctx_t* context() const { return context_; }
+
+    void pollOnce(); // one turn of the library's event loop, at most about 10 ms
+    void setWireObserver(WireObserver observer) { observer_ = std::move(observer); }
+
+private:
+    static void onLog(void* userdata, xmpp_log_level_t level, const char* area, const char* msg);
+    static void onConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int error,
+                             xmpp_stream_error_t* streamError, void* userdata);
+    static int onCertificateFailure(const xmpp_tlscert_t* cert, const char* errorMessage);
+    bool startClient(long flags);
+    void onProbeResult(XMPPFeatureProbe::Result result);
+    void end(End end);
+
+    const XMPPConfig config_;
+    Events events_;
+    xmpp_log_t log_;
+    xmpp_ctx_t* context_ = nullptr;
+    xmpp_conn_t* conn_ = nullptr;
+    std::unique_ptr<XMPPFeatureProbe> probe_;
+    std::unique_ptr<XMPPFeatureProbe> finishedProbe_; // released outside the library's loop
+    State state_ = State::Disconnected;
+    QString jid_;
+    QString password_;
+    bool requested_ = false;   // our own disconnect
+    bool authRefused_ = false; // seen in the log since the last start
+    bool destroying_ = false;
+    QSet<QString> warned_; // warnings already logged since the last authentication
+    WireObserver observer_;
+};

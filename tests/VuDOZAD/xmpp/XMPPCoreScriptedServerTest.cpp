@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The presence session against a small scripted server, for stream errors and stream features
+// that a real server does not produce on demand.
+#include "SessionRecorder.h"
+#include "VuDOZAD/XMPPCore.h"
+#include "support/LogCapture.h"
+#include "support/PeerProcess.h"
+#include "support/TestCertificates.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString kNumber = QStringLiteral("13800000000");
+const QString kPassword = QStringLiteral("5D7845AC6EE7CFFFAFC5FE5F35CF666D");
+const QString kAvailable = QStringLiteral("<presence type='available'/>");
+constexpr int kReconnectIntervalMs = 300;
+
+} // namespace
+
+class XMPPCoreScriptedServerTest : public ::testing::Test {
+protected:
+    // Starts the scripted server in `mode`; the session's configuration points at it.
+    void startServer(const QString& mode) {
+        const quint16 port = freePort(QHostAddress::LocalHost, Transport::Tcp);
+        ASSERT_NE(port, 0);
+        server_ = std::make_unique<PeerProcess>(QStringLiteral(DK_XMPP_SCRIPTED_SERVER),
+                                                QStringList{"--port", QString::number(port),
+                                                            "--cert", "certs/server.crt", "--key",
+                                                            "certs/server.key", "--mode", mode});
+        const QString certs = server_->workDir() + QStringLiteral("/certs");
+        ASSERT_TRUE(makeTestCertificates(certs, QStringLiteral("im.test")));
+        ASSERT_TRUE(server_->start());
+        ASSERT_TRUE(server_->waitForListening(QHostAddress::LocalHost, port, Transport::Tcp));
+        config_.domain = QStringLiteral("im.test");
+        config_.host = QStringLiteral("127.0.0.1");
+        config_.port = port;
+        config_.caFile = certs + QStringLiteral("/ca.crt");
+        config_.reconnectDelay = 0.2;
+        config_.reconnectInterval = kReconnectIntervalMs / 1000.0;
+    }
+    void startSession() {
+        session_ = std::make_unique<XMPPCore>(config_);
+        recorder_ = std::make_unique<SessionRecorder>();
+        recorder_->attach(*session_);
+        session_->loginSync(kNumber, kPassword);
+    }
+    void TearDown() override {
+        if (session_)
+            recorder_->detach(*session_);
+        session_.reset();
+        recorder_.reset();
+        server_.reset();
+    }
+
+    XMPPConfig config_;
+    std::unique_ptr<SessionRecorder> recorder_;
+    std::unique_ptr<PeerProcess> server_;
+    std::unique_ptr<XMPPCore> session_;
+};
+
+TEST_F(XMPPCoreScriptedServerTest, OnlyAConflictInTheStreamsNamespaceKicks) {
+    struct Case {
+        const char* mode;
+        int kicks;
+    };
+    for (const Case& c : {Case{"conflict-unprefixed", 1}, Case{"conflict-foreign", 0}}) {
+        SCOPED_TRACE(c.mode);
+        startServer(QString::fromLatin1(c.mode));
+        startSession();
+        ASSERT_TRUE(waitUntil([&] { return recorder_->countReceived("conflict") > 0; }));
+        // A kick ends it; anything else is a drop that the session reconnects after.
+        if (c.kicks == 0) {
+            ASSERT_TRUE(waitUntil([&] { return recorder_->countSent(kAvailable) >= 2; }));
+        } else {
+            QThread::msleep(3 * kReconnectIntervalMs);
+            EXPECT_EQ(recorder_->countSent(kAvailable), 1) << "no reconnect after a kick";
+        }
+        EXPECT_EQ(recorder_->kicks(), c.kicks);
+        EXPECT_EQ(recorder_->engineLogouts(), c.kicks);
+        TearDown();
+    }
+}
+
+TEST_F(XMPPCoreScriptedServerTest, PlainWithoutTlsIsNeverUsed) {
+    struct Case {
+        XMPPConfig::TLSPolicy policy;
+        const char* warning;
+    };
+    for (const Case& c :
+         {Case{XMPPConfig::TLSPolicy::Required, "TLS"},
+          Case{XMPPConfig::TLSPolicy::Optional, "server offers only PLAIN without TLS"}}) {
+        SCOPED_TRACE(c.warning);
+        LogCapture log;
+        startServer(QStringLiteral("plain-without-tls"));
+        config_.tlsPolicy = c.policy;
+        startSession();
+        ASSERT_TRUE(waitUntil([&] { return log.contains(QString::fromLatin1(c.warning)); }));
+        QThread::msleep(3 * kReconnectIntervalMs);
+        EXPECT_EQ(recorder_->countSent(QStringLiteral("<auth")), 0);
+        EXPECT_FALSE(session_->isOnline());
+        EXPECT_FALSE(server_->output().contains("auth received without TLS"));
+        TearDown();
+    }
+}
