@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/UserAgent.h"
 
+#include "VuDOZAD/Stack/Account.h"
+#include "VuDOZAD/Stack/MediaSubsystem.h"
 #include "VuDOZAD/Stack/OptionsResponder.h"
 #include "VuDOZAD/Stack/Scramble.h"
 #include "VuDOZAD/Stack/StackLock.h"
@@ -71,6 +73,7 @@ QList<UserAgent::Step> UserAgent::builtInSteps() {
              return Status::Success;
          },
          DestroyWorkers, [](UserAgent& ua) { ua.stopWorkers(); }},
+        accountStep(),
     };
 }
 
@@ -104,6 +107,31 @@ int UserAgent::init(const UaConfig& config) {
         }
     }
     return Status::Success;
+}
+
+int UserAgent::init(const UaConfig& config, const MediaConfig& media) {
+    {
+        StackLock lock;
+        if (initCalled_ || media_)
+            return Status::InvalidOperation;
+        media_ = std::make_unique<MediaSubsystem>(media);
+        if (const int status = addStep(media_->step()); status != Status::Success)
+            return status;
+    }
+    return init(config);
+}
+
+int UserAgent::createMediaTransports(const RtpTransportConfig& config) {
+    StackLock lock;
+    return media_ ? media_->createTransports(config) : Status::InvalidOperation;
+}
+
+Conference& UserAgent::conference() {
+    return media_->conference();
+}
+
+CodecManager& UserAgent::codecManager() {
+    return media_->codecManager();
 }
 
 int UserAgent::createUdpTransport(const TransportConfig& config, int* transportId) {

@@ -20,7 +20,17 @@
 
 namespace stack {
 
+class Account;
+class CodecManager;
+class Conference;
+class MediaSubsystem;
 class OptionsResponder;
+class SipMessage;
+struct AccountConfig;
+struct AccountInfo;
+struct MediaConfig;
+struct MessageData;
+struct RtpTransportConfig;
 
 class UserAgent {
 public:
@@ -75,6 +85,10 @@ public:
     // Copies `config` and runs the steps in init-stage order; any failure destroys the
     // whole user agent and returns the status.
     int init(const UaConfig& config);
+    // The same with the media subsystem (codecs, bridge), made at the InitMedia stage.
+    int init(const UaConfig& config, const MediaConfig& media);
+    // The call slot's RTP/RTCP transport, made once and reused by every call.
+    int createMediaTransports(const RtpTransportConfig& config);
     // The SIP UDP transport (bind retry, scrambling key from `config`); one per user agent.
     int createUdpTransport(const TransportConfig& config, int* transportId = nullptr);
     int start();
@@ -86,6 +100,23 @@ public:
     // steps, when the workers are stopped.
     int pollEvents(int maxWaitMs);
     bool isStarted() const { return started_; }
+    // Media, after init with a MediaConfig (null before).
+    MediaSubsystem* media() { return media_.get(); }
+    Conference& conference();
+    CodecManager& codecManager();
+
+    // The one account (slot 0, see Account); InvalidOperation before init().
+    int addAccount(const AccountConfig& config, bool isDefault, int* id);
+    int setRegistration(int id, bool renew);
+    int deleteAccount(int id, int goaway); // goaway 1: un-REGISTER with "QBackground: 1"
+    int goAwayAccount(int id);
+    int clearAccount(int id); // drops the account without sending anything
+    int accountInfo(int id, AccountInfo& info) const;
+    bool isAccountValid(int id) const;
+    int accountCount() const;
+    Account* account() const { return account_.get(); }
+    // On requests: "User-Agent" and "QUser-Agent" when user_agent is set, then `data`.
+    int applyMessageData(SipMessage& request, const MessageData* data) const;
 
 private:
     explicit UserAgent(const Clock& clock);
@@ -95,6 +126,7 @@ private:
     void runDestroySteps();
 
     static std::unique_ptr<UserAgent>& shared();
+    static Step accountStep();
 
     std::unique_ptr<Clock> ownedClock_;
     const Clock& clock_;
@@ -105,6 +137,8 @@ private:
     bool started_ = false;
     std::unique_ptr<Endpoint> endpoint_;
     std::unique_ptr<OptionsResponder> options_;
+    std::unique_ptr<Account> account_;
+    std::unique_ptr<MediaSubsystem> media_;
     std::vector<std::thread> workers_;
     std::atomic<bool> stopWorkers_{false};
 };

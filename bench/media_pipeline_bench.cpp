@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The media pipeline's cost per 20 ms frame against bare bcg729, and its mouth-to-ear delay
+// between two endpoints on loopback against the bare packetising and coding loop.
+#include "CallSide.h"
+#include "Platform/Foundation/Shared.h"
+#include "Signal.h"
+#include "UdpTestSocket.h"
+#include "VuDOZAD/Stack/CodecManager.h"
+#include "VuDOZAD/Stack/Conference.h"
+#include "VuDOZAD/Stack/EchoCanceller.h"
+#include "VuDOZAD/Stack/JitterBuffer.h"
+#include "VuDOZAD/Stack/MediaEndpoint.h"
+#include "VuDOZAD/Stack/RtpPacket.h"
+#include "VuDOZAD/Stack/Status.h"
+
+extern "C" {
+#include <bcg729/decoder.h>
+#include <bcg729/encoder.h>
+}
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+using namespace stack;
+
+namespace {
+
+constexpr int FrameSamples = 160; // 20 ms
+const CodecInfo G729{MediaType::Audio, 18, "G729", 8000, 1};
+
+// A bridge port that runs one call's path in-line: encode, RTP out and in, jitter buffer,
+// decode. Single-threaded, so the cost of each stage is on the clock.
+class LoopPort : public MediaPort {
+public:
+    explicit LoopPort(CodecManager& codecs) : codecs_(codecs) {
+        codecs_.allocCodec(G729, &codec_);
+        CodecParam param;
+        codecs_.defaultParam(G729, &param);
+        codec_->op->open(codec_, &param);
+    }
+    ~LoopPort() override {
+        codec_->op->close(codec_);
+        codecs_.deallocCodec(codec_);
+    }
+    unsigned clockRate() const override { return 8000; }
+    unsigned samplesPerFrame() const override { return FrameSamples; }
+    void putFrame(const int16_t* samples) override {
+        uint8_t packet[RtpHeaderSize + 20];
+        Frame in{FrameType::Audio, const_cast<int16_t*>(samples), FrameSamples * 2, ts_};
+        Frame out{FrameType::None, packet + RtpHeaderSize, 0, 0};
+        codec_->op->encode(codec_, &in, 20, &out);
+        writeRtpHeader(RtpHeader{false, 18, seq_++, uint32_t(ts_), 0x1234}, packet);
+        ts_ += FrameSamples;
+        RtpHeader h;
+        const uint8_t* payload = nullptr;
+        std::size_t size = 0;
+        parseRtp(packet, sizeof packet, &h, &payload, &size);
+        Frame frames[2];
+        unsigned count = 2;
+        const uint64_t ts = h.timestamp;
+        codec_->op->parse(codec_, const_cast<uint8_t*>(payload), size, &ts, &count, frames);
+        for (unsigned i = 0; i < count; ++i)
+            jitter_.put(uint32_t(frames[i].timestamp), static_cast<uint8_t*>(frames[i].buf), 10);
+    }
+    bool getFrame(int16_t* samples) override {
+        for (int half = 0; half < 2; ++half) {
+            uint8_t bits[10];
+            std::size_t size = 0;
+            if (jitter_.get(bits, &size) != JitterBuffer::Result::Frame) {
+                std::fill(samples + half * 80, samples + half * 80 + 80, int16_t(0));
+                continue;
+            }
+            Frame in{FrameType::Audio, bits, size, 0};
+            Frame out{FrameType::None, samples + half * 80, 0, 0};
+            codec_->op->decode(codec_, &in, 160, &out);
+        }
+        return true;
+    }
+
+private:
+    CodecManager& codecs_;
+    Codec* codec_ = nullptr;
+    JitterBuffer jitter_{JitterBuffer::Config{10, 80, 10, -1, -1, -1, -1}};
+    uint64_t ts_ = 0;
+    uint16_t seq_ = 0;
+};
+
+MediaConfig benchConfig() {
+    MediaConfig c;
+    c.ecTailLen = 0; // the bench runs its own canceller in-line
+    return c;
+}
+
+void BM_FramePipeline(benchmark::State& state) {
+    MediaEndpoint endpoint;
+    endpoint.init(benchConfig());
+    Conference bridge(benchConfig());
+    LoopPort port(*endpoint.codecManager());
+    int slot = -1;
+    bridge.addPort(&port, &slot);
+    mediatest::CaptureDeviceFactory devices;
+    devices.clockless = true; // this loop is the audio thread
+    platform::ScopedShared<SoundDeviceFactory> useDevices(devices);
+    bridge.connect(0, slot);
+    bridge.connect(slot, 0);
+    EchoCanceller echo(FrameSamples, 8000, 200, 0);
+    const auto speech = mediatest::chirp(300, 3000, 6000, 8000);
+    std::vector<int16_t> capture(FrameSamples), playback(FrameSamples);
+    std::size_t at = 0;
+    for (auto _ : state) {
+        std::copy(speech.begin() + at, speech.begin() + at + FrameSamples, capture.begin());
+        at = (at + FrameSamples) % speech.size();
+        echo.capture(capture.data());
+        bridge.processFrame(capture.data(), playback.data());
+        echo.playback(playback.data());
+        benchmark::DoNotOptimize(playback.data());
+    }
+    // Seconds of work per second of audio.
+    state.counters["realtime_fraction"] =
+        benchmark::Counter(double(state.iterations()) * 0.020,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_FramePipeline_Baseline(benchmark::State& state) {
+    auto* enc = initBcg729EncoderChannel(0);
+    auto* dec = initBcg729DecoderChannel();
+    const auto speech = mediatest::chirp(300, 3000, 6000, 8000);
+    uint8_t bits[10];
+    uint8_t length = 0;
+    int16_t out[80];
+    std::size_t at = 0;
+    for (auto _ : state) {
+        for (int half = 0; half < 2; ++half) {
+            bcg729Encoder(enc, speech.data() + at + half * 80, bits, &length);
+            bcg729Decoder(dec, bits, 10, 0, 0, 0, out);
+            benchmark::DoNotOptimize(out);
+        }
+        at = (at + FrameSamples) % speech.size();
+    }
+    closeBcg729EncoderChannel(enc);
+    closeBcg729DecoderChannel(dec);
+}
+
+// The lag (in samples) at which `out` best matches `in`, by normalised cross-correlation.
+int bestLag(const std::vector<int16_t>& in, const std::vector<int16_t>& out, int maxLag) {
+    int best = 0;
+    double bestScore = -1;
+    for (int lag = 0; lag < maxLag && lag + int(in.size()) <= int(out.size()); ++lag) {
+        double dot = 0, energy = 0;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            dot += double(in[i]) * out[i + lag];
+            energy += double(out[i + lag]) * out[i + lag];
+        }
+        const double score = energy > 0 ? dot / std::sqrt(energy) : 0;
+        if (score > bestScore) {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+// A chirp fed into A's capture is found in B's playback; G.729 over loopback, no jitter.
+void BM_MouthToEar(benchmark::State& state) {
+    mediatest::CaptureDeviceFactory devices;
+    std::vector<mediatest::CaptureSoundDevice*> created;
+    devices.prepare = [&](mediatest::CaptureSoundDevice& d) { created.push_back(&d); };
+    platform::ScopedShared<SoundDeviceFactory> useDevices(devices);
+    MediaEndpoint endpoint;
+    endpoint.init(mediatest::testMediaConfig());
+    endpoint.codecManager()->setCodecPriority("G729", 200);
+    double totalMs = 0;
+    for (auto _ : state) {
+        const uint16_t base = mediatest::freePortRun(4);
+        mediatest::CallSide a(endpoint, base), b(endpoint, uint16_t(base + 2));
+        a.activate(mediatest::answerFrom(uint16_t(base + 2), 18, "G729/8000"));
+        b.activate(mediatest::answerFrom(base, 18, "G729/8000"));
+        created.clear();
+        a.connect();
+        b.connect();
+        const std::size_t before = created[1]->playedCount();
+        const auto chirp = mediatest::chirp(300, 3000, 6000, 4000);
+        created[0]->feed(chirp);
+        while (created[1]->playedCount() < before + 8000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto played = created[1]->played();
+        const std::vector<int16_t> heard(played.begin() + long(before), played.end());
+        const double delayMs = bestLag(chirp, heard, 3200) / 8.0;
+        totalMs += delayMs;
+        state.SetIterationTime(delayMs / 1000);
+    }
+    state.counters["delay_ms"] = totalMs / double(state.iterations());
+}
+
+// The bare loop: 20 ms packets of two frames, coded and decoded with nothing between. Like the
+// capture device above it hands over whole frames, so neither counts the time a frame takes
+// to fill; what the pipeline adds is the difference.
+void BM_MouthToEar_Baseline(benchmark::State& state) {
+    double delayMs = 0;
+    for (auto _ : state) {
+        auto* enc = initBcg729EncoderChannel(0);
+        auto* dec = initBcg729DecoderChannel();
+        const auto chirp = mediatest::chirp(300, 3000, 6000, 4000);
+        std::vector<int16_t> in(chirp);
+        in.resize(8000, 0);
+        std::vector<int16_t> out;
+        uint8_t bits[10];
+        uint8_t length = 0;
+        int16_t pcm[80];
+        for (std::size_t at = 0; at + 80 <= in.size(); at += 80) {
+            bcg729Encoder(enc, in.data() + at, bits, &length);
+            bcg729Decoder(dec, bits, 10, 0, 0, 0, pcm);
+            out.insert(out.end(), pcm, pcm + 80);
+        }
+        closeBcg729EncoderChannel(enc);
+        closeBcg729DecoderChannel(dec);
+        delayMs = bestLag(chirp, out, 800) / 8.0;
+        state.SetIterationTime(delayMs / 1000);
+    }
+    state.counters["delay_ms"] = delayMs;
+}
+
+} // namespace
+
+BENCHMARK(BM_FramePipeline);
+BENCHMARK(BM_FramePipeline_Baseline);
+BENCHMARK(BM_MouthToEar)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MouthToEar_Baseline)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One side of a test call: its own bridge with a capture device, an RTP transport on
+// loopback and a media channel; and the helpers that bring it up against a peer's answer.
+#pragma once
+
+#include "CaptureSoundDevice.h"
+#include "VuDOZAD/Stack/CallMedia.h"
+#include "VuDOZAD/Stack/Conference.h"
+#include "VuDOZAD/Stack/RtpTransport.h"
+
+#include <memory>
+#include <string>
+
+namespace mediatest {
+
+// Bridge settings for tests: no echo canceller, the device kept open.
+stack::MediaConfig testMediaConfig();
+
+struct CallSide {
+    CallSide(stack::MediaEndpoint& endpoint, uint16_t port);
+    ~CallSide();
+    // Connects the call's slot and the device both ways (opens the device).
+    void connect();
+    // Offers our codecs to a peer that answers `answer` (an SDP text), then makes the stream.
+    int activate(const std::string& answer);
+
+    stack::Conference bridge;
+    std::unique_ptr<stack::RtpTransport> transport;
+    std::unique_ptr<stack::CallMedia> media;
+};
+
+// A plain SDP answer from 127.0.0.1 with one codec on `port`.
+std::string answerFrom(uint16_t port, unsigned pt, const std::string& rtpmap);
+
+} // namespace mediatest

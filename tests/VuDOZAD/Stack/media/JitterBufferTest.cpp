@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The adaptive jitter buffer driven by a simulated playout clock.
+#include "VuDOZAD/Stack/JitterBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+
+using namespace stack;
+
+namespace {
+
+JitterBuffer::Config config10ms() {
+    JitterBuffer::Config c;
+    c.frameTimeMs = 10;
+    c.samplesPerFrame = 80;
+    c.maxFrameBytes = 10;
+    return c;
+}
+
+void put(JitterBuffer& jb, uint32_t frame) {
+    const uint8_t data[10] = {uint8_t(frame), uint8_t(frame >> 8)};
+    jb.put(frame * 80, data, sizeof data);
+}
+
+// Returns the frame number played, -1 for missing, -2 for empty.
+int get(JitterBuffer& jb) {
+    uint8_t out[10];
+    std::size_t size = 0;
+    switch (jb.get(out, &size)) {
+    case JitterBuffer::Result::Frame:
+        return out[0] | out[1] << 8;
+    case JitterBuffer::Result::Missing:
+        return -1;
+    case JitterBuffer::Result::Empty:
+        return -2;
+    }
+    return -3;
+}
+
+TEST(JitterBuffer, OrdersDropsDuplicatesAndLateAndReportsGaps) {
+    JitterBuffer jb(config10ms());
+    EXPECT_EQ(get(jb), -2); // nothing yet
+    for (uint32_t f : {1u, 0u, 2u, 2u, 4u})
+        put(jb, f);
+    std::vector<int> played;
+    for (int i = 0; i < 4; ++i)
+        played.push_back(get(jb));
+    // Below its target the buffer waits for frame 3 rather than give it up.
+    EXPECT_EQ(played, (std::vector<int>{0, 1, 2, -1}));
+    put(jb, 3);
+    EXPECT_EQ(get(jb), 3);
+    EXPECT_EQ(get(jb), 4);
+    EXPECT_EQ(jb.stats().duplicate, 1u);
+}
+
+TEST(JitterBuffer, ReportsALostFrameAndDropsItWhenLate) {
+    JitterBuffer jb(config10ms());
+    std::vector<int> played;
+    for (uint32_t f = 0; f < 40; ++f) {
+        if (f != 20)
+            put(jb, f);
+        played.push_back(get(jb));
+    }
+    // The gap is first waited for (an underrun), then given up: frames stay in order.
+    std::vector<int> frames;
+    std::copy_if(played.begin(), played.end(), std::back_inserter(frames),
+                 [](int f) { return f >= 0; });
+    std::vector<int> expected;
+    for (int f = 0; f <= int(frames.back()); ++f) {
+        if (f != 20)
+            expected.push_back(f);
+    }
+    EXPECT_EQ(frames, expected);
+    EXPECT_LE(std::count(played.begin(), played.end(), -1), 2);
+    put(jb, 20); // after its turn
+    EXPECT_EQ(jb.stats().lost, 1u);
+    EXPECT_EQ(jb.stats().late, 1u);
+}
+
+TEST(JitterBuffer, TimestampWrapAndJumpsRestart) {
+    JitterBuffer jb(config10ms());
+    const uint32_t start = 0xFFFFFFFFu - 80 * 2 + 1; // two frames before the wrap
+    uint8_t data[10] = {};
+    for (int i = 0; i < 4; ++i) {
+        data[0] = uint8_t(i);
+        jb.put(start + 80u * i, data, 10);
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(get(jb), i);
+    data[0] = 42;
+    jb.put(start + 80u * 4 + 80u * 1000, data, 10); // 10 s later (silence suppressed)
+    EXPECT_EQ(get(jb), 42);
+    EXPECT_EQ(jb.stats().lost, 0u);
+}
+
+// Jittery arrival raises the delay at once; after calm it comes down again.
+TEST(JitterBuffer, DelayRisesWithJitterAndFallsWhenCalm) {
+    JitterBuffer jb(config10ms());
+    std::mt19937 rng(3);
+    std::multimap<int, uint32_t> arrivals; // tick -> frame
+    const int jitteryUntil = 300;          // 3 s of up to 80 ms delay
+    const int total = 1500;
+    for (int f = 0; f < total; ++f) {
+        const int delay = f < jitteryUntil ? int(rng() % 9) : 0;
+        arrivals.emplace(f + delay, uint32_t(f));
+    }
+    unsigned peak = 0;
+    unsigned missing = 0;
+    for (int tick = 0; tick < total; ++tick) {
+        auto [from, to] = arrivals.equal_range(tick);
+        for (auto it = from; it != to; ++it)
+            put(jb, it->second);
+        if (get(jb) == -1 && tick > 50 && tick < jitteryUntil)
+            ++missing;
+        if (tick < jitteryUntil + 50)
+            peak = std::max(peak, jb.stats().delayMs);
+    }
+    EXPECT_GE(peak, 60u);
+    EXPECT_LE(jb.stats().delayMs, 20u);
+    EXPECT_LE(jb.stats().targetMs, 20u);
+    EXPECT_LT(missing, 30u); // the grown buffer absorbs most of the jitter
+}
+
+TEST(JitterBuffer, BoundedAt500Ms) {
+    JitterBuffer jb(config10ms());
+    for (uint32_t f = 0; f < 200; ++f)
+        put(jb, f);
+    EXPECT_LE(jb.stats().delayMs, 500u);
+    jb.reset();
+    EXPECT_EQ(jb.stats().delayMs, 0u);
+    EXPECT_EQ(get(jb), -2);
+}
+
+} // namespace
