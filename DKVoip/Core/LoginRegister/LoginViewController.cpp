@@ -36,7 +36,7 @@ const QRectF kHintBand(0, 310, 320, 30);
 
 } // namespace
 
-LoginViewController::LoginViewController(QObject* parent) : ui::ViewController(parent) {}
+LoginViewController::LoginViewController(QObject* parent) : LoginScreen(parent) {}
 
 LoginViewController::~LoginViewController() {
     observeEvents(false);
@@ -112,13 +112,13 @@ void LoginViewController::buildLayout() {
 }
 
 void LoginViewController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
+    LoginScreen::viewWillAppear(animated);
     observeEvents(true);
 }
 
 void LoginViewController::viewWillDisappear(bool animated) {
     observeEvents(false);
-    ui::ViewController::viewWillDisappear(animated);
+    LoginScreen::viewWillDisappear(animated);
 }
 
 void LoginViewController::observeEvents(bool on) {
