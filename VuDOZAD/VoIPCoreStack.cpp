@@ -116,6 +116,7 @@ void VoIPCore::stopSync() {
         destroyRing();
         stack_.destroy();
         stackStarted_ = false;
+        qUserAgent_.clear(); // the configuration block goes with the stack
     }
     callID.store(-1);
     accID.store(-1);

@@ -3,18 +3,17 @@
 
 #include "VuDOZAD/XMPPLog.h"
 
-XMPPAutoPing::XMPPAutoPing(xmpp_conn_t* conn, QString target, double intervalSeconds,
-                           double timeoutSeconds)
-    : conn_(conn), target_(std::move(target)),
-      intervalMs_(static_cast<unsigned long>(intervalSeconds * 1000)),
+XMPPAutoPing::XMPPAutoPing(QString target, double intervalSeconds, double timeoutSeconds)
+    : target_(std::move(target)), intervalMs_(static_cast<unsigned long>(intervalSeconds * 1000)),
       timeout_(static_cast<long long>(timeoutSeconds * 1000)) {}
 
 XMPPAutoPing::~XMPPAutoPing() {
     stop();
 }
 
-void XMPPAutoPing::start() {
+void XMPPAutoPing::start(xmpp_conn_t* conn) {
     stop();
+    conn_ = conn;
     running_ = true;
     xmpp_timed_handler_add(conn_, onTimer, intervalMs_, this);
 }

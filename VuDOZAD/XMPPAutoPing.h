@@ -10,13 +10,13 @@
 
 class XMPPAutoPing {
 public:
-    XMPPAutoPing(xmpp_conn_t* conn, QString target, double intervalSeconds, double timeoutSeconds);
+    XMPPAutoPing(QString target, double intervalSeconds, double timeoutSeconds);
     ~XMPPAutoPing();
     XMPPAutoPing(const XMPPAutoPing&) = delete;
     XMPPAutoPing& operator=(const XMPPAutoPing&) = delete;
 
-    void start(); // on authentication
-    void stop();  // on disconnect: the timer and every pending ping go
+    void start(xmpp_conn_t* conn); // on authentication, with the connection
+    void stop();                   // on disconnect: the timer and every pending ping go
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -25,7 +25,7 @@ private:
     void sendPing();
     void expirePings();
 
-    xmpp_conn_t* conn_;
+    xmpp_conn_t* conn_ = nullptr;
     const QString target_;
     const unsigned long intervalMs_;
     const std::chrono::milliseconds timeout_;

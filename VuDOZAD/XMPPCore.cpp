@@ -45,10 +45,9 @@ void XMPPCore::initStream() {
         config_, XMPPStream::Events{[this] { onAuthenticated(); },
                                     [this](XMPPStream::End how) { onStreamEnded(how); }});
     const QString domain = XMPPJID::prepare(config_.domain, "Nameprep");
-    xmppAutoPing = std::make_unique<XMPPAutoPing>(xmppStream->conn(),
-                                                  domain.isNull() ? config_.domain : domain,
+    xmppAutoPing = std::make_unique<XMPPAutoPing>(domain.isNull() ? config_.domain : domain,
                                                   config_.pingInterval, config_.pingTimeout);
-    iqResponder_ = std::make_unique<XMPPIQResponder>(xmppStream->conn());
+    iqResponder_ = std::make_unique<XMPPIQResponder>();
     xmppReconnect = std::make_unique<XMPPReconnect>(
         *xmppCoreQueue, config_.reconnectDelay, config_.reconnectInterval, [this] {
             if (xmppStream->state() == XMPPStream::State::Disconnected &&
@@ -67,8 +66,13 @@ void XMPPCore::destroyStream() {
     isOnline_ = false;
 }
 
+void XMPPCore::runSync(const char* name, std::function<void()> task) {
+    if (!xmppCoreQueue->postAndWait(std::move(task)))
+        qCWarning(lcXmpp) << name << "did not run within 2 s; it runs later";
+}
+
 bool XMPPCore::loginSync(const QString& number, const QString& password) {
-    xmppCoreQueue->postAndWait([this, number, password] { login(number, password); });
+    runSync("loginSync", [this, number, password] { login(number, password); });
     return true;
 }
 
@@ -86,7 +90,7 @@ void XMPPCore::login(const QString& number, const QString& password) {
 }
 
 void XMPPCore::logoutSync() {
-    xmppCoreQueue->postAndWait([this] {
+    runSync("logoutSync", [this] {
         if (isOnline_)
             send(kLogout);
         goAway();
@@ -94,7 +98,7 @@ void XMPPCore::logoutSync() {
 }
 
 void XMPPCore::goAwaySync() {
-    xmppCoreQueue->postAndWait([this] { goAway(); });
+    runSync("goAwaySync", [this] { goAway(); });
 }
 
 void XMPPCore::goAway() {
@@ -106,7 +110,7 @@ void XMPPCore::goAway() {
 }
 
 bool XMPPCore::reLoginSync() {
-    xmppCoreQueue->postAndWait([this] {
+    runSync("reLoginSync", [this] {
         disconnect();
         login(myUNumber, myPassword);
     });
@@ -147,10 +151,12 @@ bool XMPPCore::connect() {
         break;
     }
     xmppReconnect->arm();
+    xmppStream->forgetLoggedFailures();
     if (xmppStream->connect(myJID, myPassword))
         return true;
     qCWarning(lcXmpp) << "XMPP connection to" << config_.connectHost() << "could not start";
     onLoginResult(false);
+    xmppReconnect->onDropped(); // a network failure: tried again later
     return false;
 }
 
@@ -160,8 +166,8 @@ void XMPPCore::disconnect() {
 
 void XMPPCore::onAuthenticated() {
     xmppReconnect->onAuthenticated();
-    xmppAutoPing->start();
-    iqResponder_->start();
+    xmppAutoPing->start(xmppStream->conn());
+    iqResponder_->start(xmppStream->conn());
     onLoginResult(true);
 }
 

@@ -49,6 +49,7 @@ public:
     void setWireObserver(std::function<void(bool sent, const QString& data)> observer);
 
 private:
+    void runSync(const char* name, std::function<void()> task); // posts, waits at most 2 s
     void login(const QString& number, const QString& password); // loginSync on the XMPP thread
     bool connect();
     void disconnect();

@@ -24,14 +24,13 @@ void addServiceUnavailable(xmpp_ctx_t* context, xmpp_stanza_t* reply) {
 
 } // namespace
 
-XMPPIQResponder::XMPPIQResponder(xmpp_conn_t* conn) : conn_(conn) {}
-
 XMPPIQResponder::~XMPPIQResponder() {
     stop();
 }
 
-void XMPPIQResponder::start() {
+void XMPPIQResponder::start(xmpp_conn_t* conn) {
     stop();
+    conn_ = conn;
     running_ = true;
     xmpp_handler_add(conn_, onIq, nullptr, "iq", nullptr, this);
 }

@@ -8,17 +8,17 @@
 
 class XMPPIQResponder {
 public:
-    explicit XMPPIQResponder(xmpp_conn_t* conn);
+    XMPPIQResponder() = default;
     ~XMPPIQResponder();
     XMPPIQResponder(const XMPPIQResponder&) = delete;
     XMPPIQResponder& operator=(const XMPPIQResponder&) = delete;
 
-    void start(); // on authentication
-    void stop();  // on disconnect
+    void start(xmpp_conn_t* conn); // on authentication, with the connection
+    void stop();                   // on disconnect
 
 private:
     static int onIq(xmpp_conn_t* conn, xmpp_stanza_t* iq, void* userdata);
 
-    xmpp_conn_t* conn_;
+    xmpp_conn_t* conn_ = nullptr;
     bool running_ = false;
 };

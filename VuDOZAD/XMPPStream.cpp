@@ -34,19 +34,16 @@ XMPPStream::XMPPStream(const XMPPConfig& config, Events events)
     : config_(config), events_(std::move(events)), log_{onLog, this} {
     ensureLibrary();
     context_ = xmpp_ctx_new(nullptr, &log_);
-    conn_ = xmpp_conn_new(context_);
-    if (!config_.caFile.isEmpty())
-        xmpp_conn_set_cafile(conn_, config_.caFile.toUtf8().constData());
-    xmpp_conn_set_certfail_handler(conn_, onCertificateFailure);
 }
 
 XMPPStream::~XMPPStream() {
     destroying_ = true;
-    if (state_ == State::Connecting || state_ == State::Connected)
+    if (conn_ && (state_ == State::Connecting || state_ == State::Connected))
         xmpp_disconnect(conn_);
     probe_.reset();
     finishedProbe_.reset();
-    xmpp_conn_release(conn_);
+    retire(conn_);
+    releaseRetired();
     xmpp_ctx_free(context_);
 }
 
@@ -68,6 +65,13 @@ bool XMPPStream::connect(const QString& jid, const QString& password) {
 }
 
 bool XMPPStream::startClient(long flags) {
+    // A fresh connection for every try: one that has ended on a parse error keeps state that
+    // makes the library fail the next authentication.
+    retire(conn_);
+    conn_ = xmpp_conn_new(context_);
+    if (!config_.caFile.isEmpty())
+        xmpp_conn_set_cafile(conn_, config_.caFile.toUtf8().constData());
+    xmpp_conn_set_certfail_handler(conn_, onCertificateFailure);
     // Stream management off: every reconnection authenticates and announces itself again.
     xmpp_conn_set_flags(conn_, flags | XMPP_CONN_FLAG_DISABLE_SM);
     xmpp_conn_set_jid(conn_, jid_.toUtf8().constData());
@@ -106,7 +110,7 @@ void XMPPStream::disconnect() {
     requested_ = true;
     if (state_ == State::Disconnected || state_ == State::Closing)
         return;
-    if (probe_ && xmpp_conn_is_disconnected(conn_)) {
+    if (probe_ && (!conn_ || xmpp_conn_is_disconnected(conn_))) {
         // Still probing: the real connection has not started.
         finishedProbe_ = std::move(probe_);
         end(End::Requested);
@@ -124,9 +128,26 @@ bool XMPPStream::send(const QString& stanza) {
     return true;
 }
 
+void XMPPStream::forgetLoggedFailures() {
+    warned_.clear();
+    certificateWarnings().clear();
+}
+
 void XMPPStream::pollOnce() {
     finishedProbe_.reset();
+    releaseRetired();
     xmpp_run_once(context_, 10);
+}
+
+void XMPPStream::retire(xmpp_conn_t* conn) {
+    if (conn)
+        retired_.push_back(conn);
+}
+
+void XMPPStream::releaseRetired() {
+    for (xmpp_conn_t* conn : retired_)
+        xmpp_conn_release(conn);
+    retired_.clear();
 }
 
 void XMPPStream::end(End how) {
@@ -135,15 +156,14 @@ void XMPPStream::end(End how) {
         events_.ended(how);
 }
 
-void XMPPStream::onConnection(xmpp_conn_t*, xmpp_conn_event_t event, int error,
+void XMPPStream::onConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int error,
                               xmpp_stream_error_t* streamError, void* userdata) {
     auto* stream = static_cast<XMPPStream*>(userdata);
-    if (stream->destroying_)
-        return;
+    if (stream->destroying_ || conn != stream->conn_)
+        return; // a retired connection's last word
     if (event == XMPP_CONN_CONNECT) {
         stream->state_ = State::Connected;
-        stream->warned_.clear();
-        certificateWarnings().clear();
+        stream->forgetLoggedFailures();
         if (stream->events_.authenticated)
             stream->events_.authenticated();
         return;
@@ -199,7 +219,7 @@ void XMPPStream::onLog(void* userdata, xmpp_log_level_t level, const char* area,
         break;
     case XMPP_LEVEL_WARN:
     case XMPP_LEVEL_ERROR:
-        // Reconnection tries repeat the same failure: log it once until the next login.
+        // Reconnection tries repeat the same failure: log it once per login.
         if (!stream->warned_.contains(line)) {
             stream->warned_.insert(line);
             qCWarning(lcXmpp).noquote() << line;

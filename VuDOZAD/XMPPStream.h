@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <strophe.h>
+#include <vector>
 
 class XMPPStream {
 public:
@@ -36,11 +37,13 @@ public:
     bool connect(const QString& jid, const QString& password);
     void disconnect();                // the end is reported as Requested
     bool send(const QString& stanza); // dropped (false) unless authenticated
+    // A new login: failures logged once per login are logged again.
+    void forgetLoggedFailures();
 
     State state() const { return state_; }
     QString jid() const { return jid_; }
     QString password() const { return password_; }
-    xmpp_conn_t* conn() const { return conn_; }
+    xmpp_conn_t* conn() const { return conn_; } // the current try's; null before the first
     xmpp_ctx_t* context() const { return context_; }
 
     void pollOnce(); // one turn of the library's event loop, at most about 10 ms
@@ -54,12 +57,15 @@ private:
     bool startClient(long flags);
     void onProbeResult(XMPPFeatureProbe::Result result);
     void end(End end);
+    void retire(xmpp_conn_t* conn); // released outside the library's loop
+    void releaseRetired();
 
     const XMPPConfig config_;
     Events events_;
     xmpp_log_t log_;
     xmpp_ctx_t* context_ = nullptr;
     xmpp_conn_t* conn_ = nullptr;
+    std::vector<xmpp_conn_t*> retired_;
     std::unique_ptr<XMPPFeatureProbe> probe_;
     std::unique_ptr<XMPPFeatureProbe> finishedProbe_; // released outside the library's loop
     State state_ = State::Disconnected;
@@ -68,6 +74,6 @@ private:
     bool requested_ = false;   // our own disconnect
     bool authRefused_ = false; // seen in the log since the last start
     bool destroying_ = false;
-    QSet<QString> warned_; // warnings already logged since the last authentication
+    QSet<QString> warned_; // warnings already logged for this login
     WireObserver observer_;
 };

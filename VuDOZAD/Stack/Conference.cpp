@@ -170,30 +170,19 @@ unsigned Conference::connectionCount() const {
     return count;
 }
 
-int Conference::adjustRxLevel(int slot, float level) {
+int Conference::adjustLevel(int slot, float level, bool rx) {
     std::lock_guard lock(mutex_);
     if (!validSlot(slot) || !(level >= 0.0f && level <= MaxLevel))
         return Status::InvalidArgument;
-    slots_[slot]->rx = level;
+    (rx ? slots_[slot]->rx : slots_[slot]->tx) = level;
     return Status::Success;
 }
 
-int Conference::adjustTxLevel(int slot, float level) {
+float Conference::level(int slot, bool rx) const {
     std::lock_guard lock(mutex_);
-    if (!validSlot(slot) || !(level >= 0.0f && level <= MaxLevel))
-        return Status::InvalidArgument;
-    slots_[slot]->tx = level;
-    return Status::Success;
-}
-
-float Conference::rxLevel(int slot) const {
-    std::lock_guard lock(mutex_);
-    return validSlot(slot) ? slots_[slot]->rx : -1.0f;
-}
-
-float Conference::txLevel(int slot) const {
-    std::lock_guard lock(mutex_);
-    return validSlot(slot) ? slots_[slot]->tx : -1.0f;
+    if (!validSlot(slot))
+        return -1.0f;
+    return rx ? slots_[slot]->rx : slots_[slot]->tx;
 }
 
 int Conference::openSound() {

@@ -34,10 +34,12 @@ public:
     int disconnect(int source, int sink);
     unsigned connectionCount() const;
 
-    int adjustRxLevel(int slot, float level); // 0.0 silence .. 1.0 unchanged .. 2.0
-    int adjustTxLevel(int slot, float level);
-    float rxLevel(int slot) const; // -1 for an unknown slot
-    float txLevel(int slot) const;
+    // rx: port -> bridge (what the user hears from it); tx: bridge -> port (what it is sent).
+    // 0.0 is silence, 1.0 leaves samples unchanged, up to 2.0; InvalidArgument otherwise.
+    int adjustRxLevel(int slot, float level) { return adjustLevel(slot, level, true); }
+    int adjustTxLevel(int slot, float level) { return adjustLevel(slot, level, false); }
+    float rxLevel(int slot) const { return level(slot, true); } // -1 for an unknown slot
+    float txLevel(int slot) const { return level(slot, false); }
 
     // Sound device (slot 0). A failure reports "Error opening sound device".
     int openSound();
@@ -56,6 +58,8 @@ public:
 private:
     struct Slot;
     bool validSlot(int slot) const;
+    int adjustLevel(int slot, float level, bool rx); // 0.0 silence .. 1.0 unchanged .. 2.0
+    float level(int slot, bool rx) const;
     void onDeviceFrame(const int16_t* capture, int16_t* playback);
 
     MediaConfig config_;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/MediaSubsystem.h"
 
-#include "VuDOZAD/Stack/ErrorReporter.h"
 #include "VuDOZAD/Stack/Status.h"
 
 namespace stack {
@@ -19,9 +18,7 @@ UserAgent::Step MediaSubsystem::step() {
 }
 
 int MediaSubsystem::init(UserAgent& ua) {
-    if (config_.enableIce)
-        reportError("MediaSubsystem", "ICE is not supported; media uses plain RTP",
-                    Status::InvalidOperation);
+    // enableIce is not acted on: media is plain RTP (the engine tells the user).
     if (const int status = endpoint_.init(config_); status != Status::Success)
         return status;
     timers_ = &ua.endpoint().timers();

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace stack {
@@ -162,30 +163,17 @@ RtpTransport::Counters RtpTransport::counters() const {
     return counters_;
 }
 
-int RtpTransport::sendRtp(const uint8_t* data, std::size_t size) {
+int RtpTransport::send(bool rtcp, const uint8_t* data, std::size_t size) {
     sockaddr_in to;
     {
         std::lock_guard lock(mutex_);
         if (!attached_)
             return Status::InvalidOperation;
-        to = remoteRtp_;
+        to = rtcp ? remoteRtcp_ : remoteRtp_;
     }
-    const auto sent = ::sendto(rtpSocket_, data, size, MSG_DONTWAIT,
+    const auto sent = ::sendto(rtcp ? rtcpSocket_ : rtpSocket_, data, size, MSG_DONTWAIT,
                                reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    return sent == ssize_t(size) ? Status::Success : Status::InvalidOperation;
-}
-
-int RtpTransport::sendRtcp(const uint8_t* data, std::size_t size) {
-    sockaddr_in to;
-    {
-        std::lock_guard lock(mutex_);
-        if (!attached_)
-            return Status::InvalidOperation;
-        to = remoteRtcp_;
-    }
-    const auto sent = ::sendto(rtcpSocket_, data, size, MSG_DONTWAIT,
-                               reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    return sent == ssize_t(size) ? Status::Success : Status::InvalidOperation;
+    return sent == ssize_t(size) ? Status::Success : Status::fromErrno(errno);
 }
 
 void RtpTransport::receiveLoop() {

@@ -53,8 +53,8 @@ public:
     // After it returns no handler runs and nothing is sent. Never call it from a handler.
     void detach();
 
-    int sendRtp(const uint8_t* data, std::size_t size);
-    int sendRtcp(const uint8_t* data, std::size_t size);
+    int sendRtp(const uint8_t* data, std::size_t size) { return send(false, data, size); }
+    int sendRtcp(const uint8_t* data, std::size_t size) { return send(true, data, size); }
 
     sockaddr_in remoteRtp() const;
     sockaddr_in remoteRtcp() const;
@@ -62,6 +62,7 @@ public:
 
 private:
     RtpTransport(int rtpSocket, int rtcpSocket, uint16_t port, std::string publicAddress);
+    int send(bool rtcp, const uint8_t* data, std::size_t size);
     void receiveLoop();
     void onRtp(const uint8_t* data, std::size_t size, const sockaddr_in& from);
     void onRtcp(const uint8_t* data, std::size_t size, const sockaddr_in& from);

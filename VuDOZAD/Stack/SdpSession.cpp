@@ -8,6 +8,7 @@
 #include <charconv>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace stack {
 namespace {
@@ -72,14 +73,56 @@ std::vector<SdpAttribute> attributesOf(sdp_message_t* m, int mediaPosition) {
 SdpFormat staticFormat(unsigned pt) {
     switch (pt) {
     case 0:
-        return SdpFormat{0, "PCMU"};
+        return SdpFormat{0, "PCMU", 8000, 1, ""};
     case 8:
-        return SdpFormat{8, "PCMA"};
+        return SdpFormat{8, "PCMA", 8000, 1, ""};
     case 18:
-        return SdpFormat{18, "G729"};
+        return SdpFormat{18, "G729", 8000, 1, ""};
     default:
-        return SdpFormat{pt, ""};
+        return SdpFormat{pt, "", 8000, 1, ""};
     }
+}
+
+constexpr std::size_t MaxSdpSize = 16 * 1024;
+
+// libosip2's parser reads past its buffer on some malformed bodies, so only text of the SDP
+// grammar's shape reaches it: "<letter>=<printable ASCII>" lines ending in LF or CRLF. It is
+// handed over with CRLF line ends and spare terminators behind the text.
+bool hasSdpShape(const std::string& body) {
+    if (body.empty() || body.size() > MaxSdpSize)
+        return false;
+    std::size_t at = 0;
+    while (at < body.size()) {
+        const std::size_t end = body.find('\n', at);
+        if (end == std::string::npos)
+            return false; // every line is terminated
+        std::size_t last = end;
+        if (last > at && body[last - 1] == '\r')
+            --last;
+        if (last - at < 2 || body[at] < 'a' || body[at] > 'z' || body[at + 1] != '=')
+            return false;
+        for (std::size_t i = at + 2; i < last; ++i) {
+            const unsigned char c = static_cast<unsigned char>(body[i]);
+            if ((c < 0x20 && c != '\t') || c > 0x7e)
+                return false;
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
+std::vector<char> forParser(const std::string& body) {
+    std::vector<char> out;
+    out.reserve(body.size() + body.size() / 8 + 8);
+    for (const char c : body) {
+        if (c == '\r')
+            continue;
+        if (c == '\n')
+            out.push_back('\r');
+        out.push_back(c);
+    }
+    out.insert(out.end(), 8, '\0');
+    return out;
 }
 
 } // namespace
@@ -179,7 +222,7 @@ int SdpSession::parse(const std::string& body) {
     SdpHandle m = newMessage();
     if (!m)
         return Status::NoMemory;
-    if (body.empty() || sdp_message_parse(m.get(), body.c_str()) != 0)
+    if (!hasSdpShape(body) || sdp_message_parse(m.get(), forParser(body).data()) != 0)
         return Status::InvalidArgument;
     SdpSession s;
     if (text(sdp_message_v_version_get(m.get())) != "0")

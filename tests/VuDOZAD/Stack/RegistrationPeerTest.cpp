@@ -4,10 +4,13 @@
 // refresh, redirects, final codes, un-REGISTER, go-away and drop.
 #include "VuDOZAD/Stack/AccountConfig.h"
 #include "VuDOZAD/Stack/AccountInfo.h"
+#include "VuDOZAD/Stack/MessageData.h"
+#include "VuDOZAD/Stack/RegClient.h"
 #include "VuDOZAD/Stack/StackLock.h"
 #include "VuDOZAD/Stack/Status.h"
 #include "VuDOZAD/Stack/UserAgent.h"
 
+#include "support/ErrorRecorder.h"
 #include "support/ScramblingRelay.h"
 #include "support/SipRegistrars.h"
 #include "support/SipTestNet.h"
@@ -15,6 +18,7 @@
 
 #include <QCryptographicHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QWaitCondition>
 #include <gtest/gtest.h>
 #include <memory>
@@ -199,6 +203,63 @@ TEST(Registration, RefreshComesBeforeExpiryAndIsChallengedAgain) {
     EXPECT_EQ(info.expires, 6);
     EXPECT_EQ(rig.registrars.sipp(0).wait(), 0);
     UserAgent::instance()->clearAccount(0);
+
+    // One client: one Call-ID and From tag, CSeq up by one per request, the same Contact,
+    // Expires and Allow on each, and "QUser-Agent" after them.
+    const QStringList requests = rig.registrars.sentRequests();
+    ASSERT_EQ(requests.size(), 4);
+    const auto headerOf = [](const QString& request, const QString& name) {
+        for (const QString& line : request.split("\r\n"))
+            if (line.startsWith(name + ": "))
+                return line.mid(name.size() + 2);
+        return QString();
+    };
+    for (int i = 0; i < requests.size(); ++i) {
+        const QString& request = requests.at(i);
+        SCOPED_TRACE(request.toStdString());
+        EXPECT_TRUE(request.startsWith("REGISTER " + registrar + " SIP/2.0\r\n"));
+        EXPECT_EQ(headerOf(request, "CSeq"), QString::number(i + 1) + " REGISTER");
+        EXPECT_EQ(headerOf(request, "Call-ID"), headerOf(requests.first(), "Call-ID"));
+        EXPECT_EQ(headerOf(request, "From"), headerOf(requests.first(), "From"));
+        EXPECT_TRUE(headerOf(request, "From").contains(";tag="));
+        EXPECT_EQ(headerOf(request, "To"), "<sip:100@" + rig.net.address(1, 6061) + ">");
+        EXPECT_TRUE(QRegularExpression("^<sip:100@127\\.0\\.0\\.1:\\d+;ob>$")
+                        .match(headerOf(request, "Contact"))
+                        .hasMatch());
+        EXPECT_EQ(headerOf(request, "Expires"), "20") << "asked, though 6 was granted";
+        EXPECT_FALSE(headerOf(request, "Allow").isEmpty());
+        EXPECT_EQ(headerOf(request, "QUser-Agent"), kQUserAgent);
+        EXPECT_LT(request.indexOf("\r\nExpires:"), request.indexOf("\r\nQUser-Agent:"));
+        EXPECT_EQ(headerOf(request, "User-Agent"), QString()) << "user_agent is empty";
+        EXPECT_EQ(headerOf(request, "Supported"), QString()) << "no outbound over UDP";
+    }
+}
+
+TEST(Registration, GrantedExpiryComesFromTheAnswerElseTheRequest) {
+    const struct {
+        const char* extra;
+        int expires;
+    } cases[] = {
+        {"Expires: 45", 45},
+        {"Expires: soon", 6}, // not a number: absent
+        {"X-None: 1", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra);
+        Rig rig;
+        ASSERT_TRUE(rig.ok);
+        ASSERT_TRUE(rig.startPeers({SipRegistrars::finalCode(1, 6061, "200 OK", c.extra)}));
+        AccountConfig config = rig.account();
+        config.regTimeout = 6;
+        int id = -1;
+        ASSERT_EQ(UserAgent::instance()->addAccount(config, true, &id), Status::Success);
+        ASSERT_TRUE(rig.recorder.waitFor("state", 1));
+        AccountInfo info;
+        ASSERT_EQ(UserAgent::instance()->accountInfo(0, info), Status::Success);
+        EXPECT_EQ(info.expires, c.expires);
+        EXPECT_EQ(rig.registrars.sipp(0).wait(), 0);
+        UserAgent::instance()->clearAccount(0);
+    }
 }
 
 TEST(Registration, FinalAnswersAreTheAccountResult) {
@@ -391,8 +452,22 @@ TEST(Registration, AccountOperationsCheckTheirArguments) {
     AccountConfig bad = rig.account();
     bad.id = "mailto:100@example.org";
     int id = -1;
-    EXPECT_EQ(ua->addAccount(bad, true, &id), Status::InvalidUri);
+    {
+        ErrorRecorder errors;
+        EXPECT_EQ(ua->addAccount(bad, true, &id), Status::InvalidUri);
+        ASSERT_EQ(errors.entries().size(), 1);
+        EXPECT_EQ(errors.entries().first().title, "Error adding account");
+    }
     EXPECT_EQ(id, -1);
+    RegClient* client = nullptr;
+    const auto ignore = [](RegClient&, const RegClient::Result&) {};
+    {
+        StackLock lock;
+        EXPECT_EQ(RegClient::create(nullptr, 0, ignore, {}, &client), Status::InvalidArgument);
+        EXPECT_EQ(RegClient::create(&ua->endpoint(), 0, {}, {}, &client), Status::InvalidArgument);
+        EXPECT_EQ(RegClient::create(&ua->endpoint(), 0, ignore, {}, nullptr),
+                  Status::InvalidArgument);
+    }
     AccountConfig quiet = rig.account();
     quiet.registerOnAccAdd = false;
     EXPECT_EQ(ua->addAccount(quiet, true, &id), Status::Success);
@@ -404,4 +479,35 @@ TEST(Registration, AccountOperationsCheckTheirArguments) {
     EXPECT_EQ(ua->addAccount(quiet, true, &id), Status::Success) << "slot 0 again";
     EXPECT_EQ(ua->accountCount(), 1);
     EXPECT_TRUE(rig.recorder.events().isEmpty());
+}
+
+TEST(Registration, MessageDataAddsTheClientHeadersOnlyWithAUserAgent) {
+    const struct {
+        QByteArray userAgent;
+        QList<QByteArray> expected;
+    } cases[] = {
+        {"", {"X-Extra", "Content-Type"}},
+        {"Dialer/1", {"User-Agent", "QUser-Agent", "X-Extra", "Content-Type"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.userAgent.constData());
+        ASSERT_EQ(UserAgent::create(), Status::Success);
+        UaConfig config;
+        config.userAgent = c.userAgent;
+        config.quserAgent = kQUserAgent;
+        ASSERT_EQ(UserAgent::instance()->init(config), Status::Success);
+        auto request = SipMessage::createRequest("INFO", "sip:100@127.0.0.1");
+        MessageData data{{{"X-Extra", "1"}}, "application/dtmf-relay", "Signal=1"};
+        ASSERT_EQ(UserAgent::instance()->applyMessageData(*request, &data), Status::Success);
+        QList<QByteArray> names;
+        for (const QByteArray& line : request->print().split('\n')) {
+            const QByteArray name = line.left(line.indexOf(':'));
+            if (QList<QByteArray>{"User-Agent", "QUser-Agent", "X-Extra", "Content-Type"}.contains(
+                    name))
+                names.append(name);
+        }
+        EXPECT_EQ(names, c.expected);
+        EXPECT_EQ(request->body(), "Signal=1");
+        UserAgent::destroy();
+    }
 }

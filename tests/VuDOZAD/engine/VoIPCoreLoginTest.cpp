@@ -15,6 +15,7 @@
 #include "support/FakeDeviceInfo.h"
 #include "support/FakeInterfaceList.h"
 #include "support/FakeReachability.h"
+#include "support/FakeVoIPEngine.h"
 #include "support/KamailioRegistrar.h"
 #include "support/LogCapture.h"
 #include "support/NetworkPorts.h"
@@ -132,14 +133,21 @@ public:
         core->setVoipDelegate(&delegate);
         return *core;
     }
-    // Waits until every command queued so far has run on the engine thread.
-    void drain() {
+    // Runs `work` on the engine thread after every command queued so far, and waits for it.
+    void onEngineThread(const std::function<void()>& work) {
         QObject barrier;
         QThread* home = QThread::currentThread();
         barrier.moveToThread(core->coreThread());
         QMetaObject::invokeMethod(
-            &barrier, [&barrier, home] { barrier.moveToThread(home); },
+            &barrier,
+            [&barrier, &work, home] {
+                work();
+                barrier.moveToThread(home);
+            },
             Qt::BlockingQueuedConnection);
+    }
+    void drain() {
+        onEngineThread([] {});
     }
     QString server(int host) const { return net.address(host, 6061); }
     QString setting(const char* key) { return defaults->stringForKey(key); }
@@ -372,8 +380,10 @@ TEST(VoIPCoreLogin, ServerChoiceSurvivesANewEngineAndFallsBackWithoutNetwork) {
         rig.drain();
         EXPECT_EQ(rig.setting("KSIPServerDomain"), rig.server(2)) << "kept by a new engine";
         EXPECT_EQ(rig.setting("KSIPServer"), rig.server(2));
-        EXPECT_EQ(rig.audio.requestedRoutes().value(0),
-                  platform::AudioSession::RouteOverride::Speaker);
+        EXPECT_EQ(rig.audio.requestedRoutes(),
+                  QList<platform::AudioSession::RouteOverride>(
+                      2, platform::AudioSession::RouteOverride::Speaker))
+            << "once per engine";
     }
     EngineRig rig;
     rig.reachability.setReachable(false);
@@ -381,6 +391,21 @@ TEST(VoIPCoreLogin, ServerChoiceSurvivesANewEngineAndFallsBackWithoutNetwork) {
     rig.drain();
     EXPECT_EQ(rig.setting("KSIPServerDomain"), rig.server(1));
     EXPECT_EQ(rig.setting("KSIPServer"), rig.server(3)) << "the fixed fallback";
+    const QVariantMap registered{{"KRegInterval", 20},
+                                 {"KAliveInterval", 0},
+                                 {"KEnableEC", true},
+                                 {"KEnableVAD", false},
+                                 {"KEnableNat", true},
+                                 {"KEnableICE", false},
+                                 {"KKeypadPlaySound", true},
+                                 {"KDTMF", 1},
+                                 {"KClockRate", 8000},
+                                 {"KLogLevel", 6},
+                                 {"KSIPPort", 5061},
+                                 {"KRTPPort", 4000},
+                                 {"VuDOZAD/SIPRedirectLimit", 5}};
+    for (auto it = registered.begin(); it != registered.end(); ++it)
+        EXPECT_EQ(rig.defaults->value(it.key()), it.value()) << it.key().toStdString();
 }
 
 TEST(VoIPCoreLogin, NullTextsDoNothingAndTheDelegateReachesPresence) {
@@ -452,4 +477,32 @@ TEST(VoIPCoreLogin, FollowedRedirectRegistersAtTheTargetWithCredentials) {
     EXPECT_EQ(rig.delegate.events(), QStringList{"onLoginOK"});
     EXPECT_EQ(rig.setting("KSIPServerDomain"), rig.server(1)) << "no failover";
     EXPECT_EQ(rig.registerRequests().size(), 3);
+}
+
+TEST(VoIPCoreLogin, TheSharedEngineCanBeReplaced) {
+    FakeVoIPEngine fake;
+    platform::ScopedShared<VoIPEngine> scope(fake);
+    VoIPEngine::shared().login("100", kPassword);
+    VoIPEngine::shared().login(QString(), kPassword);
+    VoIPEngine::shared().logout();
+    const QList<FakeVoIPEngine::Command> commands = fake.commands();
+    ASSERT_EQ(commands.size(), 2);
+    EXPECT_EQ(commands.at(0).name, "login");
+    EXPECT_EQ(commands.at(0).argument, "100");
+    EXPECT_EQ(commands.at(0).thread, QThread::currentThread());
+    EXPECT_EQ(commands.at(1).name, "logout");
+}
+
+TEST(VoIPCoreLogin, GoingToTheBackgroundUnregistersWithQBackground) {
+    EngineRig rig;
+    ASSERT_TRUE(rig.net.isValid());
+    ASSERT_TRUE(rig.registrars.start({{1, 6061, "unregister-goaway.xml"}}));
+    VoIPCore& core = rig.engine();
+    core.login("100", kPassword);
+    ASSERT_TRUE(rig.delegate.waitFor(1));
+    rig.onEngineThread([&core] { core.goBackgroundSync(); });
+    EXPECT_TRUE(core.isOffline());
+    EXPECT_EQ(rig.registrars.wait(), QList<int>{0});
+    EXPECT_EQ(rig.presence.calls(), (QStringList{"login 100 " + kDigest, "goAway"}));
+    EXPECT_EQ(rig.delegate.events(), QStringList{"onLoginOK"});
 }

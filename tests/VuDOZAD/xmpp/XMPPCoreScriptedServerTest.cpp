@@ -61,16 +61,18 @@ protected:
     std::unique_ptr<XMPPCore> session_;
 };
 
-TEST_F(XMPPCoreScriptedServerTest, OnlyAConflictInTheStreamsNamespaceKicks) {
+TEST_F(XMPPCoreScriptedServerTest, OnlyAConflictInTheStreamsNamespaceKicksOtherEndsAreDrops) {
     struct Case {
         const char* mode;
         int kicks;
     };
-    for (const Case& c : {Case{"conflict-unprefixed", 1}, Case{"conflict-foreign", 0}}) {
+    for (const Case& c :
+         {Case{"conflict-unprefixed", 1}, Case{"conflict-foreign", 0}, Case{"malformed-xml", 0}}) {
         SCOPED_TRACE(c.mode);
         startServer(QString::fromLatin1(c.mode));
         startSession();
-        ASSERT_TRUE(waitUntil([&] { return recorder_->countReceived("conflict") > 0; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return server_->output().contains("sending the stream error"); }));
         // A kick ends it; anything else is a drop that the session reconnects after.
         if (c.kicks == 0) {
             ASSERT_TRUE(waitUntil([&] { return recorder_->countSent(kAvailable) >= 2; }));
@@ -101,7 +103,20 @@ TEST_F(XMPPCoreScriptedServerTest, PlainWithoutTlsIsNeverUsed) {
         QThread::msleep(3 * kReconnectIntervalMs);
         EXPECT_EQ(recorder_->countSent(QStringLiteral("<auth")), 0);
         EXPECT_FALSE(session_->isOnline());
-        EXPECT_FALSE(server_->output().contains("auth received without TLS"));
+        EXPECT_FALSE(server_->output().contains("auth received"));
         TearDown();
     }
+}
+
+TEST_F(XMPPCoreScriptedServerTest, OptionalTlsUsesAnotherMechanismThanPlainWithoutTls) {
+    startServer(QStringLiteral("scram-without-tls"));
+    config_.tlsPolicy = XMPPConfig::TLSPolicy::Optional;
+    LogCapture log;
+    startSession();
+    // The server refuses every mechanism, so a fallback to PLAIN would show.
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("authentication refused")); }));
+    EXPECT_EQ(recorder_->countSent(QStringLiteral("<auth")), 1);
+    EXPECT_EQ(recorder_->countSent(QStringLiteral("PLAIN")), 0);
+    EXPECT_TRUE(server_->output().contains("SCRAM-SHA-1"));
+    EXPECT_FALSE(server_->output().contains("PLAIN"));
 }

@@ -98,12 +98,8 @@ SdpSession via(SdpSession sdp, uint16_t port) {
     return sdp;
 }
 
-class CallMediaTest : public ::testing::Test {
+class CallMediaTest : public mediatest::CallFixture {
 protected:
-    void SetUp() override {
-        devices.prepare = [this](mediatest::CaptureSoundDevice& d) { created.push_back(&d); };
-        ASSERT_EQ(endpoint.init(mediatest::testMediaConfig()), Status::Success);
-    }
     // Offer from `a`, answer from `b`, with only `codec` enabled.
     void negotiate(CallSide& a, CallSide& b, const std::string& codec, SdpSession* activeA,
                    SdpSession* remoteA, SdpSession* activeB, SdpSession* remoteB) {
@@ -126,11 +122,6 @@ protected:
         *activeB = *negB.activeLocal();
         *remoteB = *negB.activeRemote();
     }
-
-    mediatest::CaptureDeviceFactory devices;
-    platform::ScopedShared<SoundDeviceFactory> useDevices{devices};
-    std::vector<mediatest::CaptureSoundDevice*> created;
-    MediaEndpoint endpoint;
 };
 
 TEST_F(CallMediaTest, EachCodecCarriesSpeechThroughAnImpairedPath) {

@@ -4,8 +4,6 @@
 #include "VuDOZAD/Stack/SdpNegotiator.h"
 #include "VuDOZAD/Stack/Status.h"
 
-#include <gtest/gtest.h>
-
 namespace mediatest {
 
 using namespace stack;
@@ -49,6 +47,11 @@ int CallSide::activate(const std::string& answerText) {
     if (const int s = negotiator.negotiate(); s != Status::Success)
         return s;
     return media->update(*negotiator.activeLocal(), *negotiator.activeRemote());
+}
+
+void CallFixture::SetUp() {
+    devices.prepare = [this](CaptureSoundDevice& d) { created.push_back(&d); };
+    ASSERT_EQ(endpoint.init(testMediaConfig()), Status::Success);
 }
 
 std::string answerFrom(uint16_t port, unsigned pt, const std::string& rtpmap) {

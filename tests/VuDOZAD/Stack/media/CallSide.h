@@ -4,9 +4,13 @@
 #pragma once
 
 #include "CaptureSoundDevice.h"
+#include "Platform/Foundation/Shared.h"
 #include "VuDOZAD/Stack/CallMedia.h"
 #include "VuDOZAD/Stack/Conference.h"
+#include "VuDOZAD/Stack/MediaEndpoint.h"
 #include "VuDOZAD/Stack/RtpTransport.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -27,6 +31,16 @@ struct CallSide {
     stack::Conference bridge;
     std::unique_ptr<stack::RtpTransport> transport;
     std::unique_ptr<stack::CallMedia> media;
+};
+
+// A media endpoint and capture devices for call tests; `created` lists the devices made.
+class CallFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    CaptureDeviceFactory devices;
+    platform::ScopedShared<stack::SoundDeviceFactory> useDevices{devices};
+    std::vector<CaptureSoundDevice*> created;
+    stack::MediaEndpoint endpoint;
 };
 
 // A plain SDP answer from 127.0.0.1 with one codec on `port`.

@@ -2,9 +2,9 @@
 // The bridge driven tick by tick: mixing, levels, slots, resampling and the sound device.
 #include "VuDOZAD/Stack/Conference.h"
 #include "CaptureSoundDevice.h"
+#include "ErrorTitles.h"
 #include "Platform/Foundation/Shared.h"
 #include "Signal.h"
-#include "VuDOZAD/Stack/ErrorReporter.h"
 
 #include <gtest/gtest.h>
 
@@ -166,13 +166,11 @@ TEST_F(ConferenceTest, ConnectOpensTheDeviceAndIdleClosesIt) {
     bridge.checkIdle();
     EXPECT_FALSE(bridge.isSoundOpen()); // sndAutoCloseTime 0: at the next idle check
 
-    std::vector<std::string> titles;
-    const ErrorSink previous = setErrorSink(
-        [&](const QString&, const QString& title, int) { titles.push_back(title.toStdString()); });
+    ErrorRecorder errors;
     devices.fail = true;
     EXPECT_NE(bridge.connect(slot, 0), Status::Success);
-    setErrorSink(previous);
-    EXPECT_EQ(titles, std::vector<std::string>{"Error opening sound device"});
+    EXPECT_EQ(mediatest::errorTitles(errors),
+              std::vector<std::string>{"Error opening sound device"});
     EXPECT_FALSE(bridge.isSoundOpen());
     EXPECT_EQ(bridge.connectionCount(), 0u);
 }

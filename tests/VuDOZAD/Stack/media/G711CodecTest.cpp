@@ -24,8 +24,9 @@ TEST(G711Law, SilenceCodesAndQuantisationError) {
     // comes back within half a step of its segment.
     for (int code = 0; code < 256; ++code) {
         EXPECT_EQ(linearToAlaw(alawToLinear(uint8_t(code))), code);
-        if (code != 0x7F)
+        if (code != 0x7F) {
             EXPECT_EQ(linearToUlaw(ulawToLinear(uint8_t(code))), code);
+        }
     }
     for (int s = -32768; s <= 32767; s += 7) {
         const int a = alawToLinear(linearToAlaw(int16_t(s)));

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The G.729 factory and codec operations as the media stack calls them.
 #include "VuDOZAD/Stack/G729Codec.h"
+#include "ErrorTitles.h"
 #include "Signal.h"
 #include "VuDOZAD/Stack/CodecManager.h"
-#include "VuDOZAD/Stack/ErrorReporter.h"
 #include "VuDOZAD/Stack/MediaEndpoint.h"
 #include "VuDOZAD/Stack/MediaStatus.h"
 
@@ -324,17 +324,15 @@ TEST_F(G729CodecTest, AllocationFailuresFreeWhatWasMade) {
 
 TEST_F(G729CodecTest, RegistrationFailureStopsTheEndpointWithItsTitle) {
     endpoint.destroy();
-    std::vector<std::string> titles;
-    const ErrorSink previous = setErrorSink(
-        [&](const QString&, const QString& title, int) { titles.push_back(title.toStdString()); });
+    ErrorRecorder errors;
     {
         FailingAllocator failing(1); // the factory lock
         MediaEndpoint other;
         EXPECT_EQ(other.init(MediaConfig{}), Status::NoMemory);
         EXPECT_FALSE(other.isInitialized());
     }
-    setErrorSink(previous);
-    EXPECT_EQ(titles, std::vector<std::string>{"Error initializing G729 codec"});
+    EXPECT_EQ(mediatest::errorTitles(errors),
+              std::vector<std::string>{"Error initializing G729 codec"});
 }
 
 } // namespace

@@ -51,17 +51,7 @@ std::vector<std::vector<uint8_t>> rtpOfPcap(const QString& path) {
     return packets;
 }
 
-class PeerMediaTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        devices.prepare = [this](mediatest::CaptureSoundDevice& d) { created.push_back(&d); };
-        ASSERT_EQ(endpoint.init(mediatest::testMediaConfig()), Status::Success);
-    }
-    mediatest::CaptureDeviceFactory devices;
-    platform::ScopedShared<SoundDeviceFactory> useDevices{devices};
-    std::vector<mediatest::CaptureSoundDevice*> created;
-    MediaEndpoint endpoint;
-};
+using PeerMediaTest = mediatest::CallFixture;
 
 // SIPp returns our packets as they are: what we decode is what we sent.
 TEST_F(PeerMediaTest, SippEchoReturnsOurG729AndPcma) {

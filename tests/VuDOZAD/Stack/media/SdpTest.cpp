@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Our offer on the wire, and offer/answer in both roles.
+#include "ErrorTitles.h"
 #include "VuDOZAD/Stack/CodecManager.h"
-#include "VuDOZAD/Stack/ErrorReporter.h"
 #include "VuDOZAD/Stack/LocalSdp.h"
 #include "VuDOZAD/Stack/MediaEndpoint.h"
 #include "VuDOZAD/Stack/MediaStatus.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace stack;
+using namespace std::string_literals;
 
 namespace {
 
@@ -64,13 +65,22 @@ TEST_F(SdpTest, OfferOnTheWire) {
 }
 
 TEST_F(SdpTest, ParseRefusesWhatIsNotSdp) {
+    const std::string head = "v=0\r\no=- 1 1 IN IP4 1.2.3.4\r\ns=-\r\nt=0 0\r\n";
     SdpSession sdp;
-    for (const char* bad :
-         {"", "hello", "v=1\r\no=- 1 1 IN IP4 1.2.3.4\r\ns=-\r\nt=0 0\r\n",
-          "v=0\r\no=- 1 1 IN IP4 1.2.3.4\r\ns=-\r\nt=0 0\r\nm=audio x RTP/AVP 0\r\n",
-          "v=0\r\no=- 1 1 IN IP4 1.2.3.4\r\ns=-\r\nt=0 0\r\n"
-          "m=audio 99999 RTP/AVP 0\r\n"})
+    for (const std::string& bad :
+         {std::string(), std::string("hello"), "v=1\r\no=- 1 1 IN IP4 1.2.3.4\r\ns=-\r\nt=0 0\r\n"s,
+          head + "m=audio x RTP/AVP 0\r\n", head + "m=audio 99999 RTP/AVP 0\r\n",
+          head + "m=audio 4000 RTP/AVP 0",        // unterminated
+          head + "s=caf\xc3\xa9\r\n",             // not ASCII
+          head + "m=audio 4000\0 RTP/AVP 0\r\n"s, // a NUL inside
+          head + "M=audio 4000 RTP/AVP 0\r\n"})
         EXPECT_EQ(sdp.parse(bad), Status::InvalidArgument) << bad;
+    // Bare LF line ends are read like CRLF.
+    ASSERT_EQ(sdp.parse("v=0\no=- 1 2 IN IP4 1.2.3.4\ns=-\nc=IN IP4 1.2.3.4\nt=0 0\n"
+                        "m=audio 4000 RTP/AVP 8\n"),
+              Status::Success);
+    EXPECT_EQ(sdp.sessionVersion, 2u);
+    EXPECT_EQ(sdp.audio()->port, 4000);
 }
 
 std::string peer(const std::string& media, const std::string& connection = "IN IP4 198.51.100.7") {
@@ -151,19 +161,17 @@ TEST_F(SdpTest, AnswererKeepsTheOffersOrderOfCommonCodecs) {
          0},
     };
     for (const AnswerCase& c : cases) {
-        std::vector<std::string> titles;
-        const ErrorSink previous = setErrorSink([&](const QString&, const QString& title, int) {
-            titles.push_back(title.toStdString());
-        });
+        ErrorRecorder errors;
         SdpNegotiator neg;
         ASSERT_EQ(neg.receiveRemoteOffer(ours(), parsed(c.offer)), Status::Success) << c.name;
         EXPECT_EQ(neg.negotiate(), c.status) << c.name;
-        setErrorSink(previous);
         if (c.status != Status::Success) {
             EXPECT_EQ(neg.state(), SdpNegotiator::State::Null) << c.name;
             EXPECT_EQ(neg.activeLocal(), nullptr);
-            if (c.status == MediaStatus::SdpNegotiationFailed)
-                EXPECT_EQ(titles, std::vector<std::string>{"SDP negotiation has failed"});
+            if (c.status == MediaStatus::SdpNegotiationFailed) {
+                EXPECT_EQ(mediatest::errorTitles(errors),
+                          std::vector<std::string>{"SDP negotiation has failed"});
+            }
             continue;
         }
         EXPECT_EQ(neg.state(), SdpNegotiator::State::Done);
@@ -216,9 +224,7 @@ TEST_F(SdpTest, OffererTakesTheAnswersFirstOfferedCodec) {
         EXPECT_EQ(neg.negotiate(), Status::InvalidOperation); // no answer yet
         ASSERT_EQ(neg.receiveRemoteAnswer(parsed(c.answer)), Status::Success);
         EXPECT_EQ(neg.state(), SdpNegotiator::State::WaitNego);
-        const ErrorSink previous = setErrorSink(nullptr);
         EXPECT_EQ(neg.negotiate(), c.status) << c.name;
-        setErrorSink(previous);
         if (c.status != Status::Success)
             continue;
         const SdpSession& local = *neg.activeLocal();
@@ -232,11 +238,9 @@ TEST_F(SdpTest, AFailedReofferKeepsTheActiveExchange) {
     ASSERT_EQ(neg.receiveRemoteOffer(ours(), parsed(peer("m=audio 5000 RTP/AVP 8\r\n"))),
               Status::Success);
     ASSERT_EQ(neg.negotiate(), Status::Success);
-    const ErrorSink previous = setErrorSink(nullptr);
     ASSERT_EQ(neg.receiveRemoteOffer(ours(), parsed(peer("m=audio 5002 RTP/AVP 3\r\n"))),
               Status::Success);
     EXPECT_EQ(neg.negotiate(), MediaStatus::SdpNegotiationFailed);
-    setErrorSink(previous);
     EXPECT_EQ(neg.state(), SdpNegotiator::State::Done);
     EXPECT_EQ(neg.activeRemote()->audio()->port, 5000);
     EXPECT_EQ(neg.receiveRemoteAnswer(ours()), Status::InvalidOperation);

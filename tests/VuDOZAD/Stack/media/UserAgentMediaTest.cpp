@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The user agent's media side: made and torn down with the user agent, again and again.
 #include "CaptureSoundDevice.h"
+#include "ErrorTitles.h"
 #include "Platform/Foundation/Shared.h"
 #include "UdpTestSocket.h"
 #include "VuDOZAD/Stack/CodecManager.h"
 #include "VuDOZAD/Stack/Conference.h"
-#include "VuDOZAD/Stack/ErrorReporter.h"
 #include "VuDOZAD/Stack/G729Codec.h"
 #include "VuDOZAD/Stack/MediaSubsystem.h"
 #include "VuDOZAD/Stack/Status.h"
@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 using namespace stack;
 
@@ -50,18 +53,39 @@ TEST(UserAgentMedia, StartsAndStopsWithTheUserAgent) {
     }
 }
 
+// The stack's worker runs the idle check: with no connection and no call the device closes.
+TEST(UserAgentMedia, IdleSoundDeviceClosesOnTheStackTimers) {
+    mediatest::CaptureDeviceFactory devices;
+    platform::ScopedShared<SoundDeviceFactory> useDevices(devices);
+    ASSERT_EQ(UserAgent::create(), Status::Success);
+    UserAgent& ua = *UserAgent::instance();
+    MediaConfig media;
+    media.sndAutoCloseTime = 0;
+    UaConfig config;
+    config.threadCnt = 1;
+    ASSERT_EQ(ua.init(config, media), Status::Success);
+    std::atomic<bool> inCall{true};
+    ua.conference().setBusyPredicate([&] { return inCall.load(); });
+    ASSERT_EQ(ua.conference().openSound(), Status::Success);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * MediaSubsystem::IdleCheckMs));
+    EXPECT_TRUE(ua.conference().isSoundOpen()); // a call keeps it
+    inCall = false;
+    for (int i = 0; i < 100 && ua.conference().isSoundOpen(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(ua.conference().isSoundOpen());
+    ASSERT_EQ(UserAgent::destroy(), Status::Success);
+}
+
 TEST(UserAgentMedia, AFailedCodecStopsTheStartWithItsTitle) {
-    std::vector<std::string> titles;
-    const ErrorSink previous = setErrorSink(
-        [&](const QString&, const QString& title, int) { titles.push_back(title.toStdString()); });
+    ErrorRecorder errors;
     const G729Allocator previousAllocator = setG729Allocator(
         {[](std::size_t, void*) -> void* { return nullptr; }, [](void*, void*) {}, nullptr});
     ASSERT_EQ(UserAgent::create(), Status::Success);
     EXPECT_EQ(UserAgent::instance()->init(UaConfig{}, MediaConfig{}), Status::NoMemory);
     EXPECT_EQ(UserAgent::instance(), nullptr); // the whole user agent is gone
     setG729Allocator(previousAllocator);
-    setErrorSink(previous);
-    EXPECT_EQ(titles, std::vector<std::string>{"Error initializing G729 codec"});
+    EXPECT_EQ(mediatest::errorTitles(errors),
+              std::vector<std::string>{"Error initializing G729 codec"});
     EXPECT_EQ(g729Endpoint(), nullptr);
 }
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The session's JID preparation, its SASL-free log lines, its settings and its roster values.
+// What the session does without a network: JID preparation, SASL-free log lines, settings,
+// roster values and the shared instance.
 #include "Platform/Foundation/Deployment.h"
+#include "Platform/Foundation/Shared.h"
 #include "VuDOZAD/XMPPConfig.h"
+#include "VuDOZAD/XMPPCore.h"
 #include "VuDOZAD/XMPPJID.h"
 #include "VuDOZAD/XMPPLog.h"
 #include "VuDOZAD/XMPPRosterUser.h"
@@ -14,7 +17,21 @@
 #include <strophe.h>
 
 namespace {
+
 const QString kResource = QStringLiteral("IOS-Pelmora");
+
+// A deployment file in `dir` holding the plist dictionary entries `entries`; its path.
+QString writeDeployment(const QTemporaryDir& dir, const char* entries) {
+    const QString path = dir.filePath(QStringLiteral("deployment.plist"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>") +
+        entries + "</dict></plist>");
+    return path;
+}
+
 } // namespace
 
 TEST(XMPPJIDTest, PreparesEachPartOrNamesTheOneRefused) {
@@ -73,14 +90,9 @@ TEST(XMPPLogTest, SaslPayloadsNeverReachALine) {
 
 TEST(XMPPConfigTest, BadSettingsFallBackToDefaultsWithAWarning) {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("deployment.plist"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-               "<key>xmpp.domain</key><string>im.test</string>"
-               "<key>xmpp.port</key><integer>70000</integer></dict></plist>");
-    file.close();
-    const platform::Deployment deployment(path);
+    const platform::Deployment deployment(
+        writeDeployment(dir, "<key>xmpp.domain</key><string>im.test</string>"
+                             "<key>xmpp.port</key><integer>70000</integer>"));
     TempUserDefaults defaults;
     XMPPConfig::registerDefaults(defaults.defaults());
 
@@ -128,4 +140,23 @@ TEST(XMPPRosterUserTest, ReadsTheItemAttributes) {
     EXPECT_EQ(domainOnly.xmppURI(), QStringLiteral("im.test"));
     EXPECT_FALSE(domainOnly.isBothStatus());
     EXPECT_TRUE(domainOnly.pNumber().isNull());
+}
+
+TEST(XMPPSharedInstanceTest, MadeOnceFromTheDeploymentAndReplaceableByATestInstance) {
+    QTemporaryDir dir;
+    qputenv("DKVOIP_DEPLOYMENT", QFile::encodeName(writeDeployment(
+                                     dir, "<key>xmpp.domain</key><string>im.test</string>"
+                                          "<key>xmpp.host</key><string>127.0.0.1</string>")));
+
+    XMPPCore& shared = XMPPCore::sharedInstance();
+    EXPECT_EQ(&XMPPCore::sharedInstance(), &shared);
+    EXPECT_FALSE(shared.isOnline());
+    EXPECT_TRUE(shared.startSync());
+    {
+        XMPPCore replacement(XMPPConfig{});
+        const platform::ScopedShared<XMPPCore> scope(replacement);
+        EXPECT_EQ(&XMPPCore::sharedInstance(), &replacement);
+    }
+    EXPECT_EQ(&XMPPCore::sharedInstance(), &shared);
+    // The shared session lives on to the process's exit, which joins its thread.
 }
