@@ -119,7 +119,8 @@ void Label::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QFont font = displayedFont();
-    const QString shown = runs_.isEmpty() ? displayedText() : text_;
+    QString shown = runs_.isEmpty() ? displayedText() : text_;
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator); // the layout breaks only there
     const double width = frame().width();
 
     QTextLayout layout(shown, font);

@@ -63,6 +63,12 @@ void NavigationBar::setFrame(const QRectF& frame) {
     }
 }
 
+void NavigationBar::setVisible(bool visible) {
+    View::setVisible(visible);
+    if (backdrop_)
+        backdrop_->setVisible(visible);
+}
+
 void NavigationBar::showEvent(QShowEvent* event) {
     View::showEvent(event);
     backdrop_->show();

@@ -32,6 +32,7 @@ public:
     void bringToFront();
 
     void setFrame(const QRectF& frame) override;
+    void setVisible(bool visible) override; // the picture beneath follows, shown or not yet
     void layoutSubviews() override;
 
 protected:

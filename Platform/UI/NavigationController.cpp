@@ -35,6 +35,7 @@ void NavigationController::loadView() {
     v->setBackgroundColor(Qt::white);
     setView(v);
     bar_ = new NavigationBar(v);
+    bar_->setVisible(!barHidden_); // hidden before the view loaded
     popGesture_ = std::make_unique<EdgePanRecognizer>(v, [this](GestureRecognizer& g) {
         if (g.state() == GestureRecognizer::Ended &&
             static_cast<EdgePanRecognizer&>(g).translation().x() >= kPopDistance)

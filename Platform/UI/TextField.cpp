@@ -120,15 +120,20 @@ QRectF TextField::editingRectForBounds(const QRectF& bounds) const {
     return textRectForBounds(bounds);
 }
 
+QRectF TextField::rightViewRectForBounds(const QRectF& b) const {
+    if (!right_)
+        return {};
+    return QRectF(b.width() - right_->frame().width(), (b.height() - right_->frame().height()) / 2,
+                  right_->frame().width(), right_->frame().height());
+}
+
 void TextField::layoutSubviews() {
     const QRectF b = bounds();
     if (left_)
         left_->setFrame(QRectF(0, (b.height() - left_->frame().height()) / 2,
                                left_->frame().width(), left_->frame().height()));
     if (right_)
-        right_->setFrame(QRectF(b.width() - right_->frame().width(),
-                                (b.height() - right_->frame().height()) / 2,
-                                right_->frame().width(), right_->frame().height()));
+        right_->setFrame(rightViewRectForBounds(b));
     const QRectF r = edit_->hasFocus()         ? editingRectForBounds(b)
                      : edit_->text().isEmpty() ? placeholderRectForBounds(b)
                                                : textRectForBounds(b);

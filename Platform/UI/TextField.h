@@ -61,6 +61,7 @@ public:
     virtual QRectF textRectForBounds(const QRectF& bounds) const;
     virtual QRectF placeholderRectForBounds(const QRectF& bounds) const;
     virtual QRectF editingRectForBounds(const QRectF& bounds) const;
+    virtual QRectF rightViewRectForBounds(const QRectF& bounds) const;
 
     bool becomeFirstResponder();
     bool resignFirstResponder();
