@@ -2,12 +2,10 @@
 #include "VuDOZAD/VoIPEngine.h"
 
 #include "Platform/Foundation/Shared.h"
-
-#include <QtGlobal>
+#include "VuDOZAD/VoIPCore.h"
 
 VoIPEngine& VoIPEngine::shared() {
-    VoIPEngine* engine = platform::SharedSlot<VoIPEngine>::current.load();
-    if (!engine)
-        qFatal("no telephony engine is installed (the executable installs it at start-up)");
-    return *engine;
+    if (VoIPEngine* replaced = platform::SharedSlot<VoIPEngine>::current.load())
+        return *replaced;
+    return VoIPCore::sharedInstance();
 }

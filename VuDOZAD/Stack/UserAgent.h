@@ -20,11 +20,16 @@
 
 namespace stack {
 
+class Account;
 class CodecManager;
 class Conference;
 class MediaSubsystem;
 class OptionsResponder;
+class SipMessage;
+struct AccountConfig;
+struct AccountInfo;
 struct MediaConfig;
+struct MessageData;
 struct RtpTransportConfig;
 
 class UserAgent {
@@ -100,6 +105,19 @@ public:
     Conference& conference();
     CodecManager& codecManager();
 
+    // The one account (slot 0, see Account); InvalidOperation before init().
+    int addAccount(const AccountConfig& config, bool isDefault, int* id);
+    int setRegistration(int id, bool renew);
+    int deleteAccount(int id, int goaway); // goaway 1: un-REGISTER with "QBackground: 1"
+    int goAwayAccount(int id);
+    int clearAccount(int id); // drops the account without sending anything
+    int accountInfo(int id, AccountInfo& info) const;
+    bool isAccountValid(int id) const;
+    int accountCount() const;
+    Account* account() const { return account_.get(); }
+    // On requests: "User-Agent" and "QUser-Agent" when user_agent is set, then `data`.
+    int applyMessageData(SipMessage& request, const MessageData* data) const;
+
 private:
     explicit UserAgent(const Clock& clock);
     QList<Step> builtInSteps();
@@ -108,6 +126,7 @@ private:
     void runDestroySteps();
 
     static std::unique_ptr<UserAgent>& shared();
+    static Step accountStep();
 
     std::unique_ptr<Clock> ownedClock_;
     const Clock& clock_;
@@ -118,6 +137,7 @@ private:
     bool started_ = false;
     std::unique_ptr<Endpoint> endpoint_;
     std::unique_ptr<OptionsResponder> options_;
+    std::unique_ptr<Account> account_;
     std::unique_ptr<MediaSubsystem> media_;
     std::vector<std::thread> workers_;
     std::atomic<bool> stopWorkers_{false};

@@ -3,7 +3,7 @@
 
 #include "Platform/Foundation/Shared.h"
 #include "support/NotificationSpy.h"
-#include "support/session/FakeVoIPEngine.h"
+#include "support/session/RecordingVoIPEngine.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -16,7 +16,7 @@ using Event = std::function<void(VoIPDelegate&)>;
 
 class VoIPEventHandlerTest : public ::testing::Test {
 protected:
-    FakeVoIPEngine engine_;
+    RecordingVoIPEngine engine_;
     platform::ScopedShared<VoIPEngine> scope_{engine_};
     platform::NotificationCenter center_;
     platform::ScopedShared<platform::NotificationCenter> centerScope_{center_};
@@ -72,7 +72,7 @@ TEST_F(VoIPEventHandlerTest, EventsFromAnEngineThreadArriveLaterOnMainInOrder) {
 }
 
 TEST(VoIPEventHandlerShared, TwoThreadsGetOneInstanceThatIsTheEnginesDelegate) {
-    FakeVoIPEngine engine;
+    RecordingVoIPEngine engine;
     platform::ScopedShared<VoIPEngine> scope(engine);
     VoIPEventHandler* seen[2] = {};
     std::thread a([&] { seen[0] = &VoIPEventHandler::sharedInstance(); });

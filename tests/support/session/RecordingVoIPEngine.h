@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A telephony engine that records every command (with its argument and thread) and answers the
-// queries as the test sets them; its delegate can be driven from any thread. Thread-safe.
+// An engine that records every command in one line of text (the call side's endCall too) and
+// reports each to onCommand, for logs that interleave it with other services. Thread-safe.
 #pragma once
 
 #include "VuDOZAD/VoIPDelegate.h"
@@ -10,8 +10,9 @@
 #include <QStringList>
 #include <QThread>
 #include <atomic>
+#include <functional>
 
-class FakeVoIPEngine : public VoIPEngine {
+class RecordingVoIPEngine : public VoIPEngine {
 public:
     void start() override { record("start"); }
     void stop() override { record("stop"); }
@@ -35,6 +36,8 @@ public:
     std::atomic<bool> online{false};
     std::atomic<int> callState{0};
     std::atomic<VoIPDelegate*> delegate{nullptr};
+    // Also told every command, on the commanding thread (set before use).
+    std::function<void(const QString&)> onCommand;
 
 private:
     void record(const QString& command);
