@@ -3,6 +3,7 @@
 
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Font.h"
+#include "Platform/UI/ImageView.h"
 #include "Platform/UI/TextField.h"
 
 #include <QPainter>
@@ -34,9 +35,8 @@ SearchBar::SearchBar(const QRectF& frame, QWidget* parent) : View(frame, parent)
     field_->setBackgroundColor(Qt::white);
     field_->setCornerRadius(fieldRadius_);
     field_->setFont(systemFont(14));
-    auto* spacer = new View(QRectF(0, 0, 28, 28));
-    spacer->setUserInteractionEnabled(false);
-    field_->setLeftView(spacer);
+    icon_ = new ImageView(QRectF(0, 0, 28, 28));
+    field_->setLeftView(icon_);
     fieldDelegate_ = std::make_unique<FieldDelegate>(this);
     field_->setDelegate(fieldDelegate_.get(), this);
     connect(field_, &TextField::editingChanged, this, [this] { emit textChanged(text()); });
@@ -79,6 +79,10 @@ void SearchBar::setBackgroundImage(const QPixmap& image) {
 void SearchBar::setFieldCornerRadius(double radius) {
     fieldRadius_ = radius;
     field_->setCornerRadius(radius);
+}
+
+void SearchBar::setSearchIcon(const QPixmap& icon) {
+    icon_->setImage(icon);
 }
 
 void SearchBar::setBarButtonTitleColor(const QColor& color) {

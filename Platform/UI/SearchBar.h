@@ -8,6 +8,7 @@
 namespace ui {
 
 class Button;
+class ImageView;
 class TextField;
 
 class SearchBar : public View {
@@ -22,6 +23,7 @@ public:
     void setPlaceholderColor(const QColor& color);
     void setBackgroundImage(const QPixmap& image);
     void setFieldCornerRadius(double radius);
+    void setSearchIcon(const QPixmap& icon); // at the left of the field
     void setBarButtonTitleColor(const QColor& color);
     bool showsCancelButton() const { return showsCancel_; }
     void setShowsCancelButton(bool shows, bool animated = false);
@@ -47,6 +49,7 @@ private:
     TextField* field_ = nullptr;
     Button* cancel_ = nullptr;
     QPixmap background_;
+    ImageView* icon_ = nullptr;
     bool showsCancel_ = false;
     double fieldRadius_ = 5;
     std::unique_ptr<FieldDelegate> fieldDelegate_;

@@ -5,7 +5,9 @@
 #include "Platform/Foundation/Shared.h"
 #include "Platform/UI/UiLog.h"
 
+#include <QAudioOutput>
 #include <QFile>
+#include <QMediaPlayer>
 #include <QSoundEffect>
 #include <QUrl>
 #include <list>
@@ -66,8 +68,26 @@ void EffectSoundPlayer::playSystemSound(const QString& requested) {
     cache.back().second->play();
 }
 
-void EffectSoundPlayer::playFile(const QString& name) {
-    impl_->file = makeEffect(name);
+// Short sounds play as PCM WAV (the media framework's player is not dependable on machines
+// without its plug-ins): a WAV rendition beside the named file is preferred.
+bool EffectSoundPlayer::playFile(const QString& name, const QString& type) {
+    const platform::Bundle& bundle = platform::Bundle::main();
+    QString path = bundle.pathForResource(name, QStringLiteral("wav"));
+    if (path.isEmpty() && type.compare(QLatin1String("wav"), Qt::CaseInsensitive) != 0 &&
+        !bundle.pathForResource(name, type).isEmpty())
+        qCWarning(lcUI) << "sound file" << name + '.' + type << "has no WAV rendition";
+    if (path.isEmpty()) {
+        qCWarning(lcUI) << "no sound file" << name;
+        return false;
+    }
+    impl_->file = std::make_unique<QSoundEffect>();
+    impl_->file->setSource(path.startsWith(':') ? QUrl(QStringLiteral("qrc") + path)
+                                                : QUrl::fromLocalFile(path));
+    impl_->file->play();
+    return true;
+}
+
+void EffectSoundPlayer::replayLastFile() {
     if (impl_->file)
         impl_->file->play();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Platform/UI/TableView.h"
 
+#include "Platform/Foundation/Clock.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Label.h"
@@ -22,6 +23,7 @@ constexpr double kIndexLetterHeight = 15;
 constexpr double kIndexWidth = 15;
 constexpr double kDeleteWidth = 82;
 constexpr double kDragStart = 8;
+constexpr double kGlideMs = 300;
 const char* const kSupplementaryId = "ui_reuseIdentifier";
 const char* const kSectionProperty = "ui_section";
 } // namespace
@@ -85,6 +87,7 @@ TableView::TableView(const QRectF& frame, Style style, QWidget* parent)
 }
 
 TableView::~TableView() {
+    stopGlide();
     qApp->removeEventFilter(this);
     QScroller::scroller(this)->stop();
 }
@@ -204,8 +207,31 @@ void TableView::setContentInset(const EdgeInsets& insets) {
     setOffsetInternal(std::clamp(offset_, minOffset(), maxOffset()));
 }
 
-void TableView::setContentOffset(const QPointF& offset, bool) {
-    setOffsetInternal(offset.y());
+void TableView::setContentOffset(const QPointF& offset, bool animated) {
+    stopGlide();
+    if (!animated || offset.y() == offset_) {
+        setOffsetInternal(offset.y());
+        return;
+    }
+    const double from = offset_, to = offset.y();
+    const qint64 start = platform::Clock::shared().monotonicMs();
+    glide_ = platform::Scheduler::shared().every(16, this, [this, from, to, start] {
+        const double t =
+            std::min(1.0, double(platform::Clock::shared().monotonicMs() - start) / kGlideMs);
+        const double eased = 1 - (1 - t) * (1 - t);
+        setOffsetInternal(from + (to - from) * eased);
+        if (t >= 1.0) {
+            stopGlide();
+            if (auto* d = delegate_.get())
+                d->didEndScrollingAnimation(this);
+        }
+    });
+}
+
+void TableView::stopGlide() {
+    if (glide_)
+        platform::Scheduler::shared().cancel(glide_);
+    glide_ = 0;
 }
 
 void TableView::setOffsetInternal(double offset) {
@@ -739,6 +765,7 @@ bool TableView::eventFilter(QObject* watched, QEvent* event) {
             drag_ = Drag::None;
             return true;
         }
+        stopGlide();
         drag_ = Drag::Pending;
         pressAt_ = at;
         pressed_ = widget;

@@ -5,6 +5,7 @@
 // Main thread only.
 #pragma once
 
+#include "Platform/Foundation/Scheduler.h"
 #include "Platform/UI/DelegatePointer.h"
 #include "Platform/UI/Geometry.h"
 #include "Platform/UI/IndexPath.h"
@@ -60,6 +61,7 @@ public:
     void scrollToSection(int section);
 
     QPointF contentOffset() const { return QPointF(0, offset_); }
+    // Animated: a 0.3 s glide on the Scheduler, then didEndScrollingAnimation.
     void setContentOffset(const QPointF& offset, bool animated = false);
     EdgeInsets contentInset() const { return inset_; }
     void setContentInset(const EdgeInsets& insets);
@@ -121,6 +123,7 @@ private:
     View* makeSupplementary(int section, bool header);
     void placeSupplementary(std::map<int, View*>& shown, bool header, double top, double bottom);
     void setOffsetInternal(double offset);
+    void stopGlide();
     double minOffset() const;
     double maxOffset() const;
     void handleTap(TableViewCell* cell);
@@ -155,6 +158,7 @@ private:
     std::optional<IndexPath> selected_;
     quint64 generation_ = 0;
     bool laying_ = false;
+    platform::Scheduler::Handle glide_ = 0;
 
     // Dragging.
     enum class Drag { None, Pending, Vertical, Swipe };

@@ -31,6 +31,7 @@ public:
     virtual void willEndDragging(TableView*, const QPointF& /*velocity*/) {}
     virtual void didEndDragging(TableView*, bool /*decelerate*/) {}
     virtual void didEndDecelerating(TableView*) {}
+    virtual void didEndScrollingAnimation(TableView*) {}
 };
 
 } // namespace ui

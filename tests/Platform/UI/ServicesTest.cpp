@@ -147,6 +147,9 @@ TEST(SoundPlayerTest, KeepsAtMostTwelveSoundsMostRecentLast) {
         EXPECT_FALSE(cached.contains("key0"));
         EXPECT_FALSE(cached.contains("key1"));
         EXPECT_EQ(cached.back(), "key5"); // played again, by its file name: the most recent
+        EXPECT_TRUE(player.playFile("Sounds/key1", "wav"));
+        EXPECT_FALSE(player.playFile("lose_clip", "mp3"));
+        player.replayLastFile();
     }
     platform::Bundle::main().setResourceDirsForTesting({});
 }

@@ -133,6 +133,19 @@ TEST_F(TableViewTest, MouseDragScrollsThroughTheScroller) {
     EXPECT_EQ(rows.log.filter("select").size(), 0);
 }
 
+TEST_F(TableViewTest, AnimatedScrollGlidesToTheRow) {
+    table->scrollToRow(IndexPath{1, 0}, TableView::ScrollPosition::Top, true);
+    EXPECT_EQ(table->contentOffset().y(), 0);
+    harness.advance(150);
+    const double half = table->contentOffset().y();
+    const double target = table->rectForRow(IndexPath{1, 0}).top();
+    EXPECT_GT(half, 0);
+    EXPECT_LT(half, target);
+    harness.advance(200);
+    EXPECT_EQ(table->contentOffset().y(), target);
+    EXPECT_EQ(table->visibleIndexPaths().front(), (IndexPath{1, 0}));
+}
+
 TEST_F(TableViewTest, TapSelectsAndReloadInsideTheDelegateIsSafe) {
     rows.onSelect = [&] { table->reloadData(); };
     tap(table->cellForRow(IndexPath{0, 2}));

@@ -47,7 +47,12 @@ public:
 class RecordingSoundPlayer : public ui::SoundPlayer {
 public:
     void playSystemSound(const QString& name) override { played << "system " + name; }
-    void playFile(const QString& name) override { played << "file " + name; }
+    bool playFile(const QString& name, const QString& type) override {
+        played << "file " + name + '.' + type;
+        return fileExists;
+    }
+    void replayLastFile() override { played << "replay"; }
+    bool fileExists = true;
     QStringList played;
 };
 

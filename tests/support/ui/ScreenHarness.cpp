@@ -12,6 +12,7 @@ struct ScreenHarness::Fakes {
     RecordingDevice device;
     InlineRunner runner;
     FakeAppServices app;
+    FakeAudioSession audio;
     platform::ScopedShared<platform::Analytics> analyticsScope{analytics};
     platform::ScopedShared<ui::UrlOpener> urlScope{urlOpener};
     platform::ScopedShared<ui::MessageComposer> composerScope{composer};
@@ -19,6 +20,7 @@ struct ScreenHarness::Fakes {
     platform::ScopedShared<ui::Device> deviceScope{device};
     platform::ScopedShared<ui::BackgroundRunner> runnerScope{runner};
     platform::ScopedShared<AppServices> appScope{app};
+    platform::ScopedShared<platform::AudioSession> audioScope{audio};
 };
 
 FakeAnalytics& ScreenHarness::analytics() {

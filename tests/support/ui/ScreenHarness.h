@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An offscreen phone window for screen tests: fake scheduler and clock, temporary settings,
-// a fresh notification centre and the recording fakes of the screen-facing services, all
-// installed while the harness lives. Main thread only.
+// a fresh notification centre, the audio session fake and the recording fakes of the
+// screen-facing services, all installed while the harness lives. Main thread only.
 #pragma once
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Shared.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/Window.h"
+#include "support/FakeAudioSession.h"
 #include "support/FakeClock.h"
 #include "support/FakeScheduler.h"
 #include "support/TempUserDefaults.h"
@@ -35,6 +36,7 @@ public:
     RecordingSoundPlayer& sounds();
     RecordingDevice& device();
     FakeAppServices& app();
+    FakeAudioSession& audioSession();
 
     // Moves fake time by `ms` (running due timers and animations), then delivers posted events.
     void advance(qint64 ms);
