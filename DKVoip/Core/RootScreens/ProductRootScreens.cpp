@@ -2,6 +2,7 @@
 #include "DKVoip/Core/RootScreens/ProductRootScreens.h"
 
 #include "DKVoip/Core/Common/BaseViewController.h"
+#include "DKVoip/Core/Settings/SettingViewController.h"
 
 namespace {
 
@@ -33,5 +34,5 @@ std::unique_ptr<ui::ViewController> ProductRootScreens::makeLatestCallViewContro
 }
 
 std::unique_ptr<ui::ViewController> ProductRootScreens::makeSettingViewController() {
-    return std::make_unique<BaseViewController>();
+    return std::make_unique<SettingViewController>();
 }
