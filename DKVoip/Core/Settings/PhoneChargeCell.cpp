@@ -22,6 +22,7 @@ PhoneChargeCell::PhoneChargeCell(const QString& reuseIdentifier)
     title_->setBackgroundColor(Qt::transparent);
     title_->setFont(ui::systemFont(15));
     title_->setTextColor(Util::colorWithHexString(QStringLiteral("#333333")));
+    title_->setAdjustsFontSizeToFitWidth(true); // the longest title is wider than 120 points
     chargeImgeV_ = new ui::ImageView(QRectF(0, 15, 68, 30), content);
     arrow_ = new ui::ImageView(ui::Images::named(QStringLiteral("arrow_nomal.png")), content);
 }

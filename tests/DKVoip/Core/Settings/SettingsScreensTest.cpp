@@ -6,6 +6,7 @@
 #include "DKNetLibrary/Network/NetTestEnvironment.h"
 #include "DKVoip/Core/LoginRegister/ActivityButton.h"
 #include "DKVoip/Core/LoginRegister/ForgetPWViewController.h"
+#include "DKVoip/Core/RootScreens/ProductRootScreens.h"
 #include "DKVoip/Core/Settings/AboutZLViewController.h"
 #include "DKVoip/Core/Settings/PhoneRateViewController.h"
 #include "DKVoip/Core/Settings/SettingViewController.h"
@@ -55,6 +56,12 @@ TEST_F(SettingsTab, RowsFollowTheSwitchAtLoadOnly) {
         EXPECT_FALSE(settings->hidesBottomBarWhenPushed());
         EXPECT_TRUE(nav()->hidesBottomBar());
     }
+}
+
+TEST_F(SettingsTab, TheHomeTabMakerGivesTheSettingsScreen) {
+    ProductRootScreens makers;
+    const std::unique_ptr<ui::ViewController> tab = makers.makeSettingViewController();
+    EXPECT_NE(qobject_cast<SettingViewController*>(tab.get()), nullptr);
 }
 
 TEST_F(SettingsTab, FirstRowDoesNothingAndTheHubOpensWithTheSwitch) {
