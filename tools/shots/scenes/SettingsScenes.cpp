@@ -2,6 +2,7 @@
 // The settings tab and what it leads to: settings with the switch on and off, the about page
 // and its dialogs, the earn-minutes hub, the SMS invitation picker and the family-app page.
 #include "../SceneRegistry.h"
+#include "DKNetLibrary/Network/NetTestEnvironment.h"
 #include "DKVoip/Core/Settings/AboutZLViewController.h"
 #include "DKVoip/Core/Settings/DownLoadSmvViewController.h"
 #include "DKVoip/Core/Settings/PhoneRateViewController.h"
@@ -9,8 +10,6 @@
 #include "DKVoip/Core/Settings/SettingViewController.h"
 #include "DKVoip/Public/AddressBook/ContactManager.h"
 #include "DKVoip/Public/VoIPTools/UConfig.h"
-#include "Platform/Foundation/Deployment.h"
-#include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/Shared.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/NavigationController.h"
@@ -23,8 +22,6 @@
 #include "support/ui/Touch.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
@@ -160,13 +157,9 @@ const SceneRegistration smsNoSms("sms.no_sms_alert", [](ScreenHarness& h) {
 
 const SceneRegistration family("family_page", [](ScreenHarness& h) {
     static std::unique_ptr<StandInServer> web = StandInServer::makerWeb();
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("deployment.plist"));
-    platform::PropertyList::writeFile(
-        path, QVariantMap{{QStringLiteral("AppDelegate.familyWebBase"), web->baseUrl()}});
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    static platform::Deployment deployment(path);
-    static const platform::ScopedShared<platform::Deployment> scope(deployment);
+    // Its own deployment (the family page's host) and request queue for the rest of the run.
+    static NetTestEnvironment env({},
+                                  {{QStringLiteral("AppDelegate.familyWebBase"), web->baseUrl()}});
     auto* page = pushed(h, std::make_unique<DownLoadSmvViewController>());
     if (!QTest::qWaitFor([page] { return !page->webView()->isLoading(); }, 5000))
         std::fprintf(stderr, "family_page: the page did not load\n");
