@@ -152,19 +152,25 @@ TEST_F(SmsPicker, ComposerOutcomesCreditOnlyASentMessageAndAlwaysClose) {
     }
 }
 
-TEST_F(SmsPicker, WithoutTextMessagingTheDeviceSaysSoAndThePickerStays) {
-    harness.messageComposer().canSend = false;
+TEST_F(SmsPicker, TheDesktopComposerSaysTheDeviceCannotTextAndThePickerStays) {
+    ui::DesktopMessageComposer desktop;
+    const platform::ScopedShared<ui::MessageComposer> scope(desktop);
+    setPeople({person(1, "Ann", {"13900000001"})});
     SMSViewController* picker = openPicker();
-    ASSERT_TRUE(tapButtonTitled("短信邀请"));
+    picker->contactView()->tapRow({0, 0});
+    ASSERT_TRUE(tapButtonTitled("短信邀请(1)"));
     EXPECT_EQ(topAlertText(), "|设备不支持短信功能|确定");
-    EXPECT_EQ(harness.messageComposer().presented, 0);
     ASSERT_TRUE(tapAlertButton("确定"));
+    harness.advance(1000);
     harness.settle();
     EXPECT_EQ(top(), picker);
-    // The desktop's own composer cannot send text either.
-    ui::DesktopMessageComposer desktop;
-    EXPECT_TRUE(desktop.isAvailable());
-    EXPECT_FALSE(desktop.canSendText());
+    EXPECT_EQ(picker->selectArray(), QStringList{"13900000001"});
+    // No composer at all: the button does nothing.
+    harness.messageComposer().available = false;
+    const platform::ScopedShared<ui::MessageComposer> none(harness.messageComposer());
+    ASSERT_TRUE(tapButtonTitled("短信邀请(1)"));
+    EXPECT_EQ(topAlertText(), "");
+    EXPECT_EQ(harness.messageComposer().presented, 0);
 }
 
 } // namespace
