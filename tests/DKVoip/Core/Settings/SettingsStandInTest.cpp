@@ -10,7 +10,9 @@
 #include "DKVoip/Core/Settings/PhoneChargeCell.h"
 #include "DKVoip/Core/Settings/PhoneRateViewController.h"
 #include "DKVoip/Core/Settings/SMSViewController.h"
+#include "DKVoip/Core/Settings/SettingViewController.h"
 #include "DKVoip/Public/VoIPTools/UConfig.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Images.h"
 #include "Platform/UI/NavigationController.h"
@@ -112,18 +114,25 @@ TEST_F(SettingsStandIn, SentInvitationEarnsTheSmsCreditAndItsBadge) {
     harness.messageComposer().result = ui::MessageComposer::Result::Sent;
     NotificationSpy credited("PhoneRateNofication");
 
-    PhoneRateViewController* hub = show(std::make_unique<PhoneRateViewController>());
+    // Settings (switch on) -> "赚时长" -> "短信分享" -> "全选" -> "短信邀请(2)", sent.
+    platform::UserDefaults::shared().setValue("kIsShowUserPay", true);
+    SettingViewController* settings = show(std::make_unique<SettingViewController>());
+    settings->tableView()->tapRow({0, 1});
+    harness.settle();
+    auto* hub = qobject_cast<PhoneRateViewController*>(top());
+    ASSERT_NE(hub, nullptr);
     hub->listView()->tapRow({0, 4});
     harness.settle();
     harness.advance(100);
     ASSERT_TRUE(tapButtonTitled("全选"));
     ASSERT_TRUE(tapButtonTitled("短信邀请(2)"));
+    EXPECT_EQ(harness.messageComposer().recipients, (QStringList{"13900000001", "13900000002"}));
     ASSERT_TRUE(reward->waitForRequests(1));
     ASSERT_TRUE(waitForQueueIdle(env->net()));
     ASSERT_EQ(credited.count(), 1);
     EXPECT_EQ(reward->requests().size(), 1);
+    EXPECT_NE(qobject_cast<SMSViewController*>(top()), nullptr);
     harness.advance(500);
-    harness.settle();
     EXPECT_EQ(top(), hub);
     auto* cell = qobject_cast<PhoneChargeCell*>(hub->listView()->cellForRow({0, 4}));
     ASSERT_NE(cell, nullptr);
