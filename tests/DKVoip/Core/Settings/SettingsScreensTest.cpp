@@ -214,6 +214,20 @@ TEST_F(AboutCheck, UpdateButtonsOpenTheAddressOrTheStorePage) {
     EXPECT_FALSE(ui::UrlOpener::isOpenable(QUrl("javascript:alert(1)")));
 }
 
+TEST_F(AboutCheck, RemovedRequestOnlyRestoresTheButton) {
+    env = std::make_unique<NetTestEnvironment>(
+        QVariantMap{}, QVariantMap{{"AppDelegate.configBase", base("late")}});
+    AboutZLViewController* about = show(std::make_unique<AboutZLViewController>());
+    about->checkVer();
+    harness.advance(1000);
+    ASSERT_TRUE(stub.waitForHits("/late" + kDocument, 1));
+    EXPECT_TRUE(about->verCheckButton()->isBusy());
+    env->net().removeRequestWithConnect(AboutZLViewController::kConnectID, about);
+    EXPECT_TRUE(waitForQueueIdle(env->net()));
+    EXPECT_FALSE(about->verCheckButton()->isBusy());
+    EXPECT_EQ(topAlertText(), "");
+}
+
 TEST_F(AboutCheck, ReplyAfterThePageIsGoneReachesNobody) {
     env = std::make_unique<NetTestEnvironment>(
         QVariantMap{}, QVariantMap{{"AppDelegate.configBase", base("late")}});
