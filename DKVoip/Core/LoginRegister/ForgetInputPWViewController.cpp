@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DKVoip/Core/LoginRegister/ForgetInputPWViewController.h"
 
+#include "DKVoip/Core/LoginRegister/AccountPageChrome.h"
 #include "DKVoip/Core/LoginRegister/NavigationTitle.h"
 #include "DKVoip/Core/LoginRegister/NewPasswordForm.h"
+#include "DKVoip/Core/LoginRegister/StoredAccount.h"
 #include "DKVoip/Public/AppServices/AppServices.h"
 #include "DKVoip/Public/Popups/AlertViewBlock.h"
 #include "DKVoip/Public/VoIPTools/UConfig.h"
@@ -85,11 +87,7 @@ void ForgetInputPWViewController::DoneButtonTouchInsede() {
         form_->doneButton->stopAcivity();
         AppServices* app = uApp();
         if (info && info->resultCode() == 1) {
-            UConfig::setUID(info->strUID());
-            UConfig::setUNumber(info->strNumber());
-            UConfig::setPNumber(info->strPhone());
-            UConfig::setPassword(password);
-            UConfig::saveZLUser();
+            StoredAccount::save(*info, password);
             if (app) {
                 app->logout();
                 app->login();
@@ -131,7 +129,5 @@ void ForgetInputPWViewController::releaseKeyBoard() {
 }
 
 void ForgetInputPWViewController::clearSubviews() {
-    const auto children = view()->findChildren<ui::View*>(QString(), Qt::FindDirectChildrenOnly);
-    for (ui::View* child : children)
-        child->removeFromSuperview();
+    AccountPageChrome::clearSubviews(view());
 }

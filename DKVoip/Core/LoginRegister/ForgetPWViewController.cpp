@@ -67,20 +67,8 @@ void ForgetPWViewController::endEditing() {
 }
 
 void ForgetPWViewController::getVerifyCode() {
-    endEditing();
-    form_->showHint(QString());
-    const QString phone = form_->phoneTF->text();
-    if (Util::isEmpty(phone)) {
-        form_->hintAndShake(QStringLiteral("手机号不能为空，请重新输入"));
-        return;
-    }
-    if (phone.size() != 11) {
-        form_->hintAndShake(QStringLiteral("请输入11位手机号"));
-        return;
-    }
-    form_->confirmAndRequest(
-        phone, [](const QString& p) { return AccountService::shared().getOtherCode(p); },
-        [this](int result) { switchTheReturnValue(result); });
+    form_->getVerifyCode([](const QString& p) { return AccountService::shared().getOtherCode(p); },
+                         [this](int result) { switchTheReturnValue(result); });
 }
 
 void ForgetPWViewController::switchTheReturnValue(int result) {

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DKVoip/Core/LoginRegister/LoginViewController.h"
 
-#include "DKVoip/Core/LoginRegister/ActivityButton.h"
+#include "DKVoip/Core/LoginRegister/AccountPageChrome.h"
 #include "DKVoip/Core/LoginRegister/ForgetPWViewController.h"
 #include "DKVoip/Core/LoginRegister/LoginRegisterImages.h"
 #include "DKVoip/Core/LoginRegister/RegisterViewController.h"
+#include "DKVoip/Core/LoginRegister/StoredAccount.h"
 #include "DKVoip/Public/AppServices/AppServices.h"
 #include "DKVoip/Public/Hints/HintMessageView.h"
 #include "DKVoip/Public/PubAnimation/PubAnimation.h"
@@ -36,7 +37,7 @@ const QRectF kHintBand(0, 310, 320, 30);
 
 } // namespace
 
-LoginViewController::LoginViewController(QObject* parent) : ui::ViewController(parent) {}
+LoginViewController::LoginViewController(QObject* parent) : LoginScreen(parent) {}
 
 LoginViewController::~LoginViewController() {
     observeEvents(false);
@@ -77,17 +78,11 @@ void LoginViewController::buildLayout() {
     const QSizeF screen = ui::screenSize();
     loginView_ = new ui::View(QRectF(QPointF(0, 0), screen), view());
     ui::View* v = loginView_;
-    loginBGImageView_ = new ui::ImageView(QRectF(QPointF(0, 0), screen), v);
-    loginBGImageView_->setImage(LoginRegisterImages::background());
-    backButton_ = new ui::Button(QRectF(10, 25, 33, 33), v);
-    backButton_->setImage(ui::Images::named(QStringLiteral("back_up")));
-    backButton_->setImage(ui::Images::named(QStringLiteral("back_press.png")),
-                          ui::Button::Highlighted);
+    loginBGImageView_ = AccountPageChrome::background(v);
+    backButton_ = AccountPageChrome::backButton(v);
     connect(backButton_, &ui::Button::touchUpInside, this, &LoginViewController::back);
-    loginImageView_ = new ui::ImageView(QRectF(110, 30, 100, 94), v);
-    loginImageView_->setImage(LoginRegisterImages::logo());
-    fieldBackView_ = new ui::View(QRectF(15, 140, 290, 90), v);
-    fieldBackView_->setBackgroundColor(Qt::white);
+    loginImageView_ = AccountPageChrome::logo(v, QRectF(110, 30, 100, 94));
+    fieldBackView_ = AccountPageChrome::fieldBox(v, QRectF(15, 140, 290, 90));
     phoneTextField_ = new ui::TextField(QRectF(25, 140, 270, 44), v);
     phoneTextField_->setPlaceholder(QStringLiteral("请输入手机号"));
     phoneTextField_->setKeyboardType(ui::TextField::KeyboardType::NumberPad);
@@ -112,13 +107,13 @@ void LoginViewController::buildLayout() {
 }
 
 void LoginViewController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
+    LoginScreen::viewWillAppear(animated);
     observeEvents(true);
 }
 
 void LoginViewController::viewWillDisappear(bool animated) {
     observeEvents(false);
-    ui::ViewController::viewWillDisappear(animated);
+    LoginScreen::viewWillDisappear(animated);
 }
 
 void LoginViewController::observeEvents(bool on) {
@@ -201,11 +196,7 @@ void LoginViewController::loginButtonTouchInsede() {
     const std::optional<UserInfoResult> result =
         AccountService::shared().getUserInfo(phoneTextField_->text(), password);
     if (result && result->resultCode() == 1) {
-        UConfig::setUID(result->strUID());
-        UConfig::setUNumber(result->strNumber());
-        UConfig::setPNumber(result->strPhone());
-        UConfig::setPassword(password);
-        UConfig::saveZLUser();
+        StoredAccount::save(*result, password);
         if (UConfig::hasUserInfo())
             VoIPEngine::shared().login(UConfig::getUNumber(), UConfig::getPassword());
         return; // busy until the engine answers
@@ -267,9 +258,7 @@ void LoginViewController::stopAcivity() {
 }
 
 void LoginViewController::clearSubviews() {
-    const auto children = view()->findChildren<ui::View*>(QString(), Qt::FindDirectChildrenOnly);
-    for (ui::View* child : children)
-        child->removeFromSuperview();
+    AccountPageChrome::clearSubviews(view());
 }
 
 bool LoginViewController::shouldChange(ui::TextField*, int start, int, const QString&) {

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "DKVoip/Core/LoginRegister/ActivityButton.h"
+#include "DKVoip/RootScreens.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/TextField.h"
-#include "Platform/UI/ViewController.h"
 
 #include <QPointer>
 #include <memory>
@@ -20,7 +20,7 @@ class View;
 class ForgetPWViewController;
 class RegisterViewController;
 
-class LoginViewController : public ui::ViewController, public ui::TextFieldDelegate {
+class LoginViewController : public LoginScreen, public ui::TextFieldDelegate {
     Q_OBJECT
 public:
     explicit LoginViewController(QObject* parent = nullptr);
@@ -33,7 +33,7 @@ public:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
-    void showSubView(int index); // 0 password view, 1 reset step 1, other SMS-code login
+    void showSubView(int index) override; // 0 password view, 1 reset step 1, other SMS login
     void login();
     void loginButtonTouchInsede();
     void onVoIPEvent(const platform::Notification& notification);

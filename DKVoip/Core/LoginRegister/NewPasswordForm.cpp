@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DKVoip/Core/LoginRegister/NewPasswordForm.h"
 
-#include "DKVoip/Core/LoginRegister/LoginRegisterImages.h"
+#include "DKVoip/Core/LoginRegister/AccountPageChrome.h"
 #include "DKVoip/Public/Hints/HintMessageView.h"
 #include "DKVoip/Public/PubAnimation/PubAnimation.h"
 #include "Platform/UI/Font.h"
@@ -27,22 +27,11 @@ NewPasswordForm::NewPasswordForm(ui::View* parent, const QString& title, QObject
     : QObject(owner), parent_(parent) {
     const QSizeF screen = ui::screenSize();
     backgroundView = new ui::View(QRectF(QPointF(0, 0), screen), parent);
-    loginBGImageView = new ui::ImageView(QRectF(QPointF(0, 0), screen), parent);
-    loginBGImageView->setImage(LoginRegisterImages::background());
-    backButton = new ui::Button(QRectF(10, 25, 33, 33), parent);
-    backButton->setImage(ui::Images::named(QStringLiteral("back_up")));
-    backButton->setImage(ui::Images::named(QStringLiteral("back_press.png")),
-                         ui::Button::Highlighted);
-    titleLabel = new ui::Label(QRectF(60, 25, 200, 33), parent);
-    titleLabel->setText(title);
-    titleLabel->setTextColor(Qt::white);
-    titleLabel->setFont(ui::boldSystemFont(18));
-    titleLabel->setTextAlignment(Qt::AlignHCenter);
-    loginImageView = new ui::ImageView(QRectF(122, 70, 76, 72), parent);
-    loginImageView->setImage(LoginRegisterImages::logo());
-    fieldBgView = new ui::View(QRectF(15, 165, 290, 44), parent);
-    fieldBgView->setBackgroundColor(Qt::white);
-    fieldBgView->setCornerRadius(5);
+    loginBGImageView = AccountPageChrome::background(parent);
+    backButton = AccountPageChrome::backButton(parent);
+    titleLabel = AccountPageChrome::title(parent, title);
+    loginImageView = AccountPageChrome::logo(parent, QRectF(122, 70, 76, 72));
+    fieldBgView = AccountPageChrome::fieldBox(parent, QRectF(15, 165, 290, 44));
     passwordTextField = new ui::TextField(QRectF(25, 165, 220, 44), parent);
     passwordTextField->setPlaceholder(QStringLiteral("请输入6-16位密码"));
     passwordTextField->setFont(ui::systemFont(15));

@@ -2,9 +2,9 @@
 #include "DKVoip/Core/LoginRegister/RegisterInputPWViewController.h"
 
 #include "DKVoip/Core/LoginRegister/NewPasswordForm.h"
+#include "DKVoip/Core/LoginRegister/StoredAccount.h"
 #include "DKVoip/Public/AppServices/AppServices.h"
 #include "DKVoip/Public/Popups/AlertViewBlock.h"
-#include "DKVoip/Public/VoIPTools/UConfig.h"
 #include "DKVoip/Public/VoIPTools/VoIPHTTPCode.h"
 #include "Platform/Analytics/Analytics.h"
 #include "Platform/Foundation/Scheduler.h"
@@ -44,11 +44,7 @@ void RegisterInputPWViewController::done() {
 
 void RegisterInputPWViewController::storeAndEnter(const UserInfoResult& result,
                                                   const QString& password) {
-    UConfig::setPassword(password);
-    UConfig::setUNumber(result.strNumber());
-    UConfig::setPNumber(result.strPhone());
-    UConfig::setUID(result.strUID());
-    UConfig::saveZLUser();
+    StoredAccount::save(result, password);
     if (AppServices* app = uApp()) {
         app->login();
         app->showHome();

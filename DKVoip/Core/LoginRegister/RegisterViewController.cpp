@@ -4,9 +4,9 @@
 #include "DKVoip/Core/LoginRegister/AgreementViewController.h"
 #include "DKVoip/Core/LoginRegister/LoginViewController.h"
 #include "DKVoip/Core/LoginRegister/SmsCodeForm.h"
+#include "DKVoip/Core/LoginRegister/StoredAccount.h"
 #include "DKVoip/Public/AppServices/AppServices.h"
 #include "DKVoip/Public/Popups/AlertViewBlock.h"
-#include "DKVoip/Public/VoIPTools/UConfig.h"
 #include "DKVoip/Public/VoIPTools/Util.h"
 #include "DKVoip/Public/VoIPTools/VoIPHTTPCode.h"
 #include "Platform/Analytics/Analytics.h"
@@ -110,19 +110,8 @@ void RegisterViewController::endEditing() {
 
 void RegisterViewController::getVerifyCode() {
     platform::Analytics::shared().event(QStringLiteral("Register"), QStringLiteral("getCode"));
-    endEditing();
-    form_->showHint(QString());
-    const QString phone = form_->phoneTF->text();
-    if (Util::isEmpty(phone)) {
-        form_->hintAndShake(QStringLiteral("手机号不能为空，请重新输入"));
-        return;
-    }
-    if (phone.size() != 11) {
-        form_->hintAndShake(QStringLiteral("请输入11位手机号"));
-        return;
-    }
-    form_->confirmAndRequest(
-        phone, [](const QString& p) { return AccountService::shared().getRegisterCode(p); },
+    form_->getVerifyCode(
+        [](const QString& p) { return AccountService::shared().getRegisterCode(p); },
         [this](int result) { switchTheReturnValue(result); });
 }
 
@@ -196,14 +185,6 @@ QString RegisterViewController::randomPassword() {
     return password;
 }
 
-void RegisterViewController::store(const UserInfoResult& result, const QString& password) {
-    UConfig::setPassword(password);
-    UConfig::setUNumber(result.strNumber());
-    UConfig::setPNumber(result.strPhone());
-    UConfig::setUID(result.strUID());
-    UConfig::saveZLUser();
-}
-
 void RegisterViewController::registerButtonAction() {
     form_->showHint(QString());
     const QString password = randomPassword();
@@ -219,13 +200,13 @@ void RegisterViewController::registerButtonAction() {
         return;
     }
     if (result->isNew())
-        store(*result, password);
+        StoredAccount::save(*result, password);
     const UserInfoResult account = *result;
     alert(QStringLiteral("提示"),
           QStringLiteral("你可以使用手机号+密码进行登录,默认密码为:%1。请及时到设置里面修改密码。")
               .arg(password),
           std::nullopt, {QStringLiteral("确定")}, [account, password](int) {
-              store(account, password);
+              StoredAccount::save(account, password);
               if (AppServices* app = uApp()) {
                   app->login();
                   app->showHome();

@@ -13,7 +13,6 @@ class Button;
 class Label;
 } // namespace ui
 class SmsCodeForm;
-class UserInfoResult;
 
 class RegisterViewController : public ui::ViewController {
     Q_OBJECT
@@ -50,7 +49,6 @@ public:
 
 private:
     void buildLayout();
-    static void store(const UserInfoResult& result, const QString& password);
 
     SmsCodeForm* form_ = nullptr;
     ui::Button* isSelectedButton_ = nullptr;

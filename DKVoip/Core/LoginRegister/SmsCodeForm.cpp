@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DKVoip/Core/LoginRegister/SmsCodeForm.h"
 
-#include "DKVoip/Core/LoginRegister/LoginRegisterImages.h"
+#include "DKVoip/Core/LoginRegister/AccountPageChrome.h"
 #include "DKVoip/Public/Hints/HintMessageView.h"
 #include "DKVoip/Public/Popups/AlertViewBlock.h"
 #include "DKVoip/Public/PubAnimation/PubAnimation.h"
+#include "DKVoip/Public/VoIPTools/Util.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/BackgroundRunner.h"
 #include "Platform/UI/Font.h"
@@ -30,24 +31,11 @@
 SmsCodeForm::SmsCodeForm(ui::View* parent, const QString& title, double nextButtonTop,
                          QObject* owner)
     : QObject(owner), parent_(parent), owner_(owner) {
-    const QSizeF screen = ui::screenSize();
-    loginBGImageView = new ui::ImageView(QRectF(QPointF(0, 0), screen), parent);
-    loginBGImageView->setImage(LoginRegisterImages::background());
-    backButton = new ui::Button(QRectF(10, 25, 33, 33), parent);
-    backButton->setImage(ui::Images::named(QStringLiteral("back_up")));
-    backButton->setImage(ui::Images::named(QStringLiteral("back_press.png")),
-                         ui::Button::Highlighted);
-    titleLabel = new ui::Label(QRectF(60, 25, 200, 33), parent);
-    titleLabel->setText(title);
-    titleLabel->setTextColor(Qt::white);
-    titleLabel->setFont(ui::boldSystemFont(18));
-    titleLabel->setTextAlignment(Qt::AlignHCenter);
-    loginImageView = new ui::ImageView(QRectF(122, 70, 76, 72), parent);
-    loginImageView->setImage(LoginRegisterImages::logo());
-
-    fieldBgView = new ui::View(QRectF(15, 165, 290, 90), parent);
-    fieldBgView->setBackgroundColor(Qt::white);
-    fieldBgView->setCornerRadius(5);
+    loginBGImageView = AccountPageChrome::background(parent);
+    backButton = AccountPageChrome::backButton(parent);
+    titleLabel = AccountPageChrome::title(parent, title);
+    loginImageView = AccountPageChrome::logo(parent, QRectF(122, 70, 76, 72));
+    fieldBgView = AccountPageChrome::fieldBox(parent, QRectF(15, 165, 290, 90));
     phoneTF = new ui::TextField(QRectF(25, 165, 170, 44), parent);
     phoneTF->setPlaceholder(QStringLiteral("请输入手机号"));
     phoneTF->setFont(ui::systemFont(15));
@@ -88,6 +76,22 @@ void SmsCodeForm::shake() {
 void SmsCodeForm::hintAndShake(const QString& text) {
     showHint(text);
     shake();
+}
+
+void SmsCodeForm::getVerifyCode(std::function<int(const QString&)> request,
+                                std::function<void(int)> done) {
+    endEditing();
+    showHint(QString());
+    const QString phone = phoneTF->text();
+    if (Util::isEmpty(phone)) {
+        hintAndShake(QStringLiteral("手机号不能为空，请重新输入"));
+        return;
+    }
+    if (phone.size() != 11) {
+        hintAndShake(QStringLiteral("请输入11位手机号"));
+        return;
+    }
+    confirmAndRequest(phone, std::move(request), std::move(done));
 }
 
 void SmsCodeForm::confirmAndRequest(const QString& phone,

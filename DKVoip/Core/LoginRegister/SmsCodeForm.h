@@ -47,6 +47,9 @@ public:
     // on the main thread while the owner lives, after the code button takes touches again.
     void confirmAndRequest(const QString& phone, std::function<int(const QString&)> request,
                            std::function<void(int)> done);
+    // The code button: ends editing and blanks the hint; an empty phone or one not 11
+    // characters long gets its hint and a shake; any other goes to confirmAndRequest.
+    void getVerifyCode(std::function<int(const QString&)> request, std::function<void(int)> done);
 
 private:
     ui::View* parent_;

@@ -2,27 +2,16 @@
 #include "DKVoip/Core/RootScreens/ProductRootScreens.h"
 
 #include "DKVoip/Core/Common/BaseViewController.h"
+#include "DKVoip/Core/LoginRegister/LoginViewController.h"
+#include "DKVoip/Core/LoginRegister/Login_Register_ViewController.h"
 #include "DKVoip/Core/Settings/SettingViewController.h"
 
-namespace {
-
-// The login screen's place until its own screen is built: it keeps the sub-view asked for.
-class EmptyLoginScreen : public LoginScreen {
-public:
-    void showSubView(int index) override { subView_ = index; }
-
-private:
-    int subView_ = 0;
-};
-
-} // namespace
-
 std::unique_ptr<ui::ViewController> ProductRootScreens::makeLogin_Register_ViewController() {
-    return std::make_unique<BaseViewController>();
+    return std::make_unique<Login_Register_ViewController>();
 }
 
 std::unique_ptr<LoginScreen> ProductRootScreens::makeLoginViewController() {
-    return std::make_unique<EmptyLoginScreen>();
+    return std::make_unique<LoginViewController>();
 }
 
 std::unique_ptr<ui::ViewController> ProductRootScreens::makeContactViewController() {

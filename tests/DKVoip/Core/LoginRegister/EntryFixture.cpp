@@ -67,3 +67,10 @@ QStringList EntryFixture::calls(const QString& command) const {
     }
     return out;
 }
+
+QStringList EntryFixture::engineCommands() const {
+    QStringList out;
+    for (const FakeVoIPEngine::Command& command : engine.commands())
+        out << (command.argument.isEmpty() ? command.name : command.name + ' ' + command.argument);
+    return out;
+}

@@ -7,8 +7,8 @@
 #include "DKVoip/Core/LoginRegister/Login_Register_ViewController.h"
 #include "DKVoip/Core/LoginRegister/RegisterViewController.h"
 #include "Platform/Foundation/Shared.h"
+#include "support/FakeVoIPEngine.h"
 #include "support/account/FakeAccountService.h"
-#include "support/session/FakeVoIPEngine.h"
 #include "support/ui/ScreenHarness.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@ protected:
     static QString hintText(); // the shared hint's text, empty before any
     static UserInfoResult user(int code, bool isNew = false);
     QStringList calls(const QString& command) const; // arguments joined by "|"
+    QStringList engineCommands() const;              // "login 95013000007", ...
 
     ScreenHarness harness;
     FakeAccountService account;

@@ -23,13 +23,18 @@ namespace {
 class Reset : public EntryFixture {
 protected:
     // Step 2 pushed from the settings variant of step 1 on a navigation stack.
-    ForgetInputPWViewController* openStep2FromSettings() {
+    // Step 1 as settings pushes it ("手机号验证"), at the root of a navigation stack.
+    ForgetPWViewController* openSettingsStep1() {
         auto step1 = std::make_unique<ForgetPWViewController>();
         step1->setTitleStr(QStringLiteral("手机号验证"));
         ForgetPWViewController* raw = step1.get();
         harness.window().setRootViewController(
             std::make_unique<BaseNavigationController>(std::move(step1)));
         harness.settle();
+        return raw;
+    }
+    ForgetInputPWViewController* openStep2FromSettings() {
+        ForgetPWViewController* raw = openSettingsStep1();
         account.script("checkOtherCode", 1);
         raw->form()->phoneTF->setText(QStringLiteral("13900000007"));
         raw->form()->verifyCodeTF->setText(QStringLiteral("654321"));
@@ -111,12 +116,7 @@ TEST_F(Reset, StepOneChecksOnlyWhatItSays) {
 }
 
 TEST_F(Reset, SettingsVariantLooksLikeAPushedPage) {
-    auto step1 = std::make_unique<ForgetPWViewController>();
-    step1->setTitleStr(QStringLiteral("手机号验证"));
-    ForgetPWViewController* raw = step1.get();
-    harness.window().setRootViewController(
-        std::make_unique<BaseNavigationController>(std::move(step1)));
-    harness.settle();
+    ForgetPWViewController* raw = openSettingsStep1();
     EXPECT_FALSE(raw->tipLabel()->isHidden());
     EXPECT_TRUE(raw->form()->backButton->isHidden());
     auto* title = qobject_cast<ui::Label*>(raw->navigationItem().titleView.data());

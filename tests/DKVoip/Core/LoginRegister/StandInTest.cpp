@@ -64,10 +64,9 @@ TEST_F(StandIn, LoginStoresTheAccountAndStartsTheEngine) {
     loginWith(login, AccountStandIn::kPhone, AccountStandIn::kPassword);
     EXPECT_EQ(UConfig::getUNumber(), AccountStandIn::kNumber);
     EXPECT_EQ(UConfig::getUID(), AccountStandIn::kUid);
-    EXPECT_EQ(
-        engine.commands(),
-        QStringList{
-            QStringLiteral("login %1 %2").arg(AccountStandIn::kNumber, AccountStandIn::kPassword)});
+    EXPECT_EQ(UConfig::getPassword(), AccountStandIn::kPassword);
+    EXPECT_EQ(engineCommands(),
+              QStringList{QStringLiteral("login %1").arg(AccountStandIn::kNumber)});
 }
 
 TEST_F(StandIn, RefusalAndTimeOutShowTheirTexts) {
@@ -82,7 +81,7 @@ TEST_F(StandIn, RefusalAndTimeOutShowTheirTexts) {
     loginWith(login, AccountStandIn::kPhone, AccountStandIn::kPassword);
     EXPECT_EQ(hintText(), "请求超时");
     EXPECT_FALSE(UConfig::hasUserInfo());
-    EXPECT_TRUE(engine.commands().isEmpty());
+    EXPECT_TRUE(engineCommands().isEmpty());
 }
 
 TEST_F(StandIn, RegistrationSetsTheShownPassword) {

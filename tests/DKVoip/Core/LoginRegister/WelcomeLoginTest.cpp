@@ -136,7 +136,7 @@ TEST_F(WelcomeLogin, FailedLookUpShowsTheCodeTextAndTouchesNothing) {
         EXPECT_EQ(login->loginButton()->title(), "登录");
         EXPECT_EQ(UConfig::getUNumber(), "95013000099");
         EXPECT_EQ(UConfig::getPassword(), "older1");
-        EXPECT_TRUE(engine.commands().isEmpty());
+        EXPECT_TRUE(engineCommands().isEmpty());
         harness.settle();
     }
 }
@@ -213,7 +213,8 @@ TEST_F(WelcomeLogin, ClickThroughFromWelcomeToHome) {
     tap(login->loginButton());
     harness.advance(1000);
     EXPECT_EQ(calls("getUserInfo"), QStringList{"13900000007|secret7"});
-    EXPECT_EQ(engine.commands(), QStringList{"login 95013000007 secret7"});
+    EXPECT_EQ(engineCommands(), QStringList{"login 95013000007"});
+    EXPECT_EQ(UConfig::getPassword(), "secret7");
     EXPECT_EQ(UConfig::getUID(), "10007");
     EXPECT_EQ(UConfig::getPNumber(), "13900000007");
     EXPECT_EQ(platform::UserDefaults::shared().stringForKey(QStringLiteral("userName")),
