@@ -122,7 +122,8 @@ const SceneRegistration forced("about.forced_update",
                                [](ScreenHarness& h) { aboutWith(h, "1.2", ""); });
 const SceneRegistration latest("about.latest", [](ScreenHarness& h) { aboutWith(h, "1.11", "0"); });
 const SceneRegistration logout("about.logout_confirm", [](ScreenHarness& h) {
-    pushed(h, std::make_unique<AboutZLViewController>())->exitOut();
+    pushed(h, std::make_unique<AboutZLViewController>());
+    tapButtonTitled(QStringLiteral("退出登录"));
 });
 
 const SceneRegistration badges("earn.badges", [](ScreenHarness& h) {
