@@ -49,7 +49,10 @@ class Handler(standin_http.Handler):
             body = f.read()
         record.update(status=200, bytes=len(body))
         self.server.log.write(record)
-        kind = mimetypes.guess_type(found)[0] or "application/octet-stream"
+        # Pages without an extension (the short link's "zl") are HTML.
+        plain = "." not in os.path.basename(found)
+        fallback = "text/html" if plain else "application/octet-stream"
+        kind = mimetypes.guess_type(found)[0] or fallback
         if kind.startswith("text/") or kind.endswith("xml"):
             kind += "; charset=utf-8"
         self.reply(200, body, kind)

@@ -4,6 +4,7 @@
 #include "DKVoip/Core/Common/BaseViewController.h"
 #include "DKVoip/Core/LoginRegister/LoginViewController.h"
 #include "DKVoip/Core/LoginRegister/Login_Register_ViewController.h"
+#include "DKVoip/Core/Settings/SettingViewController.h"
 
 std::unique_ptr<ui::ViewController> ProductRootScreens::makeLogin_Register_ViewController() {
     return std::make_unique<Login_Register_ViewController>();
@@ -22,5 +23,5 @@ std::unique_ptr<ui::ViewController> ProductRootScreens::makeLatestCallViewContro
 }
 
 std::unique_ptr<ui::ViewController> ProductRootScreens::makeSettingViewController() {
-    return std::make_unique<BaseViewController>();
+    return std::make_unique<SettingViewController>();
 }
