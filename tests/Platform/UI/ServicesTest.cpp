@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/UI/EditMenu.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/MessageComposer.h"
+#include "Platform/UI/SearchBar.h"
+#include "Platform/UI/SearchDisplayController.h"
+#include "Platform/UI/SoundPlayer.h"
+#include "Platform/UI/TableView.h"
+#include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/UrlOpener.h"
+#include "Platform/UI/ViewController.h"
+#include "Platform/UI/WebView.h"
+#include "support/LogCapture.h"
+#include "support/NetworkPorts.h"
+#include "support/StubHttpServer.h"
+#include "support/ui/ScreenHarness.h"
+#include "support/ui/Touch.h"
+
+#include <QDesktopServices>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+using namespace ui;
+
+namespace {
+
+// Takes what QDesktopServices would hand to a browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+TEST(UrlOpenerTest, OnlyWebAddressesWithAHostOpen) {
+    UrlCatcher catcher;
+    for (const char* scheme : {"http", "https", "file", "weixin", "tel"})
+        QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+    DesktopUrlOpener opener;
+    struct Case {
+        QString text;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"http://example.test/a", true},
+        {"https://example.test/download", true},
+        {"HTTPS://example.test/", true},
+        {"file:///etc/passwd", false},
+        {"weixin://dl/chat", false},
+        {"tel:10086", false},
+        {"", false},
+        {"http://", false},
+        {"javascript:alert(1)", false},
+        {"not a url at all", false},
+    };
+    for (const Case& c : cases) {
+        catcher.urls.clear();
+        EXPECT_EQ(opener.open(QUrl(c.text)), c.opens) << qPrintable(c.text);
+        EXPECT_EQ(catcher.urls.size(), c.opens ? 1 : 0) << qPrintable(c.text);
+    }
+    for (const char* scheme : {"http", "https", "file", "weixin", "tel"})
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+class WebViewTest : public ::testing::Test {
+protected:
+    ScreenHarness harness;
+    StubHttpServer server;
+    void SetUp() override { ASSERT_TRUE(server.start()); }
+};
+
+TEST_F(WebViewTest, PagesShowWithoutScriptsAndLinksGoThroughTheOpener) {
+    server.setReply("GET", "/agreement",
+                    StubReply::with(200,
+                                    "<html><body><h1>用户协议</h1><script>document.write('"
+                                    "injected')</script><img src=\"file:///etc/passwd\">"
+                                    "<a href=\"https://example.test/more\">更多</a></body></html>",
+                                    "text/html; charset=utf-8"));
+    WebView web(QRectF(0, 64, 320, 504), &harness.window());
+    QSignalSpy finished(&web, &WebView::didFinishLoad);
+    web.load(server.url("/agreement"));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(web.shownText().contains("用户协议"));
+    EXPECT_FALSE(web.shownText().contains("injected"));
+    EXPECT_EQ(server.hits("/agreement"), 1);
+    EXPECT_EQ(server.requests().size(), 1); // nothing else fetched
+    auto* browser = web.findChild<QTextBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    emit browser->anchorClicked(QUrl("https://example.test/more"));
+    emit browser->anchorClicked(QUrl("file:///etc/passwd"));
+    ASSERT_EQ(harness.urlOpener().asked.size(), 2);
+    EXPECT_EQ(harness.urlOpener().asked[0], QUrl("https://example.test/more"));
+}
+
+TEST_F(WebViewTest, ARefusedConnectionShowsTheAddress) {
+    const quint16 port = freePort(QHostAddress::LocalHost, Transport::Tcp);
+    ASSERT_NE(port, 0);
+    WebView web(QRectF(0, 64, 320, 504), &harness.window());
+    QSignalSpy failed(&web, &WebView::didFailLoad);
+    const QUrl address(QStringLiteral("http://127.0.0.1:%1/page").arg(port));
+    web.load(address);
+    ASSERT_TRUE(failed.wait(5000));
+    EXPECT_TRUE(web.shownText().contains(address.toString()));
+    web.load(QUrl("file:///etc/hostname"));
+    EXPECT_EQ(failed.size(), 2);
+    EXPECT_FALSE(web.isLoading());
+}
+
+TEST(MessageComposerTest, TheDesktopNeverReportsSent) {
+    DesktopMessageComposer composer;
+    EXPECT_FALSE(composer.canSendText());
+    QList<MessageComposer::Result> results;
+    composer.present(nullptr, {"13800138000"}, "hi", [&](auto r) { results << r; });
+    EXPECT_EQ(results, QList<MessageComposer::Result>({MessageComposer::Result::Failed}));
+}
+
+TEST(SoundPlayerTest, KeepsAtMostTwelveSoundsMostRecentLast) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("Sounds"));
+    // A short silent PCM file per name.
+    QByteArray wav("RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00"
+                   "\x80\x3e\x00\x00\x02\x00\x10\x00data\x08\x00\x00\x00",
+                   44);
+    wav += QByteArray(8, '\0');
+    for (int i = 0; i < 14; ++i) {
+        QFile f(dir.filePath(QStringLiteral("Sounds/key%1.wav").arg(i)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(wav);
+    }
+    platform::Bundle::main().setResourceDirsForTesting({dir.path()});
+    {
+        EffectSoundPlayer player;
+        for (int i = 0; i < 14; ++i)
+            player.playSystemSound(QStringLiteral("key%1").arg(i));
+        player.playSystemSound("key5.wav");
+        LogCapture logs;
+        player.playSystemSound("missing");
+        EXPECT_TRUE(logs.contains("no sound named"));
+        const QStringList cached = player.cachedNames();
+        EXPECT_EQ(cached.size(), 12);
+        EXPECT_FALSE(cached.contains("key0"));
+        EXPECT_FALSE(cached.contains("key1"));
+        EXPECT_EQ(cached.back(), "key5"); // played again, by its file name: the most recent
+        EXPECT_TRUE(player.playFile("Sounds/key1", "wav"));
+        EXPECT_FALSE(player.playFile("lose_clip", "mp3"));
+        player.replayLastFile();
+    }
+    platform::Bundle::main().setResourceDirsForTesting({});
+}
+
+class Names : public TableViewDataSource {
+public:
+    QStringList all{"张伟", "张敏", "李娜"};
+    QString filter;
+    int numberOfRows(TableView*, int) override { return int(matches().size()); }
+    TableViewCell* cellForRow(TableView*, const IndexPath& ip) override {
+        auto* cell = new TableViewCell();
+        cell->textLabel()->setText(matches()[ip.row]);
+        return cell;
+    }
+    QStringList matches() const {
+        QStringList m;
+        for (const QString& n : all)
+            if (!filter.isEmpty() && n.contains(filter))
+                m << n;
+        return m;
+    }
+};
+
+TEST(SearchDisplayTest, ResultsCoverTheListOnlyWhileThereIsText) {
+    ScreenHarness harness;
+    auto screen = std::make_unique<ViewController>();
+    ViewController* raw = screen.get();
+    harness.window().setRootViewController(std::move(screen));
+    auto* bar = new SearchBar(QRectF(0, 64, 320, 44), raw->view());
+    SearchDisplayController search(bar, raw);
+    Names names;
+    search.setResultsDataSource(&names);
+    TableView* results = search.searchResultsTableView();
+    EXPECT_FALSE(results->isVisible());
+    bar->becomeFirstResponder();
+    EXPECT_TRUE(search.isActive());
+    EXPECT_TRUE(bar->showsCancelButton());
+    EXPECT_FALSE(results->isVisible());
+    names.filter = "张";
+    bar->setText("张");
+    EXPECT_TRUE(results->isVisible());
+    EXPECT_EQ(results->frame().y(), 108);
+    EXPECT_EQ(rowTexts(results), QStringList({"张伟", "张敏"}));
+    names.filter = "王";
+    bar->setText("王");
+    EXPECT_TRUE(rowTexts(results).isEmpty()); // and no "no results" text of its own
+    EXPECT_TRUE(results->visibleCells().isEmpty());
+    tapButtonTitled("取消");
+    EXPECT_FALSE(search.isActive());
+    EXPECT_FALSE(results->isVisible());
+    EXPECT_TRUE(bar->text().isEmpty());
+}
+
+TEST(EditMenuTest, ShowsActionsAndRunsTheChosenOne) {
+    ScreenHarness harness;
+    View anchor(QRectF(0, 0, 320, 44), &harness.window());
+    QStringList ran;
+    EditMenu::show(&anchor, QPointF(160, 22),
+                   {{"拷贝", [&] { ran << "copy"; }}, {"粘贴", [&] { ran << "paste"; }}});
+    ASSERT_NE(EditMenu::visibleMenu(), nullptr);
+    EXPECT_EQ(EditMenu::visibleMenu()->actions().size(), 2);
+    EXPECT_TRUE(EditMenu::trigger("粘贴"));
+    EXPECT_EQ(ran, QStringList({"paste"}));
+    EXPECT_FALSE(EditMenu::trigger("拷贝")); // the menu has closed
+}
+
+} // namespace
+
+#include "ServicesTest.moc"

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/ui/Touch.h"
+
+#include "Platform/UI/AlertView.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Label.h"
+#include "Platform/UI/TableView.h"
+#include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/TextField.h"
+#include "Platform/UI/Window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+void tap(ui::View* view) {
+    if (!view || !view->isVisible())
+        return;
+    QWidget* top = view->window();
+    const QPoint at = view->mapTo(top, view->rect().center());
+    QWidget* target = top->childAt(at);
+    if (!target)
+        target = top;
+    const QPoint local = target->mapFrom(top, at);
+    QTest::mousePress(target, Qt::LeftButton, {}, local);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, local);
+    QApplication::processEvents();
+}
+
+namespace {
+
+ui::Button* findIn(QWidget* root, const QString& title) {
+    for (ui::Button* b : root->findChildren<ui::Button*>()) {
+        if (b->isVisible() && b->currentTitle() == title)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ui::Button* findButtonTitled(const QString& title) {
+    ui::Window* window = ui::Window::keyWindow();
+    if (!window)
+        return nullptr;
+    const QList<ui::AlertView*> alerts = ui::AlertView::visibleAlerts();
+    if (!alerts.isEmpty())
+        return alerts.back()->buttonTitled(title);
+    const QList<QWidget*> overlays = window->overlays();
+    for (auto it = overlays.rbegin(); it != overlays.rend(); ++it) {
+        if (ui::Button* b = findIn(*it, title))
+            return b;
+    }
+    return findIn(window, title);
+}
+
+bool tapButtonTitled(const QString& title) {
+    ui::Button* button = findButtonTitled(title);
+    if (!button)
+        return false;
+    tap(button);
+    return true;
+}
+
+bool tapAlertButton(const QString& title) {
+    return ui::AlertView::tapAlertButton(title);
+}
+
+void typeInto(ui::TextField* field, const QString& text) {
+    if (!field)
+        return;
+    field->becomeFirstResponder();
+    QTest::keyClicks(field->lineEdit(), text);
+    QApplication::processEvents();
+}
+
+QStringList rowTexts(ui::TableView* table) {
+    QStringList rows;
+    if (!table)
+        return rows;
+    QList<ui::IndexPath> paths = table->visibleIndexPaths();
+    std::sort(paths.begin(), paths.end());
+    for (const ui::IndexPath& ip : paths) {
+        ui::TableViewCell* cell = table->cellForRow(ip);
+        QString text = cell->textLabel()->text();
+        if (cell->detailTextLabel() && !cell->detailTextLabel()->text().isEmpty())
+            text += '|' + cell->detailTextLabel()->text();
+        rows << text;
+    }
+    return rows;
+}
+
+bool grabPng(const QString& path) {
+    ui::Window* window = ui::Window::keyWindow();
+    return window && window->grab().save(path, "PNG");
+}

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Finger actions and look-ups for screen tests: taps that go where a finger would land (the
+// front-most view taking touches), typing, alert buttons, table texts and window pictures.
+// Main thread only.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ui {
+class Button;
+class TableView;
+class TextField;
+class View;
+class Window;
+} // namespace ui
+
+// A press and release at the view's centre, delivered to whatever lies on top there.
+void tap(ui::View* view);
+// The visible button with this title (alerts first, then the window's screens); false if none.
+bool tapButtonTitled(const QString& title);
+ui::Button* findButtonTitled(const QString& title);
+void typeInto(ui::TextField* field, const QString& text);
+// Taps the button of the top alert titled `title`; false when there is none.
+bool tapAlertButton(const QString& title);
+// Each visible row's texts, "text|detail" (detail left out when empty), top to bottom.
+QStringList rowTexts(ui::TableView* table);
+// The key window with its overlays as a PNG file; false when it cannot be written.
+bool grabPng(const QString& path);

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SceneKit.h"
+
+#include "Platform/UI/Images.h"
+#include "Platform/UI/NavigationBar.h"
+#include "Platform/UI/TabBar.h"
+
+HomeScene buildHome(ScreenHarness& harness) {
+    HomeScene home;
+    auto tabs = std::make_unique<ui::TabBarController>();
+    home.tabs = tabs.get();
+    std::vector<std::unique_ptr<ui::ViewController>> stacks;
+    const char* titles[] = {"联系人", "最近通话", "设置"};
+    for (int i = 0; i < 3; ++i) {
+        auto root = std::make_unique<ui::ViewController>();
+        root->setTitle(QString::fromUtf8(titles[i]));
+        root->view()->setBackgroundColor(QColor(235, 235, 242));
+        auto nav = std::make_unique<BaseNavigationController>(std::move(root));
+        home.stacks[i] = nav.get();
+        nav->navigationBar()->setBackgroundImage(ui::Images::named("navigationBar_64pts"));
+        nav->navigationBar()->setTitleColor(Qt::white);
+        stacks.push_back(std::move(nav));
+    }
+    home.tabs->setViewControllers(std::move(stacks), false);
+    harness.window().setStatusStripLight(true);
+    harness.window().setRootViewController(std::move(tabs));
+    home.bar = new HomeTabbar(home.tabs->tabBar()->bounds(), home.tabs);
+    home.tabs->tabBar()->addSubview(home.bar);
+    return home;
+}
+
+ui::View* buildCanvas(ScreenHarness& harness, const QColor& color) {
+    auto screen = std::make_unique<ui::ViewController>();
+    ui::View* view = screen->view();
+    view->setBackgroundColor(color);
+    harness.window().setRootViewController(std::move(screen));
+    return view;
+}
