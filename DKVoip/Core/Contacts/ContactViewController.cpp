@@ -47,6 +47,13 @@ std::optional<ZLContact> contactFor(int recordId) {
     return *it;
 }
 
+ui::View* makeBackground() {
+    const bool tall = ui::screen() == ui::Screen::Tall;
+    auto* background = new ui::ImageView(QRectF(QPointF(0, 0), ui::screenSize()));
+    background->setImage(ui::Images::named(tall ? "home_bg_i5" : "home_bg_i4"));
+    return background;
+}
+
 QColor red() {
     return QColor(255, 0, 0);
 }
@@ -96,10 +103,7 @@ void ContactViewController::viewDidLoad() {
         cell->setSelectedBackgroundColor(QColor(0, 0, 0, 51));
         return cell;
     });
-    const bool tall = ui::screen() == ui::Screen::Tall;
-    auto* background = new ui::ImageView(QRectF(QPointF(0, 0), screen));
-    background->setImage(ui::Images::named(tall ? "home_bg_i5" : "home_bg_i4"));
-    contactTableView_->setBackgroundView(background);
+    contactTableView_->setBackgroundView(makeBackground());
 
     noContactsView_ = new DKTipsView(QRectF(0, 0, 320, 120), 1);
     noContactsView_->setCenter(QPointF(160, screen.height() * 2 / 5));
@@ -119,6 +123,8 @@ void ContactViewController::viewDidLoad() {
     searchDisplayC_->setResultsDelegate(this, this);
     ui::TableView* results = searchDisplayC_->searchResultsTableView();
     results->setBackgroundColor(Qt::transparent);
+    // The results lie over the list: the same picture keeps the list from showing through.
+    results->setBackgroundView(makeBackground());
     results->setSeparatorColor(kSeparator);
     results->registerCell(kContactCell + "Result", [] {
         auto* cell =
@@ -189,8 +195,10 @@ void ContactViewController::viewWillAppear(bool animated) {
 
 void ContactViewController::CheckContactsAuthorized() {
     if (!noAuthorizedView_) {
-        noAuthorizedView_ = new DKTipsView(QRectF(0, 0, 320, 150), 2);
-        noAuthorizedView_->setCenter(QPointF(160, ui::screenSize().height() * 3 / 7));
+        // Placed as a 320 x 150 view centred at three sevenths of the height, but taller
+        // below so that its three lines of advice are not cut off (subviews clip here).
+        const double top = ui::screenSize().height() * 3 / 7 - 75;
+        noAuthorizedView_ = new DKTipsView(QRectF(0, top, 320, 200), 2);
         noAuthorizedView_->hide();
         contactTableView_->addSubview(noAuthorizedView_);
     }
