@@ -15,8 +15,10 @@
 #include "support/ui/Touch.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
 using platform::AuthorizationStatus;
 
@@ -205,6 +207,38 @@ TEST_F(ContactListTest, ReloadsAfterRebuildsWhileAnotherScreenHoldsTheDelegateSl
     people.append(person(9, "Adams", "Ann", {"13500000000"}));
     rebuildWith(people);
     EXPECT_EQ(rowTexts(list->contactTableView()).value(0), "Adams Ann");
+}
+
+// The list over the real address book of this desktop: a folder of vCard files.
+TEST_F(ContactListTest, ACardAddedToTheFolderShowsInTheList) {
+    QTemporaryDir cards;
+    const auto writeCard = [&cards](const QString& file, const QString& family,
+                                    const QString& given, const QString& number) {
+        QFile card(cards.filePath(file));
+        ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+        card.write(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:%1;%2;;;\r\nTEL:%3\r\n"
+                                  "END:VCARD\r\n")
+                       .arg(family, given, number)
+                       .toUtf8());
+    };
+    writeCard("a.vcf", "王", "五", "13611112222");
+    harness.defaults()->setValue("AddressBook/Directory", cards.path());
+    harness.defaults()->setValue("AddressBook/AuthorizationStatus", 3);
+    model = ContactManager::create([] { return platform::AddressBook::create(); }, index);
+    modelScope = std::make_unique<platform::ScopedShared<ContactManager>>(*model);
+    ASSERT_TRUE(rebuilds.waitForCount(1));
+    show();
+    EXPECT_EQ(rowTexts(list->contactTableView()), QStringList({"王 五"}));
+
+    writeCard("b.vcf", "张", "三", "13800138000");
+    // The folder watcher's settling delay runs on the fake scheduler.
+    for (int i = 0; i < 100 && rebuilds.count() < 2; ++i) {
+        QTest::qWait(20);
+        harness.advance(100);
+    }
+    ASSERT_EQ(rebuilds.count(), 2);
+    harness.settle();
+    EXPECT_EQ(rowTexts(list->contactTableView()), QStringList({"王 五", "张 三"}));
 }
 
 } // namespace
