@@ -49,4 +49,27 @@ void AudioSession::setChangeCallback(ChangeCallback callback) {
     callback_ = std::move(callback);
 }
 
+void AudioSession::setActive(bool active) {
+    assign(mutex_, active_, active, {}); // not announced: the route and category stay
+}
+
+bool AudioSession::isActive() const {
+    const std::lock_guard lock(mutex_);
+    return active_;
+}
+
+void AudioSession::setDefaultToSpeaker(bool on) {
+    assign(mutex_, defaultToSpeaker_, on, {});
+}
+
+bool AudioSession::defaultToSpeaker() const {
+    const std::lock_guard lock(mutex_);
+    return defaultToSpeaker_;
+}
+
+void AudioSession::requestRecordPermission(const std::function<void(bool granted)>& answer) {
+    if (answer)
+        answer(true);
+}
+
 } // namespace platform

@@ -23,12 +23,21 @@ public:
     virtual Category category() const;
     // Called (on the changing thread, no lock held) after the route or category changed.
     virtual void setChangeCallback(ChangeCallback callback);
+    // Activation, the playback category's default-to-speaker option and the microphone
+    // permission (always granted on a desktop; `answer` runs at once on the caller's thread).
+    virtual void setActive(bool active);
+    virtual bool isActive() const;
+    virtual void setDefaultToSpeaker(bool on);
+    virtual bool defaultToSpeaker() const;
+    virtual void requestRecordPermission(const std::function<void(bool granted)>& answer);
 
 private:
     mutable std::mutex mutex_;
     RouteOverride route_ = RouteOverride::None;
     Category category_ = Category::SoloAmbient;
     ChangeCallback callback_;
+    bool active_ = false;
+    bool defaultToSpeaker_ = false;
 };
 
 } // namespace platform

@@ -160,14 +160,26 @@ void Label::paintEvent(QPaintEvent* event) {
     const double top = std::max(0.0, (height() - y) / 2);
     painter.setPen(color_);
     painter.setClipRect(rect());
+    const auto xFor = [&](double lineWidth) {
+        if (alignment_ & Qt::AlignHCenter)
+            return (width - lineWidth) / 2;
+        return (alignment_ & Qt::AlignRight) ? width - lineWidth : 0.0;
+    };
     for (int i = 0; i < count; ++i) {
         const QTextLine line = layout.lineAt(i);
-        double x = 0;
-        if (alignment_ & Qt::AlignHCenter)
-            x = (width - line.naturalTextWidth()) / 2;
-        else if (alignment_ & Qt::AlignRight)
-            x = width - line.naturalTextWidth();
-        line.draw(&painter, QPointF(x - line.x(), top));
+        const bool cut = i == count - 1 && lines_ != 1 && runs_.isEmpty() &&
+                         line.textStart() + line.textLength() < shown.size() &&
+                         lineBreak_ != LineBreak::Clip;
+        if (!cut) {
+            line.draw(&painter, QPointF(xFor(line.naturalTextWidth()) - line.x(), top));
+            continue;
+        }
+        // The last line that fits ends in an ellipsis for the text that does not.
+        const QFontMetricsF metrics(font);
+        const QString rest = metrics.elidedText(shown.mid(line.textStart()), Qt::ElideRight, width);
+        painter.setFont(font);
+        painter.drawText(
+            QPointF(xFor(metrics.horizontalAdvance(rest)), top + line.y() + line.ascent()), rest);
     }
 }
 

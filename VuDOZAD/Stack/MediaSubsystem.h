@@ -30,6 +30,7 @@ public:
     CodecManager& codecManager() { return *endpoint_.codecManager(); }
     // The media channel of call slot `callId` (only 0); null before the transports exist.
     CallMedia* callMedia(int callId);
+    const RtpTransport* transport() const { return transport_.get(); }
 
 private:
     int init(UserAgent& ua);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/UserAgent.h"
 
+#include "VuDOZAD/Stack/Account.h"
+#include "VuDOZAD/Stack/CallLayer.h"
 #include "VuDOZAD/Stack/MediaSubsystem.h"
 #include "VuDOZAD/Stack/OptionsResponder.h"
 #include "VuDOZAD/Stack/Scramble.h"
@@ -72,6 +74,8 @@ QList<UserAgent::Step> UserAgent::builtInSteps() {
              return Status::Success;
          },
          DestroyWorkers, [](UserAgent& ua) { ua.stopWorkers(); }},
+        accountStep(),
+        callStep(),
     };
 }
 

@@ -20,11 +20,18 @@
 
 namespace stack {
 
+class Account;
+class CallLayer;
 class CodecManager;
 class Conference;
 class MediaSubsystem;
 class OptionsResponder;
+class SipMessage;
+struct AccountConfig;
+struct AccountInfo;
+struct CallInfo;
 struct MediaConfig;
+struct MessageData;
 struct RtpTransportConfig;
 
 class UserAgent {
@@ -100,6 +107,31 @@ public:
     Conference& conference();
     CodecManager& codecManager();
 
+    // The one account (slot 0, see Account); InvalidOperation before init().
+    int addAccount(const AccountConfig& config, bool isDefault, int* id);
+    int setRegistration(int id, bool renew);
+    int deleteAccount(int id, int goaway); // goaway 1: un-REGISTER with "QBackground: 1"
+    int goAwayAccount(int id);
+    int clearAccount(int id); // drops the account without sending anything
+    int accountInfo(int id, AccountInfo& info) const;
+    bool isAccountValid(int id) const;
+    int accountCount() const;
+    Account* account() const { return account_.get(); }
+    // On requests: "User-Agent" and "QUser-Agent" when user_agent is set, then `data`.
+    int applyMessageData(SipMessage& request, const MessageData* data) const;
+
+    // The one call slot (see CallLayer); InvalidOperation before init().
+    int makeCall(int accId, const QByteArray& dest, unsigned options, void* userData,
+                 const MessageData* msgData, int* callId);
+    int hangupCall(int id, int code = 0, const QByteArray& reason = {},
+                   const MessageData* msgData = nullptr);
+    void hangupAllCalls();
+    int answerCall(int id, int code, const QByteArray& reason = {},
+                   const MessageData* msgData = nullptr);
+    int callInfo(int id, CallInfo& info) const;
+    int sendCallRequest(int id, const QByteArray& method, const MessageData* msgData);
+    int callCount() const;
+
 private:
     explicit UserAgent(const Clock& clock);
     QList<Step> builtInSteps();
@@ -108,6 +140,8 @@ private:
     void runDestroySteps();
 
     static std::unique_ptr<UserAgent>& shared();
+    static Step accountStep();
+    static Step callStep();
 
     std::unique_ptr<Clock> ownedClock_;
     const Clock& clock_;
@@ -118,6 +152,8 @@ private:
     bool started_ = false;
     std::unique_ptr<Endpoint> endpoint_;
     std::unique_ptr<OptionsResponder> options_;
+    std::unique_ptr<Account> account_;
+    std::unique_ptr<CallLayer> calls_;
     std::unique_ptr<MediaSubsystem> media_;
     std::vector<std::thread> workers_;
     std::atomic<bool> stopWorkers_{false};

@@ -2,7 +2,11 @@
 // The main of every benchmark binary: Google Benchmark's console output, then one line
 // "X: <ratio>x baseline" for every BM_X measured beside a BM_X_Baseline in the same run
 // (wall-clock time, so benchmarks that wait on a peer compare what a caller waits).
+#ifdef DK_BENCH_WIDGETS
+#include <QApplication>
+#else
 #include <QCoreApplication>
+#endif
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -45,7 +49,13 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef DK_BENCH_WIDGETS // benchmarks of screens need the widget application
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -9,7 +9,8 @@
 
 namespace {
 
-QStringList relayArguments(const QList<ScramblingRelay::Map>& maps, const QString& client) {
+QStringList relayArguments(const QList<ScramblingRelay::Map>& maps, const QString& client,
+                           bool plain) {
     QStringList arguments{QStringLiteral("--key-file"),    ScramblingRelay::keyFilePath(),
                           QStringLiteral("--log"),         QStringLiteral("relay.log"),
                           QStringLiteral("--max-seconds"), QStringLiteral("300")};
@@ -17,14 +18,16 @@ QStringList relayArguments(const QList<ScramblingRelay::Map>& maps, const QStrin
         arguments << QStringLiteral("--map") << map.clientSide + '=' + map.peer;
     if (!client.isEmpty())
         arguments << QStringLiteral("--client") << client;
+    if (plain)
+        arguments << QStringLiteral("--plain");
     return arguments;
 }
 
 } // namespace
 
-ScramblingRelay::ScramblingRelay(QList<Map> maps, QString client)
+ScramblingRelay::ScramblingRelay(QList<Map> maps, QString client, bool plain)
     : process_(sourcePath(QStringLiteral("tools/sipscramble/relay.py")),
-               relayArguments(maps, client)) {}
+               relayArguments(maps, client, plain)) {}
 
 QString ScramblingRelay::sourcePath(const QString& relative) {
     // This file is tests/support/ScramblingRelay.cpp of the tree the tests were built from.

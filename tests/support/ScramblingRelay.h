@@ -18,7 +18,8 @@ public:
     };
 
     // `client`: "HOST:PORT" of the stack, for tests where the peer speaks first.
-    explicit ScramblingRelay(QList<Map> maps, QString client = {});
+    // `plain`: no transform (the same RC4 work on a scratch copy), for benchmark baselines.
+    explicit ScramblingRelay(QList<Map> maps, QString client = {}, bool plain = false);
 
     bool start(); // false when it did not print its ready line in time
     // The port of the peer-facing socket of map `index` (the source the peer sees).

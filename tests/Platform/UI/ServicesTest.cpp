@@ -124,9 +124,17 @@ TEST(SoundPlayerTest, KeepsAtMostTwelveSoundsMostRecentLast) {
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("Sounds"));
     // A short silent PCM file per name.
-    QByteArray wav("RIFF\x2c\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00"
-                   "\x80\x3e\x00\x00\x02\x00\x10\x00data\x08\x00\x00\x00",
-                   44);
+    QByteArray wav = QByteArray::fromHex("52494646"   // "RIFF"
+                                         "2c000000"   // size
+                                         "57415645"   // "WAVE"
+                                         "666d7420"   // "fmt "
+                                         "10000000"   // chunk size
+                                         "01000100"   // PCM, mono
+                                         "401f0000"   // 8000 Hz
+                                         "803e0000"   // bytes per second
+                                         "02001000"   // block align, 16 bits
+                                         "64617461"   // "data"
+                                         "08000000"); // data size
     wav += QByteArray(8, '\0');
     for (int i = 0; i < 14; ++i) {
         QFile f(dir.filePath(QStringLiteral("Sounds/key%1.wav").arg(i)));
@@ -148,7 +156,7 @@ TEST(SoundPlayerTest, KeepsAtMostTwelveSoundsMostRecentLast) {
         EXPECT_FALSE(cached.contains("key1"));
         EXPECT_EQ(cached.back(), "key5"); // played again, by its file name: the most recent
         EXPECT_TRUE(player.playFile("Sounds/key1", "wav"));
-        EXPECT_FALSE(player.playFile("lose_clip", "mp3"));
+        EXPECT_FALSE(player.playFile("no_such_clip", "mp3"));
         player.replayLastFile();
     }
     platform::Bundle::main().setResourceDirsForTesting({});

@@ -72,7 +72,8 @@ TEST(UserAgent, StepsRunInStageOrderAndUnwindInDestroyOrder) {
     EXPECT_EQ(ua->addStep(step("after", UserAgent::InitMedia, UserAgent::DestroyMedia)),
               Status::InvalidOperation);
     EXPECT_EQ(log, (QStringList{"init accounts", "init calls", "init media"}));
-    EXPECT_EQ(ua->endpoint().capabilities().headerValue(Capabilities::Allow), "OPTIONS");
+    EXPECT_EQ(ua->endpoint().capabilities().headerValue(Capabilities::Allow),
+              "INVITE, ACK, BYE, CANCEL, UPDATE, OPTIONS");
     EXPECT_EQ(threadNames().count("pjsua"), 1);
 
     log.clear();

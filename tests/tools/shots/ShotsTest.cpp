@@ -38,7 +38,9 @@ TEST(ShotsTest, AllScenesAtDoubleScaleArePhoneSized) {
     ASSERT_EQ(all.exitCode, 0) << qPrintable(all.err);
     for (const QString& name : names) {
         const QImage image(out.filePath(name + ".png"));
-        EXPECT_EQ(image.size(), QSize(640, 1136)) << qPrintable(name);
+        // Scenes named "..._short" show the short phone screen.
+        const QSize phone = name.endsWith("_short") ? QSize(640, 960) : QSize(640, 1136);
+        EXPECT_EQ(image.size(), phone) << qPrintable(name);
     }
 }
 

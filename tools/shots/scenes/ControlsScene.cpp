@@ -48,6 +48,10 @@ const SceneRegistration scene("uikit.controls", [](ScreenHarness& harness) {
     head->setFont(ui::systemFont(16));
     head->setLineBreakMode(ui::LineBreak::Head);
     head->setText(QStringLiteral("13800138000, 13900139000, 13700137000"));
+    auto* twoLines = new ui::Label(QRectF(175, 146, 130, 40), canvas);
+    twoLines->setFont(ui::systemFont(13));
+    twoLines->setNumberOfLines(2);
+    twoLines->setText(QStringLiteral("要显示联系人，请前往系统的设置，依次选择隐私和通讯录"));
     caption(canvas, 190, QStringLiteral("输入框：普通 / 密码"));
     auto* plain = new ui::TextField(QRectF(15, 212, 290, 36), canvas);
     plain->setBorderStyle(ui::TextField::BorderStyle::RoundedRect);

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The call screen's recent-calls pane: the call history in runs of consecutive calls to the
+// same number, newest first, read once when made; rows only show. Main thread only.
+#pragma once
+
+#include "DKVoip/Public/Model/ZLCall.h"
+#include "Platform/UI/TableViewDataSource.h"
+#include "Platform/UI/View.h"
+
+#include <QList>
+
+class DKTipsView;
+namespace ui {
+class TableView;
+}
+
+class RecentCallView : public ui::View, public ui::TableViewDataSource {
+    Q_OBJECT
+public:
+    explicit RecentCallView(const QRectF& frame, QWidget* parent = nullptr);
+
+    void loadCallsData(); // reads the store and groups it into runs
+    QList<QList<ZLCall>> zlcalls() const { return zlcalls_; }
+    void setZlcalls(const QList<QList<ZLCall>>& runs) { zlcalls_ = runs; }
+
+    ui::TableView* tableView() const { return tableView_; }
+    DKTipsView* noCallsView() const { return noCallsView_; }
+
+    int numberOfRows(ui::TableView* table, int section) override;
+    ui::TableViewCell* cellForRow(ui::TableView* table, const ui::IndexPath& ip) override;
+
+private:
+    QList<QList<ZLCall>> zlcalls_;
+    ui::TableView* tableView_ = nullptr;
+    DKTipsView* noCallsView_ = nullptr;
+};

@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The engine's call side on the real stack against SIPp through the scrambling relay: the
+// engine registers at the server (127.a.b.1) and calls a SIPp at 127.a.b.3 (the "x@host" form,
+// which goes without credentials). The sound device is the capture device, so the ringback is
+// heard; delegate events never come on the main thread.
+#include "CallDelegate.h"
+
+#include "VuDOZAD/VoIPCore.h"
+
+#include "CaptureSoundDevice.h"
+#include "Platform/Foundation/Deployment.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Signal.h"
+
+#include "support/FakeAudioSession.h"
+#include "support/SipRegistrars.h"
+#include "support/TempUserDefaults.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using Peer = SipRegistrars::Peer;
+
+namespace {
+
+class EngineCallRig {
+public:
+    EngineCallRig() {
+        defaults->setValue("VuDOZAD/SIPBindAddress", "127.0.0.1");
+        const QString path = dir.filePath("deployment.plist");
+        platform::PropertyList::writeFile(
+            path, QVariantMap{{"sip.primaryHost", net.host(1)},
+                              {"sip.backupHost", net.host(2)},
+                              {"sip.primaryFallbackIP", net.host(1)},
+                              {"sip.backupFallbackIP", net.host(2)},
+                              {"sip.scrambleKey", QString::fromLatin1(ScramblingRelay::testKey())},
+                              {"media.soundDevice", "null"}});
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        deployment = std::make_unique<platform::Deployment>(path);
+        deploymentScope =
+            std::make_unique<platform::ScopedShared<platform::Deployment>>(*deployment);
+        VoIPCore::Dependencies dependencies;
+        dependencies.defaults = &defaults.defaults();
+        dependencies.deployment = deployment.get();
+        dependencies.audio = &audio;
+        core = std::make_unique<VoIPCore>(std::move(dependencies));
+        core->setVoipDelegate(&delegate);
+    }
+    ~EngineCallRig() {
+        core->setVoipDelegate(nullptr);
+        core.reset();
+        peers.stop();
+    }
+
+    // A registrar at the server and `scenario` at 127.a.b.3; then the engine logs in.
+    bool loggedIn(const QString& scenario, const QStringList& keys = {}) {
+        const QStringList callKeys =
+            QStringList{"-key",
+                        "relay_host",
+                        net.host(3),
+                        "-key",
+                        "relay_port",
+                        "6061",
+                        "-mp",
+                        QString::number(freePort(QHostAddress::LocalHost, ::Transport::Udp))} +
+            keys;
+        if (!peers.start({SipRegistrars::finalCode(1, 6061, "200 OK", "Expires: 300"),
+                          Peer{3, 6061, scenario, callKeys}}))
+            return false;
+        core->login("100", "pw");
+        return delegate.waitFor("onLoginOK");
+    }
+    QString callee() const { return "01380001111@" + net.address(3, 6061); }
+    QStringList sent(const QString& method) const {
+        QStringList out;
+        for (const QString& request : peers.sentRequests())
+            if (request.startsWith(method + ' '))
+                out.append(request);
+        return out;
+    }
+
+    SipTestNet net;
+    QTemporaryDir dir;
+    TempUserDefaults defaults;
+    std::unique_ptr<platform::Deployment> deployment;
+    std::unique_ptr<platform::ScopedShared<platform::Deployment>> deploymentScope;
+    mediatest::CaptureDeviceFactory devices;
+    platform::ScopedShared<stack::SoundDeviceFactory> useDevices{devices};
+    FakeAudioSession audio;
+    CallDelegate delegate;
+    SipRegistrars peers{net};
+    std::unique_ptr<VoIPCore> core;
+};
+
+// 20 ms frames of `played` in which 440 Hz and 480 Hz carry most of the energy.
+int ringbackFrames(const std::vector<int16_t>& played) {
+    int frames = 0;
+    for (std::size_t at = 0; at + 160 <= played.size(); at += 160) {
+        const int16_t* frame = played.data() + at;
+        if (mediatest::rms(frame, 160) > 100 &&
+            mediatest::goertzelShare(frame, 160, 440) + mediatest::goertzelShare(frame, 160, 480) >
+                0.6)
+            ++frames;
+    }
+    return frames;
+}
+
+TEST(VoIPCoreCallPeer, RingbackUntilAnsweredThenTheFarEndsReleaseReason) {
+    EngineCallRig rig;
+    ASSERT_TRUE(rig.loggedIn("invite-180-200-bye-reason.xml", {"-key", "reason", "533"}));
+    rig.delegate.clear();
+    rig.core->call(rig.callee());
+    ASSERT_TRUE(rig.delegate.waitFor("onCallEnd 533"));
+    EXPECT_EQ(rig.peers.wait(), (QList<int>{0, 0}));
+    EXPECT_EQ(rig.delegate.callEvents(), (QStringList{"onCallRing", "onCallOK", "onCallEnd 533"}));
+    for (QThread* thread : rig.delegate.threads())
+        EXPECT_NE(thread, QThread::currentThread());
+    ASSERT_NE(rig.devices.last(), nullptr);
+    // 300 ms between the 180 and the 200: most of it is heard as ringback.
+    EXPECT_GE(ringbackFrames(rig.devices.last()->played()), 8);
+    EXPECT_EQ(rig.core->getCallState(), 0);
+    const QString invite = rig.sent("INVITE").value(0);
+    EXPECT_FALSE(invite.contains("Authorization"));
+    // The offer as the engine's codec order makes it: origin and ports vary per call.
+    QString body = invite.section("\r\n\r\n", 1);
+    body.replace(QRegularExpression("o=- \\d+ \\d+ "), "o=- N N ")
+        .replace(QRegularExpression("m=audio \\d+ "), "m=audio P ")
+        .replace(QRegularExpression("a=rtcp:\\d+ "), "a=rtcp:P1 ");
+    EXPECT_EQ(body, "v=0\r\n"
+                    "o=- N N IN IP4 127.0.0.1\r\n"
+                    "s=pjmedia\r\n"
+                    "c=IN IP4 127.0.0.1\r\n"
+                    "t=0 0\r\n"
+                    "a=X-nat:0\r\n"
+                    "m=audio P RTP/AVP 18 8 0 96\r\n"
+                    "a=rtcp:P1 IN IP4 127.0.0.1\r\n"
+                    "a=rtpmap:18 G729/8000\r\n"
+                    "a=fmtp:18 annexb=no\r\n"
+                    "a=rtpmap:8 PCMA/8000\r\n"
+                    "a=rtpmap:0 PCMU/8000\r\n"
+                    "a=sendrecv\r\n"
+                    "a=rtpmap:96 telephone-event/8000\r\n"
+                    "a=fmtp:96 0-15\r\n");
+}
+
+TEST(VoIPCoreCallPeer, EndCallBeforeAnyAnswerEndsAtOnceWithoutCancel) {
+    EngineCallRig rig;
+    ASSERT_TRUE(rig.loggedIn("invite-silent.xml"));
+    rig.delegate.clear();
+    rig.core->call(rig.callee());
+    for (int i = 0; i < 200 && rig.sent("INVITE").isEmpty(); ++i)
+        QThread::msleep(10);
+    rig.core->endCall();
+    ASSERT_TRUE(rig.delegate.waitFor("onCallEnd 0"));
+    EXPECT_EQ(rig.peers.wait(), (QList<int>{0, 0}));
+    EXPECT_TRUE(rig.sent("CANCEL").isEmpty());
+    // One INVITE: the call ended before T1 would have sent it again.
+    EXPECT_EQ(rig.sent("INVITE").size(), 1);
+    EXPECT_EQ(rig.delegate.callEvents(), QStringList{"onCallEnd 0"});
+}
+
+// A new call while one is connected: the old call is hung up, the new one finds the one slot
+// still taken (its end is reported at once), and the old call's end follows its BYE.
+TEST(VoIPCoreCallPeer, CallWhileConnected) {
+    EngineCallRig rig;
+    ASSERT_TRUE(rig.loggedIn("invite-late-200.xml"));
+    rig.delegate.clear();
+    rig.core->call(rig.callee());
+    ASSERT_TRUE(rig.delegate.waitFor("onCallOK")); // answered from CALLING: no onCallRing
+    rig.core->call(rig.callee());
+    ASSERT_TRUE(rig.delegate.waitFor("onCallEnd 0", 2));
+    EXPECT_EQ(rig.peers.wait(), (QList<int>{0, 0}));
+    EXPECT_EQ(rig.delegate.callEvents(), (QStringList{"onCallOK", "onCallEnd 0", "onCallEnd 0"}));
+    EXPECT_EQ(rig.sent("INVITE").size(), 1);
+    EXPECT_EQ(rig.sent("BYE").size(), 1);
+    EXPECT_EQ(rig.core->getCallState(), 0);
+}
+
+} // namespace

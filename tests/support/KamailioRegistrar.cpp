@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/KamailioRegistrar.h"
+
+#include "support/ScramblingRelay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+KamailioRegistrar::KamailioRegistrar(const QString& digestPassword)
+    : port_(freePort(QHostAddress::LocalHost, Transport::Udp)),
+      process_(QStringLiteral("kamailio"),
+               {"-DD", "-E", "-f", "registrar.cfg", "-Y", "run", "-P", "kamailio.pid"}) {
+    process_.setEnvironmentValue(QStringLiteral("DKVOIP_REGISTRAR_PASSWORD"), digestPassword);
+}
+
+bool KamailioRegistrar::start() {
+    QFile in(ScramblingRelay::sourcePath(QStringLiteral("tests/sip/kamailio/registrar.cfg.in")));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray config = in.readAll().replace("@PORT@", QByteArray::number(port_));
+    const QDir dir(process_.workDir());
+    QFile out(dir.filePath(QStringLiteral("registrar.cfg")));
+    if (!dir.mkpath(QStringLiteral("run")) || !out.open(QIODevice::WriteOnly) ||
+        out.write(config) != config.size())
+        return false;
+    out.close();
+    return process_.start() &&
+           process_.waitForListening(QHostAddress::LocalHost, port_, Transport::Udp);
+}
+
+QStringList KamailioRegistrar::bindingLines() const {
+    QStringList lines;
+    static const QRegularExpression binding(QStringLiteral("binding user=[^\\n]*"));
+    auto it = binding.globalMatch(QString::fromUtf8(process_.output()));
+    while (it.hasNext())
+        lines.append(it.next().captured(0));
+    return lines;
+}
