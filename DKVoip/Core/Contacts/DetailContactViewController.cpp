@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DKVoip/Core/Contacts/DetailContactViewController.h"
 
-#include "DKVoip/Core/Contacts/ContactCallOpener.h"
+#include "DKVoip/Core/Common/CallScreen/CallViewController.h"
 #include "DKVoip/Core/Contacts/TitleLabel.h"
 #include "DKVoip/Public/AddressBook/ContactManager.h"
 #include "DKVoip/Public/Database/DKDatabase.h"
@@ -246,5 +246,5 @@ void DetailContactViewController::showDialViewWith(const QString& name, const QS
                                                    const ZLCall& record) {
     if (number.isEmpty())
         return;
-    ContactCallOpener::shared().open(this, number, name, record);
+    CallViewController::open(this, number, name, record);
 }

@@ -3,7 +3,9 @@
 
 #include "ContactsFixture.h"
 #include "DKVoip/Core/Common/BaseNavigationController.h"
+#include "DKVoip/Core/Common/CallScreen/CallViewController.h"
 #include "DKVoip/Core/Contacts/DetailContactViewController.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/SearchBar.h"
@@ -239,6 +241,42 @@ TEST_F(ContactListTest, ACardAddedToTheFolderShowsInTheList) {
     ASSERT_EQ(rebuilds.count(), 2);
     harness.settle();
     EXPECT_EQ(rowTexts(list->contactTableView()), QStringList({"王 五", "张 三"}));
+}
+
+// From the tab through the search to a call and back to the detail's history.
+TEST_F(ContactListTest, ClickThroughFromSearchToCallAndBackToTheHistory) {
+    makeModel(somePeople());
+    show();
+    type("zs");
+    tap(results()->cellForRow({0, 0}));
+    harness.settle();
+    auto* detail = qobject_cast<DetailContactViewController*>(nav->topViewController());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_FALSE(tabs->tabBar()->isVisible());
+    EXPECT_TRUE(detail->zlCallsArr().isEmpty());
+
+    tap(detail->contactTableView()->cellForRow({0, 0}));
+    harness.settle();
+    QPointer<CallViewController> call =
+        qobject_cast<CallViewController*>(detail->presentedViewController());
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->infoView()->number(), "张 三");
+    const auto post = [](const QVariantMap& info) {
+        platform::NotificationCenter::shared().post("VoIPEventNotification", {}, info);
+    };
+    post({{"KVoIPEvent", 5}}); // answered
+    harness.advance(1000);
+    post({{"KVoIPEvent", 3}, {"KVoIPEventInfo", 0}}); // ended
+    harness.advance(3200);
+    harness.settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(call);
+    EXPECT_EQ(nav->topViewController(), detail);
+    ASSERT_EQ(detail->zlCallsArr().size(), 1);
+    EXPECT_EQ(detail->zlCallsArr()[0][0].address, "13800138000");
+    const QStringList rows = rowTexts(detail->detailTableView());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].endsWith("|13800138000")) << rows[0].toStdString();
 }
 
 } // namespace

@@ -4,34 +4,22 @@
 // recording call opener. Main thread only.
 #pragma once
 
-#include "DKVoip/Core/Contacts/ContactCallOpener.h"
 #include "DKVoip/Public/AddressBook/ContactManager.h"
 #include "DKVoip/Public/AddressBook/SearchCoreContactIndex.h"
 #include "DKVoip/Public/Database/DKDatabase.h"
 #include "DKVoip/Public/SearchCore/SearchCoreManager.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Deployment.h"
 #include "support/FakeAddressBook.h"
+#include "support/FakeVoIPEngine.h"
 #include "support/NotificationSpy.h"
 #include "support/QtPrinters.h"
 #include "support/ui/ScreenHarness.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-class RecordingOpener : public ContactCallOpener {
-public:
-    struct Call {
-        ui::ViewController* presenter;
-        QString number, name;
-        ZLCall record;
-    };
-    void open(ui::ViewController* presenter, const QString& number, const QString& name,
-              const ZLCall& record) override {
-        calls.push_back({presenter, number, name, record});
-    }
-    std::vector<Call> calls;
-};
 
 inline platform::Person person(qint32 id, const QString& last, const QString& first,
                                const QStringList& phones) {
@@ -51,9 +39,18 @@ inline QList<platform::Person> somePeople() {
             person(4, "", "", {}), person(5, "Moss", "Mary", {"13900139000"})};
 }
 
+// The repository's test values, in a copy only the owner may read, as the reader demands.
+inline std::unique_ptr<platform::Deployment> readDeployment(const QTemporaryDir& dir) {
+    const QString path = dir.filePath("deployment.plist");
+    QFile::copy(qEnvironmentVariable("DKVOIP_DEPLOYMENT"), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return std::make_unique<platform::Deployment>(path);
+}
+
 class ContactsFixture : public ::testing::Test {
 protected:
     ContactsFixture() {
+        engine.setOnline(true);
         harness.clock().setNowMs(QDateTime(QDate(2026, 3, 10), QTime(15, 0)).toMSecsSinceEpoch());
     }
     // Makes the model over `people` with the status; waits for its first rebuild when allowed.
@@ -83,8 +80,11 @@ protected:
     SearchCoreManager search{platform::Bundle::main().pathForResource(
         QStringLiteral("multipy_unicode"), QStringLiteral("dat"))};
     platform::ScopedShared<SearchCoreManager> searchScope{search};
-    RecordingOpener opener;
-    platform::ScopedShared<ContactCallOpener> openerScope{opener};
+    FakeVoIPEngine engine;
+    platform::ScopedShared<VoIPEngine> engineScope{engine};
+    // The call screen reads its service numbers from the deployment file.
+    std::unique_ptr<platform::Deployment> deployment = readDeployment(dir);
+    platform::ScopedShared<platform::Deployment> deploymentScope{*deployment};
     FakeAddressBook book;
     SearchCoreContactIndex index;
     NotificationSpy rebuilds{QStringLiteral("ABAddressBookGet")};

@@ -3,6 +3,7 @@
 
 #include "ContactsFixture.h"
 #include "DKVoip/Core/Common/BaseNavigationController.h"
+#include "DKVoip/Core/Common/CallScreen/CallViewController.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
 #include "support/ui/Touch.h"
@@ -104,17 +105,28 @@ TEST_F(DetailTest, WithoutPositionTheNumbersStayThoseHandedOver) {
 TEST_F(DetailTest, TappingANumberOpensTheCallScreenWithTheName) {
     makeModel(somePeople());
     DetailContactViewController* detail = show(contact(1), "1");
+    harness.clock().setNowMs(harness.clock().nowMs() + 789); // the fraction is dropped
+    const qint64 tappedAt = harness.clock().nowMs();
     detail->contactTableView()->tapRow({0, 1});
-    ASSERT_EQ(opener.calls.size(), 1u);
-    EXPECT_EQ(opener.calls[0].presenter, detail);
-    EXPECT_EQ(opener.calls[0].number, "13900139000");
-    EXPECT_EQ(opener.calls[0].name, "张 三");
-    EXPECT_EQ(opener.calls[0].record.address, "13900139000");
-    EXPECT_EQ(opener.calls[0].record.date, quint64(harness.clock().nowMs() / 1000 * 1000));
+    harness.settle();
+    auto* call = qobject_cast<CallViewController*>(detail->presentedViewController());
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->infoView()->number(), "张 三");
+    EXPECT_EQ(call->record().address, "13900139000");
+    EXPECT_EQ(call->record().date, quint64(tappedAt / 1000 * 1000));
+    ASSERT_FALSE(engine.commands().isEmpty());
+    EXPECT_EQ(engine.commands().first().name, "call");
+    EXPECT_EQ(engine.commands().first().argument, "13900139000");
     EXPECT_TRUE(harness.analytics().events().contains("event contactsDetail/dialContactsdetail"));
-    // An empty number opens nothing.
-    detail->showDialViewWith("张 三", QString(), ZLCall());
-    EXPECT_EQ(opener.calls.size(), 1u);
+}
+
+TEST_F(DetailTest, AnEmptyNumberOpensNothing) {
+    makeModel({person(1, "张", "三", {"", "13800138000"})});
+    DetailContactViewController* detail = show(contact(1), "1");
+    detail->contactTableView()->tapRow({0, 0});
+    harness.settle();
+    EXPECT_EQ(detail->presentedViewController(), nullptr);
+    EXPECT_TRUE(engine.commands().isEmpty());
 }
 
 } // namespace
