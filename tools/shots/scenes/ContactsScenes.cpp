@@ -6,35 +6,18 @@
 #include "DKVoip/Core/Common/HomeTabbar.h"
 #include "DKVoip/Core/Contacts/ContactViewController.h"
 #include "DKVoip/Core/Contacts/DetailContactViewController.h"
-#include "DKVoip/Public/AddressBook/ContactManager.h"
-#include "DKVoip/Public/AddressBook/SearchCoreContactIndex.h"
-#include "DKVoip/Public/Database/DKDatabase.h"
-#include "DKVoip/Public/SearchCore/SearchCoreManager.h"
-#include "Platform/Foundation/Bundle.h"
 #include "Platform/UI/TabBar.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/TextField.h"
-#include "support/FakeAddressBook.h"
-#include "support/NotificationSpy.h"
+#include "support/contacts/ContactsWorld.h"
 #include "support/ui/ScreenHarness.h"
 #include "support/ui/Touch.h"
 
 #include <QDateTime>
-#include <QTemporaryDir>
 
 namespace {
 
 using platform::AuthorizationStatus;
-
-platform::Person person(qint32 id, const QString& last, const QString& first,
-                        const QStringList& phones) {
-    platform::Person p;
-    p.recordID = id;
-    p.lastName = last;
-    p.firstName = first;
-    p.phones = phones;
-    return p;
-}
 
 QList<platform::Person> people() {
     return {person(1, "张", "三", {"13800138000", "13912345678"}),
@@ -53,29 +36,9 @@ class World : public QObject {
 public:
     World(ScreenHarness& harness, AuthorizationStatus status, const QList<platform::Person>& list)
         : QObject(&harness.window()) {
-        book.setPeople(list);
-        book.setStatus(status);
-        model = ContactManager::create(book.factory(), index);
-        modelScope = std::make_unique<platform::ScopedShared<ContactManager>>(*model);
-        if (status == AuthorizationStatus::Authorized)
-            rebuilds.waitForCount(1);
+        contacts.makeModel(list, status);
     }
-    ~World() override {
-        modelScope.reset();
-        model.reset();
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<DKDatabase> store = DKDatabase::open(dir.filePath("ZLCall.db"));
-    platform::ScopedShared<DKDatabase> storeScope{*store};
-    SearchCoreManager search{platform::Bundle::main().pathForResource(
-        QStringLiteral("multipy_unicode"), QStringLiteral("dat"))};
-    platform::ScopedShared<SearchCoreManager> searchScope{search};
-    FakeAddressBook book;
-    SearchCoreContactIndex index;
-    NotificationSpy rebuilds{QStringLiteral("ABAddressBookGet")};
-    std::unique_ptr<ContactManager> model;
-    std::unique_ptr<platform::ScopedShared<ContactManager>> modelScope;
+    ContactsWorld contacts;
 };
 
 struct Shown {
@@ -122,8 +85,9 @@ qint64 at(int daysAgo, int hour, int minute) {
 void detail(ScreenHarness& harness, int recordId, int row) {
     harness.clock().setNowMs(at(0, 15, 0));
     const Shown shown = showList(harness);
-    DKDatabase& store = *shown.world->store;
-    const QStringList numbers = shown.world->model->contactDic().value(recordId).phoneArray;
+    DKDatabase& store = *shown.world->contacts.store;
+    const QStringList numbers =
+        shown.world->contacts.model->contactDic().value(recordId).phoneArray;
     const struct {
         int daysAgo, hour, minute;
         quint32 seconds;
