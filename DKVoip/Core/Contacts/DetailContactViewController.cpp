@@ -107,6 +107,7 @@ void DetailContactViewController::viewDidLoad() {
     nameLabel_->setTextColor(Qt::black);
     nameLabel_->setFont(ui::boldSystemFont(22));
     nameLabel_->setAdjustsFontSizeToFitWidth(true);
+    nameLabel_->setMinimumFontSize(12); // then the tail is cut
     (new ui::View(QRectF(0, kLineY, 320, 1), headerView_))->setBackgroundColor(kLine);
 
     contactTableView_ = new ui::TableView(QRectF(0, kLineY, 320, count * kNumberRow),

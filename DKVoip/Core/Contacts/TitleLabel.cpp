@@ -11,5 +11,6 @@ ui::Label* makeTitleLabel(const QString& title) {
     label->setTextColor(Qt::white);
     label->setTextAlignment(Qt::AlignHCenter);
     label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumFontSize(12); // then the tail is cut
     return label;
 }

@@ -81,6 +81,15 @@ TEST_F(ContactListTest, WithoutAccessNoSectionsNoIndexAndTheNotAuthorisedView) {
     EXPECT_FALSE(list->noContactsView()->isVisible());
 }
 
+TEST_F(ContactListTest, BeforeTheFirstRebuildNoSectionsNoIndex) {
+    book.setHoldAnswers(true);
+    makeModel(somePeople(), AuthorizationStatus::NotDetermined);
+    show();
+    EXPECT_EQ(list->contactTableView()->numberOfSections(), 0);
+    EXPECT_TRUE(list->contactTableView()->sectionIndexTitles().isEmpty());
+    book.releaseAnswers();
+}
+
 TEST_F(ContactListTest, AnEmptyBookShowsNoContacts) {
     makeModel({});
     show();

@@ -129,4 +129,14 @@ TEST_F(DetailTest, AnEmptyNumberOpensNothing) {
     EXPECT_TRUE(engine.commands().isEmpty());
 }
 
+TEST_F(DetailTest, ALongNameShrinksThenTruncatesAsPlainText) {
+    makeModel({person(1, QString(40, QChar(0x5F20)), "<b>x</b>\u0007", {"13800138000"})});
+    DetailContactViewController* detail = show(contact(1), "1");
+    const ui::Label* name = detail->nameLabel();
+    EXPECT_GE(name->displayedFont().pixelSize(), 12); // fonts are sized in points as pixels
+    EXPECT_TRUE(name->displayedText().endsWith(QChar(0x2026)))
+        << name->displayedText().toStdString();
+    EXPECT_TRUE(name->text().endsWith("<b>x</b>\u0007"));
+}
+
 } // namespace
