@@ -24,6 +24,7 @@ namespace {
 
 const QString kLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ#");
 const QString kContactCell = QStringLiteral("ContactCell");
+const QString kResultCell = QStringLiteral("ContactResultCell");
 const QColor kSeparator(255, 255, 255, 204);
 constexpr double kRowHeight = 60;
 constexpr double kHeaderHeight = 25;
@@ -45,6 +46,16 @@ std::optional<ZLContact> contactFor(int recordId) {
     if (it == contacts.cend())
         return std::nullopt;
     return *it;
+}
+
+// Clear, white 16 pt text, selection in black at alpha 0.2.
+ui::TableViewCell* makeContactCell(const QString& identifier) {
+    auto* cell = new ui::TableViewCell(ui::TableViewCell::Style::Subtitle, identifier);
+    cell->setBackgroundColor(Qt::transparent);
+    cell->textLabel()->setFont(ui::systemFont(16));
+    cell->textLabel()->setTextColor(Qt::white);
+    cell->setSelectedBackgroundColor(QColor(0, 0, 0, 51));
+    return cell;
 }
 
 ui::View* makeBackground() {
@@ -95,14 +106,7 @@ void ContactViewController::viewDidLoad() {
     contactTableView_->setSeparatorColor(kSeparator);
     contactTableView_->setBackgroundColor(Qt::transparent);
     contactTableView_->setSectionIndexColor(Qt::white);
-    contactTableView_->registerCell(kContactCell, [] {
-        auto* cell = new ui::TableViewCell(ui::TableViewCell::Style::Subtitle, kContactCell);
-        cell->setBackgroundColor(Qt::transparent);
-        cell->textLabel()->setFont(ui::systemFont(16));
-        cell->textLabel()->setTextColor(Qt::white);
-        cell->setSelectedBackgroundColor(QColor(0, 0, 0, 51));
-        return cell;
-    });
+    contactTableView_->registerCell(kContactCell, [] { return makeContactCell(kContactCell); });
     contactTableView_->setBackgroundView(makeBackground());
 
     noContactsView_ = new DKTipsView(QRectF(0, 0, 320, 120), 1);
@@ -126,14 +130,7 @@ void ContactViewController::viewDidLoad() {
     // The results lie over the list: the same picture keeps the list from showing through.
     results->setBackgroundView(makeBackground());
     results->setSeparatorColor(kSeparator);
-    results->registerCell(kContactCell + "Result", [] {
-        auto* cell =
-            new ui::TableViewCell(ui::TableViewCell::Style::Subtitle, kContactCell + "Result");
-        cell->setBackgroundColor(Qt::transparent);
-        cell->textLabel()->setFont(ui::systemFont(16));
-        cell->setSelectedBackgroundColor(QColor(0, 0, 0, 51));
-        return cell;
-    });
+    results->registerCell(kResultCell, [] { return makeContactCell(kResultCell); });
     connect(contactSearchBar_, &ui::SearchBar::beganEditing, this,
             &ContactViewController::beganEditing);
     connect(contactSearchBar_, &ui::SearchBar::endedEditing, this,
@@ -292,7 +289,7 @@ int ContactViewController::sectionForSectionIndexTitle(ui::TableView*, const QSt
 ui::TableViewCell* ContactViewController::cellForRow(ui::TableView* table,
                                                      const ui::IndexPath& ip) {
     if (isResults(table)) {
-        ui::TableViewCell* cell = table->dequeueReusableCell(kContactCell + "Result");
+        ui::TableViewCell* cell = table->dequeueReusableCell(kResultCell);
         const QString text = contactSearchBar_->text();
         if (ip.row < searchByName_.size())
             fillNameResult(cell, searchByName_.at(ip.row), text);
