@@ -2,6 +2,7 @@
 #include "DKVoip/Core/RootScreens/ProductRootScreens.h"
 
 #include "DKVoip/Core/Common/BaseViewController.h"
+#include "DKVoip/Core/Contacts/ContactViewController.h"
 #include "DKVoip/Core/LoginRegister/LoginViewController.h"
 #include "DKVoip/Core/LoginRegister/Login_Register_ViewController.h"
 #include "DKVoip/Core/Settings/SettingViewController.h"
@@ -15,7 +16,7 @@ std::unique_ptr<LoginScreen> ProductRootScreens::makeLoginViewController() {
 }
 
 std::unique_ptr<ui::ViewController> ProductRootScreens::makeContactViewController() {
-    return std::make_unique<BaseViewController>();
+    return std::make_unique<ContactViewController>();
 }
 
 std::unique_ptr<ui::ViewController> ProductRootScreens::makeLatestCallViewController() {
