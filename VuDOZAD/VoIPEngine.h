@@ -20,8 +20,6 @@ public:
     // Nothing happens when either text is null.
     virtual void login(const QString& number, const QString& password) = 0;
     virtual void logout() = 0;
-    // Ends the current call; nothing to do for an engine without a call side.
-    virtual void endCall() {}
     virtual bool isOnline() const = 0;  // registered
     virtual bool isOffline() const = 0; // idle or logging out; registering is neither
     virtual int getCallState() const = 0;

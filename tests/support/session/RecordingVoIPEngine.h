@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// An engine that records every command in one line of text (the call side's endCall too) and
+// An engine that records every command in one line of text and
 // reports each to onCommand, for logs that interleave it with other services. Thread-safe.
 #pragma once
 
@@ -20,7 +20,12 @@ public:
         record("login " + number + " " + password);
     }
     void logout() override { record("logout"); }
+    void call(const QString& number) override { record("call " + number); }
+    void answerCall() override { record("answerCall"); }
     void endCall() override { record("endCall"); }
+    void sendDTMF(const QString& text) override { record("sendDTMF " + text); }
+    void setMute(bool mute) override { record(mute ? "setMute 1" : "setMute 0"); }
+    void setSpeaker(bool speaker) override { record(speaker ? "setSpeaker 1" : "setSpeaker 0"); }
     bool isOnline() const override { return online; }
     bool isOffline() const override { return !online; }
     int getCallState() const override { return callState; }
