@@ -56,7 +56,10 @@ INSTANTIATE_TEST_SUITE_P(Minutes, DKHeadViewMinutesTest,
                                            MinutesCase{"600", "600", 35, {120, 72}, 0.98f, 50},
                                            MinutesCase{"123", "123", 35, {120, 72}, 0.98f, 50},
                                            MinutesCase{"1234", "1234", 30, {115, 75}, 0.98f, 50},
-                                           MinutesCase{"12345", "9999", 30, {115, 75}, 0.98f, 50}));
+                                           MinutesCase{"12345", "9999", 30, {115, 75}, 0.98f, 50}),
+                         [](const ::testing::TestParamInfo<MinutesCase>& info) {
+                             return "m" + info.param.minutes.toStdString();
+                         });
 
 TEST(DKHeadViewTest, ANewRollingLabelOnlyWhenTheLengthChangesAfterACall) {
     ScreenHarness harness;

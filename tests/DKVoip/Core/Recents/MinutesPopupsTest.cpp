@@ -59,7 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{ui::Screen::Short, QRectF(20, 20, 280, 345),
                                  QRectF(27.5, 10, 211, 148), QRectF(15, 155, 240, 70),
                                  QRectF(30, 214, 200, 21), QRectF(15, 255, 240, 21),
-                                 QRectF(41, 285, 188, 41)}));
+                                 QRectF(41, 285, 188, 41)}),
+    [](const ::testing::TestParamInfo<ScreenCase>& info) {
+        return std::string(info.param.screen == ui::Screen::Tall ? "Tall" : "Short");
+    });
 
 TEST(DetailsTimeViewTest, MinutesTextOrTheUsedUpNoticeInOneLabel) {
     ScreenHarness harness;
