@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DKVoip/Core/Recents/MinutesFetch.h"
+
+#include "VuDOZAD/AccountService.h"
+
+#include <QStringList>
+#include <limits>
+
+std::optional<MinutesInfo> MinutesFetch::getUserData(const QString& uid, const QString& number,
+                                                     const QString& password) {
+    AccountService& service = AccountService::shared();
+    QString id = uid;
+    if (id.isEmpty()) {
+        const std::optional<UserInfoResult> user = service.getUserInfo(number, password);
+        if (!user || user->resultCode() != 1)
+            return std::nullopt;
+        id = user->strUID();
+    }
+    const std::optional<PackageInfoResult> package = service.getPackageInfo(id);
+    if (!package || package->resultCode() != 1)
+        return std::nullopt;
+    return fromPackage(*package);
+}
+
+MinutesInfo MinutesFetch::fromPackage(const PackageInfoResult& package) {
+    MinutesInfo info;
+    const qint64 sum =
+        qint64(intValue(package.strFreeMinute())) + qint64(intValue(package.strPayMinute()));
+    info.minutes = QString::number(
+        std::clamp<qint64>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    QStringList names;
+    for (const PackageInfo& plan : package.freeArray())
+        names << plan.strName();
+    info.dateArr = QVariantList{QVariant(names)};
+    if (!package.freeArray().isEmpty())
+        info.expireDate = package.freeArray().front().strExpireDate();
+    else if (!package.payArray().isEmpty())
+        info.expireDate = package.payArray().front().strExpireDate();
+    else
+        info.expireDate = QStringLiteral("");
+    return info;
+}
+
+int MinutesFetch::intValue(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    qint64 value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = std::min<qint64>(value * 10 + (text[i].unicode() - '0'),
+                                 qint64(std::numeric_limits<int>::max()) + 1);
+    value = negative ? -value : value;
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
+}
