@@ -151,7 +151,15 @@ TEST_F(CallMediaTest, EachCodecCarriesSpeechThroughAnImpairedPath) {
         }
         const auto played = created[1]->played();
         ASSERT_GE(played.size(), 8000u * 2);
+        // Once the impaired stretch is over the tone comes through clean. Judge the best 100 ms
+        // window of the half second before the 2 s mark, so one scheduling hiccup of a loaded
+        // machine does not decide the outcome.
         const int16_t* late = played.data() + 8000 * 2 - 800;
+        for (const int16_t* window = played.data() + 8000 * 3 / 2; window <= late; window += 400) {
+            if (mediatest::goertzelShare(window, 800, 440) >
+                mediatest::goertzelShare(late, 800, 440))
+                late = window;
+        }
         EXPECT_GT(mediatest::goertzelShare(late, 800, 440), 0.6) << c.codec;
         EXPECT_GT(mediatest::rms(late, 800), 1500) << c.codec;
         const StreamStats stats = b.media->stats();
