@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/HTTPResultParser.h"
 
+#include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/Xml.h"
 
 #include <QDateTime>
@@ -47,58 +48,6 @@ QString childText(xmlNode* parent, const char* name) {
     return node ? text(node) : QString();
 }
 
-// Reads like the platform's intValue: blanks, a sign, digits up to the first other character;
-// no digits reads 0; an overflow clamps to the int limits.
-int intValue(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    qint64 value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i].unicode() - u'0');
-        if (value > qint64(std::numeric_limits<int>::max()) + 1)
-            break;
-    }
-    value = negative ? -value : value;
-    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(),
-                                  std::numeric_limits<int>::max()));
-}
-
-// Reads like the platform's doubleValue: blanks, a sign, digits, a fraction, an exponent;
-// anything unreadable counts as 0.
-double doubleValue(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    const qsizetype start = i;
-    const auto digits = [&] {
-        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
-            ++i;
-    };
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    digits();
-    if (i < text.size() && text[i] == u'.') {
-        ++i;
-        digits();
-    }
-    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-        qsizetype mark = i++;
-        if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-            ++i;
-        const qsizetype exponentStart = i;
-        digits();
-        if (i == exponentStart)
-            i = mark;
-    }
-    bool ok = false;
-    const double value = text.mid(start, i - start).toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
-
 // The integer of the reply's first "result"; nothing when the reply is unreadable or has none.
 std::optional<int> resultCode(const Reply& document) {
     if (!document.readable())
@@ -106,13 +55,14 @@ std::optional<int> resultCode(const Reply& document) {
     xmlNode* result = child(document.root, "result");
     if (!result)
         return std::nullopt;
-    return intValue(text(result));
+    return platform::intValue(text(result));
 }
 
 QString expiryDate(const QString& secondsText) {
     // Qt's date range is wide, but keep the seconds within what it can represent.
     constexpr double kLimit = 1e14;
-    const double seconds = std::clamp(std::floor(doubleValue(secondsText)), -kLimit, kLimit);
+    const double seconds =
+        std::clamp(std::floor(platform::leadingDouble(secondsText)), -kLimit, kLimit);
     return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::LocalTime).toString("yyyy-MM-dd");
 }
 

@@ -3,6 +3,8 @@
 // over the stack's reports, the ringback, DTMF by INFO, mute and speaker.
 #include "VuDOZAD/VoIPCore.h"
 
+#include "Platform/Foundation/Text.h"
+
 #include "Platform/Audio/AudioSession.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -67,20 +69,7 @@ QByteArray VoIPCore::callUri(const QString& number, const QString& server) {
 }
 
 int VoIPCore::releaseReason(const QByteArray& value) {
-    qsizetype i = 0;
-    while (i < value.size() && std::isspace((unsigned char)value[i]))
-        ++i;
-    bool negative = false;
-    if (i < value.size() && (value[i] == '+' || value[i] == '-'))
-        negative = value[i++] == '-';
-    qint64 result = 0;
-    for (; i < value.size() && std::isdigit((unsigned char)value[i]); ++i) {
-        result = result * 10 + (value[i] - '0');
-        if (result > qint64(INT_MAX) + 1)
-            break; // clamped below
-    }
-    result = negative ? -result : result;
-    return int(std::clamp<qint64>(result, INT_MIN, INT_MAX));
+    return platform::intValue(QString::fromLatin1(value));
 }
 
 // ---- commands ---------------------------------------------------------------------------

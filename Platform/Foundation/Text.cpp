@@ -5,6 +5,8 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
+#include <limits>
 
 namespace platform {
 
@@ -40,6 +42,69 @@ QVariant objectByPath(const QVariant& root, const QString& path) {
             return {};
     }
     return current;
+}
+
+namespace {
+
+qsizetype skipBlanks(const QString& text) {
+    qsizetype at = 0;
+    while (at < text.size() && text.at(at).isSpace())
+        ++at;
+    return at;
+}
+
+} // namespace
+
+// The leading "[blanks][sign]digits" of a text, saturating; 0 without digits.
+qint64 leadingInteger(const QString& text) {
+    qsizetype at = skipBlanks(text);
+    bool negative = false;
+    if (at < text.size() && (text.at(at) == u'+' || text.at(at) == u'-'))
+        negative = text.at(at++) == u'-';
+    qint64 result = 0;
+    const qint64 limit = std::numeric_limits<qint64>::max();
+    for (; at < text.size() && text.at(at) >= u'0' && text.at(at) <= u'9'; ++at) {
+        const int digit = text.at(at).unicode() - u'0';
+        if (result > (limit - digit) / 10)
+            return negative ? std::numeric_limits<qint64>::min() : limit;
+        result = result * 10 + digit;
+    }
+    return negative ? -result : result;
+}
+
+// The leading "[blanks][sign]digits[.digits][e[sign]digits]" of a text; 0 without digits.
+double leadingDouble(const QString& text) {
+    const qsizetype start = skipBlanks(text);
+    qsizetype at = start;
+    const auto digits = [&] {
+        const qsizetype from = at;
+        while (at < text.size() && text.at(at) >= u'0' && text.at(at) <= u'9')
+            ++at;
+        return at > from;
+    };
+    if (at < text.size() && (text.at(at) == u'+' || text.at(at) == u'-'))
+        ++at;
+    bool any = digits();
+    if (at < text.size() && text.at(at) == u'.') {
+        ++at;
+        any = digits() || any;
+    }
+    if (!any)
+        return 0;
+    const qsizetype mantissaEnd = at;
+    if (at < text.size() && (text.at(at) == u'e' || text.at(at) == u'E')) {
+        ++at;
+        if (at < text.size() && (text.at(at) == u'+' || text.at(at) == u'-'))
+            ++at;
+        if (!digits())
+            at = mantissaEnd;
+    }
+    return QLocale::c().toDouble(QStringView(text).mid(start, at - start));
+}
+
+int intValue(const QString& text) {
+    return int(std::clamp<qint64>(leadingInteger(text), std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
 }
 
 } // namespace platform

@@ -19,4 +19,12 @@ QString textOfValue(const QVariant& value);
 // may be of any kind.
 QVariant objectByPath(const QVariant& root, const QString& path);
 
+// The leading "[blanks][sign]digits" of a text, saturating at the 64-bit limits; 0 without
+// digits.
+qint64 leadingInteger(const QString& text);
+// The same clamped to int: how the platform's intValue reads a text.
+int intValue(const QString& text);
+// The leading "[blanks][sign]digits[.digits][e[sign]digits]" of a text; 0 without digits.
+double leadingDouble(const QString& text);
+
 } // namespace platform

@@ -44,53 +44,6 @@ qsizetype skipBlanks(const QString& text, qsizetype at = 0) {
     return at;
 }
 
-// The leading "[blanks][sign]digits" of a text, saturating; 0 without digits.
-qint64 leadingInteger(const QString& text) {
-    qsizetype at = skipBlanks(text);
-    bool negative = false;
-    if (at < text.size() && (text.at(at) == u'+' || text.at(at) == u'-'))
-        negative = text.at(at++) == u'-';
-    qint64 result = 0;
-    const qint64 limit = std::numeric_limits<qint64>::max();
-    for (; at < text.size() && text.at(at) >= u'0' && text.at(at) <= u'9'; ++at) {
-        const int digit = text.at(at).unicode() - u'0';
-        if (result > (limit - digit) / 10)
-            return negative ? std::numeric_limits<qint64>::min() : limit;
-        result = result * 10 + digit;
-    }
-    return negative ? -result : result;
-}
-
-// The leading "[blanks][sign]digits[.digits][e[sign]digits]" of a text; 0 without digits.
-double leadingDouble(const QString& text) {
-    const qsizetype start = skipBlanks(text);
-    qsizetype at = start;
-    const auto digits = [&] {
-        const qsizetype from = at;
-        while (at < text.size() && text.at(at) >= u'0' && text.at(at) <= u'9')
-            ++at;
-        return at > from;
-    };
-    if (at < text.size() && (text.at(at) == u'+' || text.at(at) == u'-'))
-        ++at;
-    bool any = digits();
-    if (at < text.size() && text.at(at) == u'.') {
-        ++at;
-        any = digits() || any;
-    }
-    if (!any)
-        return 0;
-    const qsizetype mantissaEnd = at;
-    if (at < text.size() && (text.at(at) == u'e' || text.at(at) == u'E')) {
-        ++at;
-        if (at < text.size() && (text.at(at) == u'+' || text.at(at) == u'-'))
-            ++at;
-        if (!digits())
-            at = mantissaEnd;
-    }
-    return QLocale::c().toDouble(QStringView(text).mid(start, at - start));
-}
-
 // True when, after blanks, a sign and zeros, the text starts with Y, y, T, t or 1-9.
 bool textIsTrue(const QString& text) {
     qsizetype at = skipBlanks(text);
@@ -187,7 +140,7 @@ QString UserDefaults::stringForKey(const QString& key) const {
 qint64 UserDefaults::integerForKey(const QString& key) const {
     const QVariant v = value(key);
     if (v.typeId() == QMetaType::QString)
-        return leadingInteger(v.toString());
+        return platform::leadingInteger(v.toString());
     if (isRealValue(v))
         return qint64(v.toDouble());
     return isNumberValue(v) ? v.toLongLong() : 0;
@@ -203,7 +156,7 @@ bool UserDefaults::boolForKey(const QString& key) const {
 double UserDefaults::doubleForKey(const QString& key) const {
     const QVariant v = value(key);
     if (v.typeId() == QMetaType::QString)
-        return leadingDouble(v.toString());
+        return platform::leadingDouble(v.toString());
     return isNumberValue(v) ? v.toDouble() : 0;
 }
 

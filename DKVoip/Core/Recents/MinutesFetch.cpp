@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DKVoip/Core/Recents/MinutesFetch.h"
 
+#include "Platform/Foundation/Text.h"
+
 #include "VuDOZAD/AccountService.h"
 
 #include <QStringList>
@@ -24,8 +26,8 @@ std::optional<MinutesInfo> MinutesFetch::getUserData(const QString& uid, const Q
 
 MinutesInfo MinutesFetch::fromPackage(const PackageInfoResult& package) {
     MinutesInfo info;
-    const qint64 sum =
-        qint64(intValue(package.strFreeMinute())) + qint64(intValue(package.strPayMinute()));
+    const qint64 sum = qint64(platform::intValue(package.strFreeMinute())) +
+                       qint64(platform::intValue(package.strPayMinute()));
     info.minutes = QString::number(
         std::clamp<qint64>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     QStringList names;
@@ -39,20 +41,4 @@ MinutesInfo MinutesFetch::fromPackage(const PackageInfoResult& package) {
     else
         info.expireDate = QStringLiteral("");
     return info;
-}
-
-int MinutesFetch::intValue(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    qint64 value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        value = std::min<qint64>(value * 10 + (text[i].unicode() - '0'),
-                                 qint64(std::numeric_limits<int>::max()) + 1);
-    value = negative ? -value : value;
-    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(),
-                                  std::numeric_limits<int>::max()));
 }

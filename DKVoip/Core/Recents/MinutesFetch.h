@@ -23,6 +23,4 @@ public:
     static std::optional<MinutesInfo> getUserData(const QString& uid, const QString& number,
                                                   const QString& password);
     static MinutesInfo fromPackage(const PackageInfoResult& package);
-    // The leading integer of a text (blanks, an optional sign, digits), 0 when there is none.
-    static int intValue(const QString& text);
 };
