@@ -12,7 +12,6 @@ import argparse
 import base64
 import hashlib
 import json
-import os
 import random
 import signal
 import sys
@@ -22,6 +21,8 @@ import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from Cryptodome.Cipher import DES
+
+from standin_http import write_port_file
 
 # Root element names vary across the service's replies; clients must not depend on them.
 ROOT_NAMES = {"sdkgetcode": "response", "sdkcheckcode": "root"}
@@ -403,11 +404,7 @@ def main():
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGINT, stop)
     port = server.server_address[1]
-    if args.port_file:
-        tmp = args.port_file + ".tmp"
-        with open(tmp, "w", encoding="ascii") as f:
-            f.write(f"{port}\n")
-        os.replace(tmp, args.port_file)
+    write_port_file(args.port_file, port)
     service.log(f"account service listening on {args.host}:{port}")
     server.serve_forever()
     server.server_close()

@@ -71,6 +71,16 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(data)
 
 
+def write_port_file(path, port):
+    """Writes the bound port atomically, so a reader never sees half a number."""
+    if not path:
+        return
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(f"{port}\n")
+    os.replace(tmp, path)
+
+
 def serve(options, handler, name, state=None):
     """Binds, writes the port file and the ready line, and serves until SIGTERM or SIGINT.
 
@@ -88,11 +98,7 @@ def serve(options, handler, name, state=None):
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGINT, stop)
     port = server.server_address[1]
-    if options.port_file:
-        tmp = options.port_file + ".tmp"
-        with open(tmp, "w", encoding="utf-8") as f:
-            f.write(f"{port}\n")
-        os.replace(tmp, options.port_file)
+    write_port_file(options.port_file, port)
     print(f"{name} listening on {options.host}:{port}", flush=True)
     try:
         server.serve_forever()
