@@ -32,6 +32,7 @@ import struct
 import sys
 import time
 import traceback
+import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "sipscramble"))
@@ -76,7 +77,8 @@ REASONS = {
 # Compact header forms (RFC 3261 7.3.3 and extensions) to their full lower-case names.
 COMPACT = {"v": "via", "f": "from", "t": "to", "i": "call-id", "m": "contact",
            "l": "content-length", "c": "content-type", "k": "supported", "e": "content-encoding",
-           "s": "subject", "o": "event", "u": "allow-events", "r": "refer-to", "x": "session-expires"}
+           "s": "subject", "o": "event", "u": "allow-events", "r": "refer-to",
+           "x": "session-expires"}
 # Headers whose value may be a comma-separated list of entries.
 LIST_HEADERS = {"via", "contact", "route", "record-route"}
 TOKEN = r"[A-Za-z0-9.!%*_+`'~-]+"
@@ -468,7 +470,8 @@ def parse_behaviour(entry, where):
     allowed = DEFAULT_CODECS[media]
     if not isinstance(codecs, list) or not codecs or any(
             isinstance(pt, bool) or pt not in allowed for pt in codecs):
-        raise ConfigError("%s: 'codecs' must be a list of payload types from %s" % (where, allowed))
+        raise ConfigError("%s: 'codecs' must be a list of payload types from %s"
+                          % (where, allowed))
     final = entry.get("final", 200)
     if final is not None and final != 200:
         final = code_field(entry, "final", where, 300, 699, False)
@@ -609,12 +612,13 @@ class Call:
 
     def __init__(self, invite, context):
         self.invite = invite
+        self.transaction = (invite, context)  # the INVITE being answered (a re-INVITE later)
         self.sock, self.source, self.listen = context
         self.call_id = invite.call_id
         self.branch = invite.via[0].branch
         self.from_user = invite.from_.user
         try:
-            self.to_user = NameAddr(invite.uri).user
+            self.to_user = urllib.parse.unquote(NameAddr(invite.uri).user)
         except ParseError:
             self.to_user = invite.to.user
         self.to_tag = secrets.token_hex(6)
@@ -1020,18 +1024,19 @@ class SipServer:
         return "<sip:%s@%s>" % (call.to_user or "server", call.listen)
 
     def send_call_response(self, call, code, headers=(), body=b""):
-        """Sends a response to the call's INVITE; finals are retransmitted until the ACK."""
-        plain = self.build_response(call.invite, (call.sock, call.source, call.listen), code,
-                                    headers, body, call.to_tag)
-        wire = self.send_sip(call.sock, plain, call.source)
+        """Answers the call's current INVITE; finals are retransmitted until the ACK."""
+        request, context = call.transaction
+        plain = self.build_response(request, context, code, headers, body, call.to_tag)
+        wire = self.send_sip(context[0], plain, context[1])
         call.last_response = wire
         if code >= 200:
-            call.final = code
+            if request is call.invite:
+                call.final = code
             call.acked = False
             if call.final_retransmission:
                 call.final_retransmission.stop()
             call.final_retransmission = Retransmission(
-                self, call.sock, wire, call.source,
+                self, context[0], wire, context[1],
                 (lambda: self.no_ack(call)) if code < 300 else None)
 
     def no_ack(self, call):
@@ -1042,20 +1047,11 @@ class SipServer:
     def on_invite(self, request, context):
         existing = self.calls_by_id.get(request.call_id)
         if request.to.tag is not None:
-            self.count("INVITE")
-            if existing and existing.to_tag == request.to.tag and existing.state == "answered":
-                existing.invite = request
-                existing.sock, existing.source = context[0], context[1]
-                self.send_call_response(existing, 200, self.answer_headers(existing),
-                                        existing.answer_body)
-            else:
-                self.respond(request, context, 481)
+            self.on_reinvite(existing, request, context)
             return
         if existing is not None and (existing.branch == request.via[0].branch or
                                      existing.state in ("trying", "ringing")):
-            if existing.last_response is not None:
-                self.send_wire(context[0], existing.last_response, context[1],
-                               retransmission=True)
+            self.repeat_last_response(existing, context)
             return
         self.count("INVITE")
         call = Call(request, context)
@@ -1087,6 +1083,23 @@ class SipServer:
             call.timers.append(self.later(behaviour["ring"], lambda: self.final_answer(call)))
         else:
             self.final_answer(call)
+
+    def repeat_last_response(self, call, context):
+        if call.last_response is not None:
+            self.send_wire(context[0], call.last_response, context[1], retransmission=True)
+
+    def on_reinvite(self, call, request, context):
+        """A re-INVITE in an answered call gets the answer it already has."""
+        if call is None or call.to_tag != request.to.tag or call.state != "answered":
+            self.count("INVITE")
+            self.respond(request, context, 481)
+            return
+        if request.via[0].branch == call.transaction[0].via[0].branch:
+            self.repeat_last_response(call, context)
+            return
+        self.count("INVITE")
+        call.transaction = (request, context)
+        self.send_call_response(call, 200, self.answer_headers(call), call.answer_body)
 
     def final_answer(self, call):
         if call.state not in ("trying", "ringing"):
@@ -1142,7 +1155,7 @@ class SipServer:
 
     def on_ack(self, request, context):
         call = self.calls_by_id.get(request.call_id)
-        if call is None or call.acked or request.cseq != call.invite.cseq:
+        if call is None or call.acked or request.cseq != call.transaction[0].cseq:
             return
         self.count("ACK")
         call.acked = True

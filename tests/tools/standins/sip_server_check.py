@@ -480,6 +480,11 @@ class Calls(Fixture):
         phone.request("INFO", uri, call_id, ["Content-Type: application/dtmf-relay"],
                       "Signal=5\r\nDuration=160", to_tag=final.param("To", "tag"))
         self.assertEqual(phone.recv().code, 200)
+        phone.request("INVITE", uri, call_id, ["Content-Type: application/sdp"],
+                      offer(rtp.getsockname()[1], [18]), to_tag=final.param("To", "tag"))
+        reinvite = phone.recv_until(lambda m: m.code is not None and m.code >= 200)
+        self.assertEqual((reinvite.code, reinvite.body), (200, final.body))
+        self.ack(phone, call_id, uri, reinvite, phone.cseq)
         self.hang_up(phone, call_id, uri, final)
         headers = [struct.unpack("!BBHII", packet[:12]) for packet in returned]
         self.assertEqual([packet[12:] for packet in returned],
@@ -592,6 +597,11 @@ class Requests(Fixture):
                 self.assertEqual(answer.code, code)
                 self.assertEqual(answer.get("CSeq").split()[1], method)
         self.assertEqual(self.server.status()["requests"]["SUBSCRIBE"], 1)
+        phone.send("OPTIONS sip:127.0.0.1 SIP/2.0\r\n"
+                   "v: SIP/2.0/UDP 127.0.0.1:%d;branch=z9hG4bKc\r\nf: <sip:a@b>;tag=1\r\n"
+                   "t: <sip:c@d>\r\ni: compact\r\nCSeq: 7 OPTIONS\r\nl: 0\r\n\r\n" % phone.port)
+        compact = phone.recv()
+        self.assertEqual((compact.code, compact.get("Call-ID")), (200, "compact"))
 
     def test_control_commands(self):
         rows = [({"cmd": "nothing"}, False), (b"not json", False), ({"cmd": "set"}, False),
@@ -621,8 +631,9 @@ class Requests(Fixture):
     def test_bad_datagrams_are_dropped_and_it_keeps_serving(self):
         phone = self.phone()
         generator = random.Random(19)
-        good = ("REGISTER sip:127.0.0.1 SIP/2.0\r\nVia: SIP/2.0/UDP 127.0.0.1:5;branch=z9hG4bKa\r\n"
-                "From: <sip:%s@x>;tag=1\r\nTo: <sip:%s@x>\r\nCall-ID: g\r\nCSeq: 1 REGISTER\r\n"
+        good = ("REGISTER sip:127.0.0.1 SIP/2.0\r\n"
+                "Via: SIP/2.0/UDP 127.0.0.1:5;branch=z9hG4bKa\r\nFrom: <sip:%s@x>;tag=1\r\n"
+                "To: <sip:%s@x>\r\nCall-ID: g\r\nCSeq: 1 REGISTER\r\n"
                 "Contact: <sip:a@127.0.0.1:5>\r\nAuthorization: Digest username=\"%s\"\r\n"
                 "Content-Length: 10\r\n\r\n0123456789" % (USER, USER, USER)).encode()
         for n in range(300):
