@@ -23,6 +23,8 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__)))))
 SERVER = os.path.join(ROOT, "tools", "standins", "sip_server.py")
+RELAY = os.path.join(ROOT, "tools", "sipscramble", "relay.py")
+SCENARIOS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sipp")
 KEY_FILE = os.path.join(ROOT, "tests", "data", "sip", "test-scramble.key")
 sys.path.insert(0, os.path.join(ROOT, "tools", "sipscramble"))
 from scramble import rc4  # noqa: E402
@@ -671,6 +673,71 @@ class Plain(Fixture):
         phone.request("INVITE", "sip:013900000001@%s:%d" % phone.target, "plain-call",
                       ["Content-Type: application/sdp"], offer(4000, [8]))
         self.assertEqual(phone.recv_until(lambda m: m.code >= 200).code, 200)
+
+
+def free_udp_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
+        sock.bind(("127.0.0.1", 0))
+        return sock.getsockname()[1]
+
+
+class SippThroughTheRelay(Fixture):
+    """SIPp, an independent SIP implementation, as the caller; the relay scrambles for it."""
+
+    server_args = ("--qop",)
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        target = "%s:%d" % cls.server.listen[0]
+        cls.relay_port = free_udp_port()
+        cls.relay = subprocess.Popen(
+            [RELAY, "--map", "127.0.0.1:%d=%s" % (cls.relay_port, target), "--key-file",
+             KEY_FILE, "--max-seconds", "120"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        ready, _, _ = select.select([cls.relay.stdout], [], [], 10)
+        if not ready or not cls.relay.stdout.readline().startswith(b'{"ready": true'):
+            cls.tearDownClass()
+            raise RuntimeError("the relay did not start")
+
+    @classmethod
+    def tearDownClass(cls):
+        if getattr(cls, "relay", None) is not None:
+            cls.relay.terminate()
+            cls.relay.communicate(timeout=10)
+        super().tearDownClass()
+
+    def sipp(self, scenario, service, **keys):
+        with tempfile.TemporaryDirectory(prefix="sipp-") as folder:
+            args = ["sipp", "127.0.0.1:%d" % self.relay_port, "-sf",
+                    os.path.join(SCENARIOS, scenario), "-i", "127.0.0.1", "-p",
+                    str(free_udp_port()), "-mp", str(free_udp_port()), "-nostdin", "-m", "1",
+                    "-timeout", "20", "-timeout_error", "-trace_err", "-s", service,
+                    "-au", USER, "-ap", PASSWORD_MD5, "-key", "caller", USER]
+            for name, value in keys.items():
+                args += ["-key", name, str(value)]
+            result = subprocess.run(args, cwd=folder, capture_output=True, timeout=40)
+            errors = ""
+            for name in os.listdir(folder):
+                if name.endswith(".log"):
+                    with open(os.path.join(folder, name), errors="replace") as handle:
+                        errors += handle.read()
+            self.assertEqual(result.returncode, 0, errors[-3000:])
+
+    def test_register_then_calls(self):
+        self.sipp("register-uac.xml", USER)
+        self.assertEqual(self.server.status()["registers"][-1]["code"], 200)
+        rows = [  # name, scenario, dialled number, keys, state, ended by
+            ("answered, our BYE", "call-uac.xml", "013900000001", {}, "ended", "client"),
+            ("server BYE with 533", "server-bye-uac.xml", "013900000004", {}, "ended", "server"),
+            ("busy, 486 with 530", "reject-uac.xml", "013900000003", {}, "rejected", None),
+        ]
+        for name, scenario, number, keys, state, ended_by in rows:
+            with self.subTest(name):
+                self.sipp(scenario, number, **keys)
+                call = self.server.status()["calls"][-1]
+                self.assertEqual((call["to"], call["state"], call["ended_by"]),
+                                 (number, state, ended_by))
+        self.assertTrue(self.server.status()["infos"][-1].startswith("Signal=5\r\nDuration=160"))
 
 
 class Quit(unittest.TestCase):
