@@ -679,7 +679,7 @@ class SipServer:
         self.behaviours = load_behaviours(options.behaviours) if options.behaviours else {}
         self.log_file = open(options.log, "a", buffering=1, encoding="utf-8") if options.log \
             else sys.stderr
-        self.secrets = [value for value in self.users.values()]
+        self.secrets = [form for value in self.users.values() for form in (value, value.lower())]
         if self.key:
             self.secrets.append(self.key.decode("ascii"))
         self.nonce_secret = secrets.token_bytes(16)

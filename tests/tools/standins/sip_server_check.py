@@ -370,7 +370,7 @@ class Registration(Fixture):
 
 
 class RegistrationWithQop(Fixture):
-    server_args = ("--qop",)
+    server_args = ("--qop", "--expires", "1")
 
     def test_qop_auth_digest(self):
         phone = self.phone()
@@ -383,6 +383,17 @@ class RegistrationWithQop(Fixture):
     def test_client_without_qop_is_still_accepted(self):
         _, answer = self.phone().register()
         self.assertEqual(answer.code, 200)
+
+    def test_binding_lasts_until_its_granted_expiry(self):
+        phone = self.phone(OTHER_USER)
+        _, answer = phone.register(OTHER_MD5, expires=3600)
+        self.assertTrue(answer.get("Contact").endswith(";expires=1"), answer.get("Contact"))
+        self.assertIn(OTHER_USER, [b["user"] for b in self.server.status()["bindings"]])
+        time.sleep(1.2)
+        self.assertNotIn(OTHER_USER, [b["user"] for b in self.server.status()["bindings"]])
+        phone.request("INVITE", "sip:013900000001@%s:%d" % phone.target, "expired-call",
+                      ["Content-Type: application/sdp"], offer(4000, [18]))
+        self.assertEqual(phone.recv_until(lambda m: m.code >= 200).code, 403)
 
 
 class Calls(Fixture):
