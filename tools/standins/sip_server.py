@@ -608,8 +608,6 @@ class Media:
 
 
 class Call:
-    ACTIVE = ("trying", "ringing", "answered")
-
     def __init__(self, invite, context):
         self.invite = invite
         self.transaction = (invite, context)  # the INVITE being answered (a re-INVITE later)
@@ -658,12 +656,11 @@ class Call:
 
 
 class Binding:
-    def __init__(self, user, uri, expires_at, listen, source):
+    def __init__(self, user, uri, expires_at, listen):
         self.user = user
         self.uri = uri
         self.expires_at = expires_at
         self.listen = listen
-        self.source = source
 
     def remaining(self):
         return max(0, int(round(self.expires_at - time.monotonic())))
@@ -970,10 +967,7 @@ class SipServer:
             record["code"] = 400
             self.respond(request, context, 400)
             return
-        requested = [default if contact is None or param(contact.params, "expires") is None
-                     else int(param(contact.params, "expires"))
-                     if param(contact.params, "expires").isdigit() else default
-                     for contact in contacts]
+        requested = [requested_expiry(contact, default) for contact in contacts]
         record["expires"] = requested[0] if requested else default
         if self.reject_register is not None:
             record["code"] = self.reject_register
@@ -1007,7 +1001,7 @@ class SipServer:
             granted = min(expires, self.options.expires)
             record["expires"] = granted
             self.bindings.append(Binding(user, contact.uri, time.monotonic() + granted,
-                                         context[2], "%s:%d" % context[1]))
+                                         context[2]))
         if removed:
             self.unregisters.append(user)
             if not any(expires for expires in requested):
@@ -1338,6 +1332,12 @@ class SipServer:
         self.control.close()
         if self.log_file is not sys.stderr:
             self.log_file.close()
+
+
+def requested_expiry(contact, default):
+    """A Contact's own expires= (None: the wildcard), else the request's default."""
+    value = param(contact.params, "expires") if contact is not None else None
+    return int(value) if value is not None and value.isdigit() else default
 
 
 def parse_listen(text):
