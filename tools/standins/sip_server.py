@@ -313,6 +313,14 @@ def parse_digest(text):
     return params
 
 
+def redact_credentials(value):
+    """An Authorization value fit for the log: a digest without its response, else the scheme."""
+    scheme = value.split(" ", 1)[0]
+    if scheme.lower() != "digest":
+        return scheme + " " + REDACTED
+    return AUTH_RESPONSE.sub(lambda match: match.group(1) + '"' + REDACTED + '"', value)
+
+
 def md5_hex(text):
     return hashlib.md5(text.encode("utf-8")).hexdigest()
 
@@ -740,9 +748,9 @@ class SipServer:
         text = plain.decode("utf-8", "replace")
         lines = []
         for line in text.split("\n"):
-            name = line.split(":", 1)[0].strip().lower()
-            if name in ("authorization", "proxy-authorization"):
-                line = AUTH_RESPONSE.sub(lambda m: m.group(1) + '"' + REDACTED + '"', line)
+            name, _, value = line.partition(":")
+            if name.strip().lower() in ("authorization", "proxy-authorization"):
+                line = name + ": " + redact_credentials(value.strip())
             lines.append(line.rstrip("\r"))
         self.log(prefix + "\n" + "\n".join(lines).rstrip("\n") + "\n")
 
