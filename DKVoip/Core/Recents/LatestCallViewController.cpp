@@ -4,6 +4,7 @@
 #include "DKVoip/Core/Recents/LatestCallViewController.h"
 
 #include "DKVoip/Core/Common/CallScreen/CallViewController.h"
+#include "DKVoip/Core/Common/PushHidingTabBar.h"
 #include "DKVoip/Core/Common/View/LatestCallCell.h"
 #include "DKVoip/Core/Contacts/DetailContactViewController.h"
 #include "DKVoip/Core/Recents/NumberPaste.h"
@@ -242,16 +243,22 @@ void LatestCallViewController::showDialViewWith(const QString& name, const QStri
     CallViewController::open(this, number, name, record);
 }
 
-void LatestCallViewController::leaveSearchMode() {
-    inputStr_ = QStringLiteral("");
+// No number any more: the clear button goes, the list's bar background, title and header
+// come back.
+void LatestCallViewController::showListChrome(bool hideNoResult) {
     if (clearBtn_)
         clearBtn_->hide();
-    if (noSearchCallsView_)
+    if (hideNoResult && noSearchCallsView_)
         noSearchCallsView_->hide();
     setnavigationBarBackground();
     if (title_)
         title_->restore();
     restoreTableHeader();
+}
+
+void LatestCallViewController::leaveSearchMode() {
+    inputStr_ = QStringLiteral("");
+    showListChrome(true);
     if (tableview_)
         tableview_->reloadData();
 }
@@ -457,16 +464,7 @@ void LatestCallViewController::accessoryButtonTapped(ui::TableView*, const ui::I
 void LatestCallViewController::pushDetail(const ZLContact& contact) {
     auto detail = std::make_unique<DetailContactViewController>();
     detail->setDetailContact(contact);
-    pushHidingTabBar(std::move(detail));
-}
-
-void LatestCallViewController::pushHidingTabBar(std::unique_ptr<ui::ViewController> screen) {
-    ui::NavigationController* nav = navigationController();
-    if (!nav)
-        return;
-    setHidesBottomBarWhenPushed(true);
-    nav->push(std::move(screen), true);
-    setHidesBottomBarWhenPushed(false);
+    pushHidingTabBar(*this, std::move(detail));
 }
 
 bool LatestCallViewController::canEditRow(ui::TableView*, const ui::IndexPath&) {

@@ -121,11 +121,12 @@ private:
     void showSearchModeChrome(); // clear button and bar background when not yet shown
     void removeTableHeader();
     void restoreTableHeader();
+    void showListChrome(bool hideNoResult);
     void leaveSearchMode(); // the common part of the clear paths
+    void afterDeleteStep(bool hideNoResult);
     void fillSearchRow(ui::TableViewCell* cell, int row);
     void addDetailButton(ui::TableViewCell* cell, int tag);
     void pushDetail(const ZLContact& contact);
-    void pushHidingTabBar(std::unique_ptr<ui::ViewController> screen);
     void addLongTap();
     void removeLongTap();
     void keyboardShow();

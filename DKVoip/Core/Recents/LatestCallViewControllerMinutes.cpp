@@ -3,6 +3,7 @@
 // daily-gift pop-up and the daily reward request.
 #include "DKVoip/Core/Recents/LatestCallViewController.h"
 
+#include "DKVoip/Core/Common/PushHidingTabBar.h"
 #include "DKVoip/Core/Recents/GiftFloat.h"
 #include "DKVoip/Core/Settings/PhoneRateViewController.h"
 #include "DKVoip/Public/AppServices/AppServices.h"
@@ -182,7 +183,7 @@ void LatestCallViewController::dropDetailView(int step) {
 }
 
 void LatestCallViewController::pushPhoneRateCtl() {
-    pushHidingTabBar(std::make_unique<PhoneRateViewController>());
+    pushHidingTabBar(*this, std::make_unique<PhoneRateViewController>());
 }
 
 void LatestCallViewController::firstTimeLogin() {

@@ -162,44 +162,24 @@ void LatestCallViewController::resetNumberLabel(const QString& number) {
 void LatestCallViewController::didBackspaceKeyPressed() {
     if (inputStr_.isEmpty()) {
         inputStr_ = QStringLiteral("");
-        if (title_)
-            title_->restore();
-        if (clearBtn_)
-            clearBtn_->hide();
-        if (noSearchCallsView_)
-            noSearchCallsView_->hide();
-        setnavigationBarBackground();
+        showListChrome(true);
         return;
     }
     deleteRepeat_.start();
-    searchContacts();
-    removeTableHeader();
-    if (inputStr_.isEmpty()) {
-        if (clearBtn_)
-            clearBtn_->hide();
-        if (noSearchCallsView_)
-            noSearchCallsView_->hide();
-        setnavigationBarBackground();
-        if (title_)
-            title_->restore();
-        restoreTableHeader();
-    }
-    if (tableview_)
-        tableview_->reloadData();
+    afterDeleteStep(true);
 }
 
 void LatestCallViewController::didBackspaceKeyReleased() {
     deleteRepeat_.stopTimer();
+    afterDeleteStep(false);
+}
+
+// What is left is searched; once it is empty the list comes back.
+void LatestCallViewController::afterDeleteStep(bool hideNoResult) {
     searchContacts();
     removeTableHeader();
-    if (inputStr_.isEmpty()) {
-        if (clearBtn_)
-            clearBtn_->hide();
-        setnavigationBarBackground();
-        if (title_)
-            title_->restore();
-        restoreTableHeader();
-    }
+    if (inputStr_.isEmpty())
+        showListChrome(hideNoResult);
     if (tableview_)
         tableview_->reloadData();
 }

@@ -298,3 +298,36 @@ TEST_F(RecentsTest, AppearingObservesOnceAndScrollingLocksOnlyAfterADeceleration
     center.post(QStringLiteral("ChargeStateNotification"));
     EXPECT_EQ(appCalls("shareRequset"), QStringList{"shareRequset ios_login"});
 }
+
+namespace {
+
+class IgnoredIndex : public ContactIndex {
+public:
+    void AddContact(int, const QString&, const QStringList&) override {}
+    void ReplaceContact(int, const QString&, const QStringList&) override {}
+    void DeleteContact(int) override {}
+};
+
+} // namespace
+
+// Search results naming people the model no longer has: blank rows that open and call nothing.
+TEST_F(RecentsTest, RowsOfPeopleNoLongerInTheBookStayBlankAndInert) {
+    openHome();
+    knowMinutes();
+    showPad();
+    type("9264");
+    ASSERT_EQ(rows(), QStringList{"王 五 wangwu|" + kWang});
+
+    FakeAddressBook emptyBook;
+    IgnoredIndex index;
+    std::unique_ptr<ContactManager> emptyModel = ContactManager::create(emptyBook.factory(), index);
+    platform::ScopedShared<ContactManager> scope(*emptyModel);
+    screen->tableview()->reloadData();
+    EXPECT_EQ(rows(), QStringList{""});
+    screen->tableview()->tapRow(ui::IndexPath{0, 0});
+    tap(qobject_cast<ui::Button*>(
+        screen->tableview()->cellForRow(ui::IndexPath{0, 0})->contentView()->viewWithTag(101)));
+    harness.settle();
+    EXPECT_EQ(callScreen(), nullptr);
+    EXPECT_EQ(nav()->viewControllers().size(), 1);
+}
