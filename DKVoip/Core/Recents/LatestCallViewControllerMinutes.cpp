@@ -189,6 +189,9 @@ void LatestCallViewController::pushPhoneRateCtl() {
 void LatestCallViewController::firstTimeLogin() {
     if (!userPayShown() || !dayView_)
         return;
+    // Made at load, before the tab-bar controller holds this screen: move it over the whole
+    // tab-bar controller's view, bars included.
+    overlayHost()->addSubview(dayView_);
     dayView_->show();
     dayView_->raise();
 }
