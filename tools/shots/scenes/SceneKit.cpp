@@ -5,16 +5,21 @@
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/TabBar.h"
 
-HomeScene buildHome(ScreenHarness& harness) {
+HomeScene buildHome(ScreenHarness& harness, std::unique_ptr<ui::ViewController> recents) {
     HomeScene home;
     auto tabs = std::make_unique<ui::TabBarController>();
     home.tabs = tabs.get();
     std::vector<std::unique_ptr<ui::ViewController>> stacks;
     const char* titles[] = {"联系人", "最近通话", "设置"};
     for (int i = 0; i < 3; ++i) {
-        auto root = std::make_unique<ui::ViewController>();
-        root->setTitle(QString::fromUtf8(titles[i]));
-        root->view()->setBackgroundColor(QColor(235, 235, 242));
+        std::unique_ptr<ui::ViewController> root;
+        if (i == 1 && recents) {
+            root = std::move(recents);
+        } else {
+            root = std::make_unique<ui::ViewController>();
+            root->setTitle(QString::fromUtf8(titles[i]));
+            root->view()->setBackgroundColor(QColor(235, 235, 242));
+        }
         auto nav = std::make_unique<BaseNavigationController>(std::move(root));
         home.stacks[i] = nav.get();
         nav->navigationBar()->setBackgroundImage(ui::Images::named("navigationBar_64pts"));

@@ -8,13 +8,16 @@
 #include "Platform/UI/TabBarController.h"
 #include "support/ui/ScreenHarness.h"
 
+#include <memory>
+
 struct HomeScene {
     ui::TabBarController* tabs = nullptr;
     HomeTabbar* bar = nullptr;
     BaseNavigationController* stacks[3] = {};
 };
 
-// Three navigation stacks ("联系人", "最近通话", "设置") under HomeTabbar, on tab 1.
-HomeScene buildHome(ScreenHarness& harness);
+// Three navigation stacks ("联系人", "最近通话", "设置") under HomeTabbar, on tab 1; `recents`,
+// when given, is the root of tab 1 instead of a plain titled screen.
+HomeScene buildHome(ScreenHarness& harness, std::unique_ptr<ui::ViewController> recents = {});
 // A screen of one colour as the window's root; returns its view.
 ui::View* buildCanvas(ScreenHarness& harness, const QColor& color);
