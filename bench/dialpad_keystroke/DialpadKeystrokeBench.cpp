@@ -3,11 +3,15 @@
 // model into the real search index: each key press from touch-down to the result table's
 // visible rows rebuilt and painted, offscreen; beside the bare T9 search of the same texts on
 // the same index. Each keystroke's mean time is a counter ("138_us").
+#include "DKVoip/Core/Common/BaseNavigationController.h"
+#include "DKVoip/Core/Recents/LatestCallViewController.h"
+#include "Platform/UI/TabBarController.h"
 #include "bench/support/SeededContacts.h"
 #include "support/contacts/ContactsWorld.h"
 #include "support/ui/ScreenHarness.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
@@ -27,15 +31,30 @@ QList<platform::Person> people() {
     return list;
 }
 
-// The window and the address book, made once and shared by the benchmarks (loading the book
-// takes longer than a run); deleted when the application ends.
+// The window with the recents tab and its pad up, over the address book; made once and shared
+// by the benchmarks (loading the book takes longer than a run), deleted when the application
+// ends.
 struct Stage {
     Stage() {
         if (!world.makeModel(people()))
             std::fprintf(stderr, "the address book did not load\n");
+        auto screen = std::make_unique<LatestCallViewController>();
+        recents = screen.get();
+        std::vector<std::unique_ptr<ui::ViewController>> stacks;
+        stacks.push_back(
+            std::make_unique<BaseNavigationController>(std::make_unique<ui::ViewController>()));
+        stacks.push_back(std::make_unique<BaseNavigationController>(std::move(screen)));
+        auto tabs = std::make_unique<ui::TabBarController>();
+        tabs->setViewControllers(std::move(stacks), false);
+        tabs->setSelectedIndex(1);
+        harness.window().setRootViewController(std::move(tabs));
+        harness.settle();
+        harness.notifications().post(QStringLiteral("Show Keyboard"));
+        harness.settle();
     }
     ScreenHarness harness;
     ContactsWorld world;
+    LatestCallViewController* recents = nullptr;
 };
 
 Stage* made = nullptr;
@@ -68,9 +87,10 @@ private:
     std::map<QString, std::pair<double, int>> totals_;
 };
 
-// Types every text key by key with `press(prefix)`, timing each press, then `clear()` untimed.
+// Types every text key by key: `press(prefix)` timed, then `lift()`; `clear()` after each text.
+// Neither lift nor clear is timed.
 void typeAll(benchmark::State& state, const std::function<void(const QString&)>& press,
-             const std::function<void()>& clear) {
+             const std::function<void()>& lift, const std::function<void()>& clear) {
     using Clock = std::chrono::steady_clock;
     KeystrokeTimes times;
     for (auto _ : state) {
@@ -83,12 +103,33 @@ void typeAll(benchmark::State& state, const std::function<void(const QString&)>&
                 const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
                 iteration += seconds;
                 times.add(typed, seconds);
+                lift();
             }
             clear();
         }
         state.SetIterationTime(iteration);
     }
     times.report(state);
+}
+
+// Touch-down on the key of the prefix's last digit until the result table is painted.
+void BM_DialpadKeystroke(benchmark::State& state) {
+    Stage& on = stage();
+    LatestCallViewController* screen = on.recents;
+    ui::Button* key = nullptr;
+    typeAll(
+        state,
+        [&](const QString& typed) {
+            key = screen->keyboard()->keyFor(typed.right(1));
+            QTest::mousePress(key, Qt::LeftButton, {}, key->rect().center());
+            QCoreApplication::sendPostedEvents();
+            screen->tableview()->repaint();
+        },
+        [&] { QTest::mouseRelease(key, Qt::LeftButton, {}, key->rect().center()); },
+        [&] {
+            screen->inputClear();
+            on.harness.settle();
+        });
 }
 
 // The search the screen makes after each key, alone.
@@ -102,9 +143,10 @@ void BM_DialpadKeystroke_Baseline(benchmark::State& state) {
             search.SearchWithFunc(kT9, typed, nullptr, names, &phones);
             benchmark::DoNotOptimize(names.size() + phones.size());
         },
-        [] {});
+        [] {}, [] {});
 }
 
+BENCHMARK(BM_DialpadKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DialpadKeystroke_Baseline)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,12 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The remaining-minutes look-up through the real account client against the account-service
-// stand-in, its own process on 127.0.0.1.
+// stand-in, its own process on 127.0.0.1: alone, and as the recents tab's header shows it.
 #include "DKVoip/Core/Recents/MinutesFetch.h"
 
+#include "DKVoip/Core/Common/BaseNavigationController.h"
+#include "DKVoip/Core/Recents/LatestCallViewController.h"
+#include "DKVoip/Public/VoIPTools/UConfig.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/UI/BackgroundRunner.h"
 #include "support/TempUserDefaults.h"
 #include "support/account/AccountStandIn.h"
+#include "support/contacts/ContactsWorld.h"
+#include "support/ui/ScreenHarness.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
@@ -68,6 +77,69 @@ TEST_F(MinutesStandIn, RefusalsBrokenRepliesAndTimeOutAreFailedFetches) {
     }
     // The next look-up is answered again.
     EXPECT_TRUE(MinutesFetch::getUserData(AccountStandIn::kUid, QString(), QString()));
+}
+
+// The screen's minutes header, fetching on a worker through the real client.
+class MinutesHeaderStandIn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(standIn.isRunning());
+        platform::UserDefaults::shared().setValue(QStringLiteral("kIsShowUserPay"), true);
+        UConfig::setUID(AccountStandIn::kUid);
+    }
+
+    // The recents tab shown; true once the look-up has answered (the busy state is over).
+    bool openAndWait() {
+        auto screen = std::make_unique<LatestCallViewController>();
+        recents = screen.get();
+        harness.window().setRootViewController(
+            std::make_unique<BaseNavigationController>(std::move(screen)));
+        QDeadlineTimer deadline(kAnswerMs);
+        while (!deadline.hasExpired()) {
+            harness.advance(10);
+            if (recents->heaerdView() && !recents->heaerdView()->indicator()->isAnimating())
+                return true;
+        }
+        return false;
+    }
+    QString shownMinutes() const { return recents->heaerdView()->tickerLabel()->text(); }
+
+    static constexpr int kAnswerMs = 8000;
+    ScreenHarness harness;
+    AccountStandIn standIn;
+    ui::ThreadPoolRunner runner; // the look-up really leaves the main thread
+    platform::ScopedShared<ui::BackgroundRunner> runnerScope{runner};
+    ContactsWorld contacts;
+    LatestCallViewController* recents = nullptr;
+};
+
+TEST_F(MinutesHeaderStandIn, AnsweredPlansAreShownAndKept) {
+    ASSERT_TRUE(openAndWait());
+    EXPECT_EQ(recents->strMinute(), "380");
+    EXPECT_EQ(harness.app().minute, "380");
+    EXPECT_EQ(harness.app().expireDate, "2026-01-01");
+    EXPECT_EQ(shownMinutes(), "380");
+    EXPECT_FALSE(recents->heaerdView()->isNotData());
+}
+
+TEST_F(MinutesHeaderStandIn, RefusalOrTimeOutShowsTheKeptMinutes) {
+    harness.app().minute = QStringLiteral("45");
+    harness.defaults()->setValue(QStringLiteral("Account/TimeoutSeconds"), 1);
+    const QJsonObject faults[] = {{{"cmd", "sdkgetusablebizdetail"}, {"code", 304}},
+                                  {{"reply", "silent"}, {"seconds", 4}}};
+    for (const QJsonObject& fault : faults) {
+        SCOPED_TRACE(QJsonDocument(fault).toJson().toStdString());
+        standIn.setFault(fault);
+        ASSERT_TRUE(openAndWait());
+        EXPECT_EQ(recents->strMinute(), "45");
+        EXPECT_EQ(shownMinutes(), "45");
+        EXPECT_FALSE(recents->heaerdView()->isNotData());
+        EXPECT_EQ(harness.app().minute, "45");
+    }
+    harness.app().minute.clear();
+    standIn.setFault({{"cmd", "sdkgetusablebizdetail"}, {"code", 304}});
+    ASSERT_TRUE(openAndWait());
+    EXPECT_TRUE(recents->heaerdView()->isNotData()); // nothing kept: "__ __"
 }
 
 } // namespace
