@@ -10,6 +10,7 @@
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "SceneKit.h"
+#include "support/InMemoryCredentialStore.h"
 #include "support/account/FakeAccountService.h"
 #include "support/contacts/ContactsWorld.h"
 #include "support/ui/Touch.h"
@@ -69,6 +70,8 @@ public:
     ContactsWorld contacts;
     FakeAccountService account;
     platform::ScopedShared<AccountService> accountScope{account};
+    InMemoryCredentialStore credentials; // the scenes stay away from the user's keyring
+    platform::ScopedShared<platform::CredentialStore> credentialScope{credentials};
 };
 
 PackageInfoResult plans(const QString& minutes) {
@@ -134,7 +137,7 @@ const SceneRegistration search6("recents.pad_search_6",
 const SceneRegistration noResult("recents.no_result",
                                  [](ScreenHarness& h) { typeOnPad(h, QStringLiteral("5555")); });
 const SceneRegistration swipe("recents.swipe_delete", [](ScreenHarness& h) {
-    showRecents(h)->tableview()->swipeDelete(ui::IndexPath{0, 2});
+    showRecents(h)->tableview()->swipeDelete(ui::IndexPath{0, 1});
 });
 const SceneRegistration paste("recents.paste_menu", [](ScreenHarness& h) {
     LatestCallViewController* screen = typeOnPad(h, QStringLiteral("13800138000"));
