@@ -21,15 +21,14 @@
 
 namespace {
 
-QList<platform::Person> people() {
-    return {person(1, "张", "三", {"13800138000", "13912345678"}),
-            person(2, "王", "五", {"13611112222"}),
-            person(3, "陈", "静", {"15013800001"}),
-            person(4, "刘", "洋", {"18600002222"}),
-            person(5, "马", "超", {"13788889999"}),
-            person(6, "孟", "楠", {"13566667777"}),
-            person(7, "林", "佳", {"15900006666"}),
-            person(8, "", "", {"+86 188 1380 0000"})};
+// The scenes' book without its Latin names: "6" then gives name rows and a number row above
+// the pad.
+QList<platform::Person> chineseBook() {
+    QList<platform::Person> book = sceneAddressBook();
+    book.removeIf([](const platform::Person& p) {
+        return !p.lastName.isEmpty() && p.lastName.front().unicode() < 0x80;
+    });
+    return book;
 }
 
 // 2014-05-01 14:30 in China, a Thursday.
@@ -65,7 +64,7 @@ struct Setup {
 class World : public QObject {
 public:
     explicit World(ScreenHarness& harness) : QObject(&harness.window()) {
-        contacts.makeModel(people());
+        contacts.makeModel(chineseBook());
     }
     ContactsWorld contacts;
     FakeAccountService account;

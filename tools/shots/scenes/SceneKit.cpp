@@ -4,6 +4,7 @@
 #include "Platform/UI/Images.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/TabBar.h"
+#include "support/contacts/ContactsWorld.h"
 
 HomeScene buildHome(ScreenHarness& harness, std::unique_ptr<ui::ViewController> recents) {
     HomeScene home;
@@ -32,6 +33,18 @@ HomeScene buildHome(ScreenHarness& harness, std::unique_ptr<ui::ViewController> 
     home.bar = new HomeTabbar(home.tabs->tabBar()->bounds(), home.tabs);
     home.tabs->tabBar()->addSubview(home.bar);
     return home;
+}
+
+QList<platform::Person> sceneAddressBook() {
+    return {person(1, "张", "三", {"13800138000", "13912345678"}),
+            person(2, "王", "五", {"13611112222"}),
+            person(3, "陈", "静", {"15013800001"}),
+            person(4, "刘", "洋", {"18600002222"}),
+            person(5, "马", "超", {"13788889999"}),
+            person(6, "周", "敏", {"13566667777"}),
+            person(7, "Brown", "Alice", {"13012341234"}),
+            person(8, "Lee", "Bob", {"13222223333"}),
+            person(9, "", "", {"+86 188 1380 0000"})};
 }
 
 ui::View* buildCanvas(ScreenHarness& harness, const QColor& color) {
