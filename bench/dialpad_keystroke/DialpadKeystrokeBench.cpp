@@ -87,10 +87,10 @@ private:
     std::map<QString, std::pair<double, int>> totals_;
 };
 
-// Types every text key by key: `press(prefix)` timed, then `lift()`; `clear()` after each text.
-// Neither lift nor clear is timed.
+// Types every text key by key: `press(prefix)` timed, then `lift(prefix)`, false when the key
+// was not taken; `clear()` after each text. Neither lift nor clear is timed.
 void typeAll(benchmark::State& state, const std::function<void(const QString&)>& press,
-             const std::function<void()>& lift, const std::function<void()>& clear) {
+             const std::function<bool(const QString&)>& lift, const std::function<void()>& clear) {
     using Clock = std::chrono::steady_clock;
     KeystrokeTimes times;
     for (auto _ : state) {
@@ -103,7 +103,10 @@ void typeAll(benchmark::State& state, const std::function<void(const QString&)>&
                 const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
                 iteration += seconds;
                 times.add(typed, seconds);
-                lift();
+                if (!lift(typed)) {
+                    state.SkipWithError("a key press was not taken");
+                    return;
+                }
             }
             clear();
         }
@@ -125,7 +128,10 @@ void BM_DialpadKeystroke(benchmark::State& state) {
             QCoreApplication::sendPostedEvents();
             screen->tableview()->repaint();
         },
-        [&] { QTest::mouseRelease(key, Qt::LeftButton, {}, key->rect().center()); },
+        [&](const QString& typed) {
+            QTest::mouseRelease(key, Qt::LeftButton, {}, key->rect().center());
+            return screen->inputStr() == typed;
+        },
         [&] {
             screen->inputClear();
             on.harness.settle();
@@ -143,7 +149,7 @@ void BM_DialpadKeystroke_Baseline(benchmark::State& state) {
             search.SearchWithFunc(kT9, typed, nullptr, names, &phones);
             benchmark::DoNotOptimize(names.size() + phones.size());
         },
-        [] {}, [] {});
+        [](const QString&) { return true; }, [] {});
 }
 
 BENCHMARK(BM_DialpadKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
