@@ -67,6 +67,10 @@ struct TapCase {
     const char* event; // analytics label, empty for none
 };
 
+void PrintTo(const TapCase& c, std::ostream* out) {
+    *out << (*c.typed ? c.typed : "list") << " row " << c.row;
+}
+
 class RecentsTapTest : public RecentsTest, public ::testing::WithParamInterface<TapCase> {};
 
 TEST_P(RecentsTapTest, RowTapsPlaceTheRightCallOrOpenTheContact) {
@@ -160,6 +164,10 @@ struct TitleCase {
     QString atLoad;
     QString minuteLater;
 };
+
+void PrintTo(const TitleCase& c, std::ostream* out) {
+    *out << (c.chinaMobile ? "China Mobile" : "other carrier");
+}
 
 class RecentsTitleTest : public RecentsTest, public ::testing::WithParamInterface<TitleCase> {};
 
@@ -282,7 +290,11 @@ TEST_F(RecentsTest, AppearingObservesOnceAndScrollingLocksOnlyAfterADeceleration
     screen->viewWillDisappear(false);
     EXPECT_EQ(center.observerCount("Show Keyboard"), 0);
     EXPECT_EQ(center.observerCount("kSwitchGet"), 1);
+    NotificationSpy refreshes(QStringLiteral("post"));
+    screen->viewWillAppear(true);
+    EXPECT_EQ(refreshes.count(), 0);
     screen->viewWillAppear(false);
+    EXPECT_EQ(refreshes.count(), 1) << "base screens refresh when it appears unanimated";
 
     harness.app().calls.clear();
     screen->didScroll(screen->tableview());
