@@ -88,7 +88,8 @@ protected:
         UConfig::setUID(AccountStandIn::kUid);
     }
 
-    // The recents tab shown; true once the look-up has answered (the busy state is over).
+    // The recents tab shown; true once the look-up's outcome is shown: minutes known (fetched
+    // or kept) or the no-data state.
     bool openAndWait() {
         auto screen = std::make_unique<LatestCallViewController>();
         recents = screen.get();
@@ -97,7 +98,8 @@ protected:
         QDeadlineTimer deadline(kAnswerMs);
         while (!deadline.hasExpired()) {
             harness.advance(10);
-            if (recents->heaerdView() && !recents->heaerdView()->indicator()->isAnimating())
+            DKHeadView* header = recents->heaerdView();
+            if (header && (!recents->strMinute().isNull() || header->isNotData()))
                 return true;
         }
         return false;
