@@ -115,7 +115,8 @@ void typeAll(benchmark::State& state, const std::function<void(const QString&)>&
     times.report(state);
 }
 
-// Touch-down on the key of the prefix's last digit until the result table is painted.
+// Touch-down on the key of the prefix's last digit until the window's due updates, the
+// result table's included, are painted.
 void BM_DialpadKeystroke(benchmark::State& state) {
     Stage& on = stage();
     LatestCallViewController* screen = on.recents;
@@ -125,8 +126,10 @@ void BM_DialpadKeystroke(benchmark::State& state) {
         [&](const QString& typed) {
             key = screen->keyboard()->keyFor(typed.right(1));
             QTest::mousePress(key, Qt::LeftButton, {}, key->rect().center());
+            // The table is due for painting whatever changed; the window's update then paints
+            // it once, with the key and the title.
+            screen->tableview()->update();
             QCoreApplication::sendPostedEvents();
-            screen->tableview()->repaint();
         },
         [&](const QString& typed) {
             QTest::mouseRelease(key, Qt::LeftButton, {}, key->rect().center());
