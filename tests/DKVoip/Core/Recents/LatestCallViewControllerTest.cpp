@@ -8,11 +8,14 @@
 #include "DKVoip/Core/Contacts/DetailContactViewController.h"
 #include "Platform/UI/EditMenu.h"
 #include "Platform/UI/Font.h"
+#include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/TableViewCell.h"
 #include "support/ui/Touch.h"
+
+#include <QTest>
 
 namespace {
 
@@ -213,6 +216,13 @@ TEST_F(RecentsTest, PasteEntersOnlyWholeNumbersAndNeverWritesThePasteboard) {
     openHome();
     showPad();
     ASSERT_TRUE(screen->recognizer());
+    // A finger held on the navigation bar opens the menu.
+    QWidget* bar = nav()->navigationBar();
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(60, 20));
+    harness.advance(500);
+    EXPECT_TRUE(ui::EditMenu::visibleMenu());
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(60, 20));
+    ui::EditMenu::hide();
     const struct {
         QString pasted;
         QString entered; // empty: refused
