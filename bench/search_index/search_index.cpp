@@ -4,12 +4,12 @@
 // contact with the same matcher. Goal: a median under 1 ms per keystroke.
 #include "DKVoip/Public/SearchCore/SearchCoreManager.h"
 #include "DKVoip/Public/SearchCore/TreeSearch.h"
+#include "bench/support/SeededContacts.h"
 
 #include <QStringList>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <random>
 #include <vector>
 
 using namespace searchcore;
@@ -22,52 +22,8 @@ constexpr double kGoalMs = 1.0;
 const char* const kT9 = "22233344455566677778889999";
 const char* const kDataFile = ":/bundle/multipy_unicode.dat";
 
-struct Contact {
-    QString name;
-    QStringList phones;
-};
-
-const QString kSurnames =
-    QStringLiteral("王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹"
-                   "彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪"
-                   "范金石廖贾夏韦方白邹孟熊秦邱江尹薛段雷侯龙史陶黎贺顾毛郝"
-                   "龚邵万钱严单重");
-const QString kGiven = QStringLiteral("伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉兰文辉建国"
-                                      "红志海林云行重单曾长乐和朝晓婷雪梅鹏飞宇轩子涵欣怡浩然思");
-const QStringList kFirst = {"Tom",   "Anna", "John", "Mary",  "Peter", "Lucy", "David",
-                            "Grace", "Mike", "Sara", "James", "Emma",  "Leo",  "Olivia"};
-const QStringList kLast = {"Lee",   "Smith", "Brown", "Wang",  "Chen",   "Taylor", "King",
-                           "Moore", "Clark", "Hall",  "Young", "Walker", "Green",  "Baker"};
-
-const std::vector<Contact>& contacts() {
-    static const std::vector<Contact> all = [] {
-        std::mt19937 random(20240611);
-        const auto pick = [&](int size) {
-            return static_cast<int>(std::uniform_int_distribution<int>(0, size - 1)(random));
-        };
-        const auto number = [&] {
-            QString digits = QStringLiteral("1") + QString::number(3 + pick(7));
-            while (digits.size() < 11)
-                digits += QChar(u'0' + pick(10));
-            return digits;
-        };
-        std::vector<Contact> list;
-        for (int k = 0; k < kContacts; ++k) {
-            Contact contact;
-            if (k % 3 == 2) {
-                contact.name = kFirst[pick(kFirst.size())] + " " + kLast[pick(kLast.size())];
-            } else {
-                contact.name = kSurnames[pick(kSurnames.size())];
-                for (int given = 1 + pick(2); given > 0; --given)
-                    contact.name += kGiven[pick(kGiven.size())];
-            }
-            contact.phones.append(number());
-            if (pick(2) == 1)
-                contact.phones.append(number());
-            list.push_back(contact);
-        }
-        return list;
-    }();
+const std::vector<SeededContact>& contacts() {
+    static const std::vector<SeededContact> all = seededContacts(kContacts, true);
     return all;
 }
 
@@ -75,7 +31,7 @@ SearchCoreManager& filledManager() {
     static SearchCoreManager manager(kDataFile);
     static const bool filled = [] {
         for (int id = 0; id < kContacts; ++id)
-            manager.AddContact(id, contacts()[id].name, contacts()[id].phones);
+            manager.AddContact(id, contacts()[id].fullName(), contacts()[id].phones);
         return true;
     }();
     (void)filled;
@@ -151,7 +107,7 @@ void BM_IndexBuild(benchmark::State& state) {
         manager.Reset();
         state.ResumeTiming();
         for (int id = 0; id < kContacts; ++id)
-            manager.AddContact(id, contacts()[id].name, contacts()[id].phones);
+            manager.AddContact(id, contacts()[id].fullName(), contacts()[id].phones);
     }
 }
 
@@ -164,7 +120,7 @@ void BM_IndexBuild_Baseline(benchmark::State& state) {
         for (int id = 0; id < kContacts; ++id) {
             SearchData data;
             data.iId = id;
-            data.iName = SearchCoreManager::string_u2char(contacts()[id].name);
+            data.iName = SearchCoreManager::string_u2char(contacts()[id].fullName());
             data.iPhones = SearchCoreManager::string_u2char(contacts()[id].phones.join("/"));
             std::vector<WordCode> codes;
             for (const char16_t c : data.iName)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // shots --list | --scene NAME [--scene NAME ...] --out DIR | --all --out DIR [--display]
 // Builds each scene in a fresh window with the test kit's fakes and a fixed clock, lets its
-// animations run out and writes DIR/NAME.png of the window with its overlays.
+// animations run out and writes DIR/NAME.png of the window with its overlays and open menus.
 // Exit codes: 0 done, 1 the folder cannot be written, 2 unknown scene or bad arguments,
 // 3 a scene asked for a picture the image manifest does not list.
 #include "Platform/UI/Images.h"
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -20,6 +21,17 @@ int usage() {
     std::fprintf(stderr,
                  "usage: shots --list | (--scene NAME ... | --all) --out DIR [--display]\n");
     return 2;
+}
+
+// The window as shown, with the pop-up menus open over it (they are windows of their own).
+QPixmap picture(QWidget& window) {
+    QPixmap shot = window.grab();
+    QPainter painter(&shot);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != &window && top->isVisible() && top->windowType() == Qt::Popup)
+            painter.drawPixmap(window.mapFromGlobal(top->pos()), top->grab());
+    }
+    return shot;
 }
 
 bool writable(const QString& dir) {
@@ -106,7 +118,7 @@ int main(int argc, char** argv) {
                 return 3;
             }
             path = out + "/" + name + ".png";
-            if (!harness.window().grab().save(path, "PNG")) {
+            if (!picture(harness.window()).save(path, "PNG")) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
                 return 1;
             }

@@ -9,6 +9,7 @@
 #include "Platform/UI/TabBar.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/TextField.h"
+#include "SceneKit.h"
 #include "support/contacts/ContactsWorld.h"
 #include "support/ui/ScreenHarness.h"
 #include "support/ui/Touch.h"
@@ -18,18 +19,6 @@
 namespace {
 
 using platform::AuthorizationStatus;
-
-QList<platform::Person> people() {
-    return {person(1, "张", "三", {"13800138000", "13912345678"}),
-            person(2, "王", "五", {"13611112222"}),
-            person(3, "陈", "静", {"15013800001"}),
-            person(4, "刘", "洋", {"18600002222"}),
-            person(5, "马", "超", {"13788889999"}),
-            person(6, "周", "敏", {"13566667777"}),
-            person(7, "Brown", "Alice", {"13012341234"}),
-            person(8, "Lee", "Bob", {"13222223333"}),
-            person(9, "", "", {"+86 188 1380 0000"})};
-}
 
 // The model, search index and call history of a scene; dies with the scene's window.
 class World : public QObject {
@@ -49,7 +38,7 @@ struct Shown {
 
 // The home screen on its contacts tab.
 Shown showList(ScreenHarness& harness, AuthorizationStatus status = AuthorizationStatus::Authorized,
-               const QList<platform::Person>& list = people()) {
+               const QList<platform::Person>& list = sceneAddressBook()) {
     auto* world = new World(harness, status, list);
     auto screen = std::make_unique<ContactViewController>();
     ContactViewController* shown = screen.get();
