@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Resident memory of the engine: VmRSS of this process (a) before the engine starts,
+// (b) registered and idle for 2 s on the null sound device, (c) after 12 registration
+// refreshes ("KRegInterval" 10) and 20 call cycles (call -> onCallOK -> endCall -> onCallEnd).
+// kamailio registers the engine and SIPp answers its calls ("x@host" at 127.a.b.3), both
+// behind the scrambling relay. Prints (b)/(a) and (c)/(b) with the KiB deltas.
+// With DK_BENCH_SMOKE set (the benchsmoke test) it does 1 refresh and 2 calls.
+#include "VuDOZAD/VoIPCore.h"
+#include "VuDOZAD/VoIPDelegate.h"
+
+#include "Platform/Foundation/Deployment.h"
+#include "support/FakeAudioSession.h"
+#include "support/KamailioRegistrar.h"
+#include "support/NetworkPorts.h"
+#include "support/ScramblingRelay.h"
+#include "support/SipDeployment.h"
+#include "support/SipTestNet.h"
+#include "support/SippProcess.h"
+#include "support/TempUserDefaults.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QString kPassword = QStringLiteral("bench-pw");
+constexpr int kRegInterval = 10;
+constexpr auto kIdle = std::chrono::seconds(2);
+
+struct Workload {
+    int refreshes;
+    int calls;
+};
+
+Workload workload() {
+    return qEnvironmentVariableIsSet("DK_BENCH_SMOKE") ? Workload{1, 2} : Workload{12, 20};
+}
+
+// VmRSS of this process in KiB, 0 when unreadable.
+long residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+class Events : public VoIPDelegate {
+public:
+    void onLoginOK() override { ++logins; }
+    void onCallOK() override { ++answered; }
+    void onCallEnd(int) override { ++ended; }
+    std::atomic<int> logins{0};
+    std::atomic<int> answered{0};
+    std::atomic<int> ended{0};
+};
+
+bool waitUntil(const std::atomic<int>& counter, int value, std::chrono::seconds patience) {
+    const Clock::time_point deadline = Clock::now() + patience;
+    while (counter.load() < value) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// kamailio at 127.a.b.1, the SIPp callee at 127.a.b.3, both behind the scrambling relay.
+struct Peers {
+    explicit Peers(int calls)
+        : kamailio(QString::fromLatin1(
+              QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Md5)
+                  .toHex()
+                  .toUpper())),
+          calleePort(freePort(QHostAddress::LocalHost, Transport::Udp)),
+          callee({SippProcess::scenarioPath("bench-invite.xml"),
+                  {},
+                  "127.0.0.1",
+                  calleePort,
+                  calls,
+                  600,
+                  {"-key", "relay_host", net.host(3), "-key", "relay_port", "6061", "-mp",
+                   QString::number(freePort(QHostAddress::LocalHost, Transport::Udp))}}),
+          relay({{net.address(1, 6061), kamailio.address()},
+                 {net.address(3, 6061), "127.0.0.1:" + QString::number(calleePort)}}) {}
+
+    bool start() { return net.isValid() && kamailio.start() && callee.start() && relay.start(); }
+
+    SipTestNet net;
+    KamailioRegistrar kamailio;
+    quint16 calleePort;
+    SippProcess callee;
+    ScramblingRelay relay;
+};
+
+void BM_EngineMemory(benchmark::State& state) {
+    const Workload work = workload();
+    Peers peers(work.calls);
+    if (!peers.start()) {
+        state.SkipWithError("kamailio, SIPp or the relay could not start");
+        return;
+    }
+    TempUserDefaults defaults;
+    defaults->setValue("VuDOZAD/SIPBindAddress", "127.0.0.1");
+    defaults->setValue("KRegInterval", kRegInterval);
+    QTemporaryDir dir;
+    const std::unique_ptr<platform::Deployment> deployment =
+        makeSipDeployment(dir.filePath("deployment.plist"), peers.net.host(1), peers.net.host(2));
+    platform::ScopedShared<platform::Deployment> useDeployment(*deployment);
+    FakeAudioSession audio;
+    Events events;
+    VoIPCore::Dependencies dependencies;
+    dependencies.defaults = &defaults.defaults();
+    dependencies.deployment = deployment.get();
+    dependencies.audio = &audio;
+    VoIPCore core(std::move(dependencies));
+    core.setVoipDelegate(&events);
+
+    long before = 0, idle = 0, firstCall = 0, after = 0;
+    for (auto _ : state) {
+        before = residentKiB();
+        const Clock::time_point started = Clock::now();
+        core.start();
+        core.login("100", kPassword);
+        if (!waitUntil(events.logins, 1, std::chrono::seconds(10))) {
+            state.SkipWithError("no login");
+            break;
+        }
+        std::this_thread::sleep_for(kIdle);
+        idle = residentKiB();
+
+        // The calls run while the refreshes come, one every 5 s.
+        const QString callee = "01380001111@" + peers.net.address(3, 6061);
+        bool failed = false;
+        for (int call = 1; call <= work.calls && !failed; ++call) {
+            core.call(callee);
+            failed = !waitUntil(events.answered, call, std::chrono::seconds(10));
+            core.endCall();
+            failed = failed || !waitUntil(events.ended, call, std::chrono::seconds(10));
+            if (call == 1)
+                firstCall = residentKiB();
+        }
+        const auto refreshPatience = std::chrono::seconds(kRegInterval * (work.refreshes + 1));
+        if (failed) {
+            state.SkipWithError("a call did not connect or end");
+            break;
+        }
+        if (!waitUntil(events.logins, 1 + work.refreshes, refreshPatience)) {
+            state.SkipWithError("the refreshes did not come");
+            break;
+        }
+        after = residentKiB();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
+    }
+    core.logout();
+    core.setVoipDelegate(nullptr);
+    if (before <= 0 || idle <= 0 || after <= 0)
+        return;
+    state.counters["rss_before_KiB"] = double(before);
+    state.counters["rss_idle_KiB"] = double(idle);
+    state.counters["rss_after_KiB"] = double(after);
+    std::printf("VmRSS before start %ld KiB, registered and idle %ld KiB, after %d refreshes "
+                "and %d calls %ld KiB\n",
+                before, idle, work.refreshes, work.calls, after);
+    std::printf("registered idle / before start: %.3f (%+ld KiB)\n", double(idle) / before,
+                idle - before);
+    std::printf("after refreshes and calls / registered idle: %.3f (%+ld KiB)\n",
+                double(after) / idle, after - idle);
+    // What the first call leaves for good (codecs, streams) against what later ones add.
+    std::printf("of which the first call %+ld KiB, the rest %+ld KiB\n", firstCall - idle,
+                after - firstCall);
+}
+BENCHMARK(BM_EngineMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
