@@ -5,27 +5,18 @@
 // kamailio registers the engine and SIPp answers its calls ("x@host" at 127.a.b.3), both
 // behind the scrambling relay. Prints (b)/(a) and (c)/(b) with the KiB deltas.
 // With DK_BENCH_SMOKE set (the benchsmoke test) it does 1 refresh and 2 calls.
-#include "VuDOZAD/VoIPCore.h"
-#include "VuDOZAD/VoIPDelegate.h"
-
-#include "Platform/Foundation/Deployment.h"
-#include "support/FakeAudioSession.h"
+#include "bench/support/BenchEngine.h"
 #include "support/KamailioRegistrar.h"
 #include "support/NetworkPorts.h"
 #include "support/ScramblingRelay.h"
-#include "support/SipDeployment.h"
 #include "support/SipTestNet.h"
 #include "support/SippProcess.h"
-#include "support/TempUserDefaults.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QTemporaryDir>
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <thread>
 
 namespace {
@@ -35,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 const QString kPassword = QStringLiteral("bench-pw");
 constexpr int kRegInterval = 10;
 constexpr auto kIdle = std::chrono::seconds(2);
+constexpr auto kPatience = std::chrono::seconds(10);
 
 struct Workload {
     int refreshes;
@@ -55,26 +47,6 @@ long residentKiB() {
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     }
     return 0;
-}
-
-class Events : public VoIPDelegate {
-public:
-    void onLoginOK() override { ++logins; }
-    void onCallOK() override { ++answered; }
-    void onCallEnd(int) override { ++ended; }
-    std::atomic<int> logins{0};
-    std::atomic<int> answered{0};
-    std::atomic<int> ended{0};
-};
-
-bool waitUntil(const std::atomic<int>& counter, int value, std::chrono::seconds patience) {
-    const Clock::time_point deadline = Clock::now() + patience;
-    while (counter.load() < value) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 // kamailio at 127.a.b.1, the SIPp callee at 127.a.b.3, both behind the scrambling relay.
@@ -112,21 +84,10 @@ void BM_EngineMemory(benchmark::State& state) {
         state.SkipWithError("kamailio, SIPp or the relay could not start");
         return;
     }
-    TempUserDefaults defaults;
-    defaults->setValue("VuDOZAD/SIPBindAddress", "127.0.0.1");
-    defaults->setValue("KRegInterval", kRegInterval);
-    QTemporaryDir dir;
-    const std::unique_ptr<platform::Deployment> deployment =
-        makeSipDeployment(dir.filePath("deployment.plist"), peers.net.host(1), peers.net.host(2));
-    platform::ScopedShared<platform::Deployment> useDeployment(*deployment);
-    FakeAudioSession audio;
-    Events events;
-    VoIPCore::Dependencies dependencies;
-    dependencies.defaults = &defaults.defaults();
-    dependencies.deployment = deployment.get();
-    dependencies.audio = &audio;
-    VoIPCore core(std::move(dependencies));
-    core.setVoipDelegate(&events);
+    BenchEngine engine(peers.net);
+    engine.defaults->setValue("KRegInterval", kRegInterval);
+    VoIPCore& core = engine.core();
+    BenchEngine::Counts& events = engine.events;
 
     long before = 0, idle = 0, firstCall = 0, after = 0;
     for (auto _ : state) {
@@ -134,7 +95,7 @@ void BM_EngineMemory(benchmark::State& state) {
         const Clock::time_point started = Clock::now();
         core.start();
         core.login("100", kPassword);
-        if (!waitUntil(events.logins, 1, std::chrono::seconds(10))) {
+        if (!BenchEngine::waitUntil(events.logins, 1, kPatience)) {
             state.SkipWithError("no login");
             break;
         }
@@ -146,9 +107,9 @@ void BM_EngineMemory(benchmark::State& state) {
         bool failed = false;
         for (int call = 1; call <= work.calls && !failed; ++call) {
             core.call(callee);
-            failed = !waitUntil(events.answered, call, std::chrono::seconds(10));
+            failed = !BenchEngine::waitUntil(events.answered, call, kPatience);
             core.endCall();
-            failed = failed || !waitUntil(events.ended, call, std::chrono::seconds(10));
+            failed = failed || !BenchEngine::waitUntil(events.ended, call, kPatience);
             if (call == 1)
                 firstCall = residentKiB();
         }
@@ -157,7 +118,7 @@ void BM_EngineMemory(benchmark::State& state) {
             state.SkipWithError("a call did not connect or end");
             break;
         }
-        if (!waitUntil(events.logins, 1 + work.refreshes, refreshPatience)) {
+        if (!BenchEngine::waitUntil(events.logins, 1 + work.refreshes, refreshPatience)) {
             state.SkipWithError("the refreshes did not come");
             break;
         }
@@ -165,7 +126,6 @@ void BM_EngineMemory(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
     }
     core.logout();
-    core.setVoipDelegate(nullptr);
     if (before <= 0 || idle <= 0 || after <= 0)
         return;
     state.counters["rss_before_KiB"] = double(before);
