@@ -3,7 +3,8 @@
 // (b) registered and idle for 2 s on the null sound device, (c) after 12 registration
 // refreshes ("KRegInterval" 10) and 20 call cycles (call -> onCallOK -> endCall -> onCallEnd).
 // kamailio registers the engine and SIPp answers its calls ("x@host" at 127.a.b.3), both
-// behind the scrambling relay. Prints (b)/(a) and (c)/(b) with the KiB deltas.
+// behind the scrambling relay. Prints (b)/(a) and (c)/(b) with the KiB deltas, for VmRSS and
+// for its anonymous part, and what of (c) - (b) the first call brought.
 // With DK_BENCH_SMOKE set (the benchsmoke test) it does 1 refresh and 2 calls.
 #include "bench/support/BenchEngine.h"
 #include "support/KamailioRegistrar.h"
@@ -37,16 +38,34 @@ Workload workload() {
     return qEnvironmentVariableIsSet("DK_BENCH_SMOKE") ? Workload{1, 2} : Workload{12, 20};
 }
 
-// VmRSS of this process in KiB, 0 when unreadable.
-long residentKiB() {
+// Resident memory of this process in KiB (0 when unreadable): all of it (VmRSS) and its
+// anonymous part (RssAnon: heap and stacks, without the pages of code first run).
+struct Resident {
+    long all = 0;
+    long anonymous = 0;
+};
+
+Resident resident() {
+    Resident out;
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
-        return 0;
+        return out;
     for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        const long kib = line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLong();
         if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+            out.all = kib;
+        else if (line.startsWith("RssAnon:"))
+            out.anonymous = kib;
     }
-    return 0;
+    return out;
+}
+
+void printRatios(const char* what, long before, long idle, long firstCall, long after) {
+    std::printf("%s: registered idle / before start: %.3f (%+ld KiB)\n", what,
+                double(idle) / before, idle - before);
+    std::printf("%s: after refreshes and calls / registered idle: %.3f (%+ld KiB; the first "
+                "call %+ld KiB, the rest %+ld KiB)\n",
+                what, double(after) / idle, after - idle, firstCall - idle, after - firstCall);
 }
 
 // kamailio at 127.a.b.1, the SIPp callee at 127.a.b.3, both behind the scrambling relay.
@@ -89,9 +108,9 @@ void BM_EngineMemory(benchmark::State& state) {
     VoIPCore& core = engine.core();
     BenchEngine::Counts& events = engine.events;
 
-    long before = 0, idle = 0, firstCall = 0, after = 0;
+    Resident before, idle, firstCall, after;
     for (auto _ : state) {
-        before = residentKiB();
+        before = resident();
         const Clock::time_point started = Clock::now();
         core.start();
         core.login("100", kPassword);
@@ -100,7 +119,7 @@ void BM_EngineMemory(benchmark::State& state) {
             break;
         }
         std::this_thread::sleep_for(kIdle);
-        idle = residentKiB();
+        idle = resident();
 
         // The calls run while the refreshes come, one every 5 s.
         const QString callee = "01380001111@" + peers.net.address(3, 6061);
@@ -111,7 +130,7 @@ void BM_EngineMemory(benchmark::State& state) {
             core.endCall();
             failed = failed || !BenchEngine::waitUntil(events.ended, call, kPatience);
             if (call == 1)
-                firstCall = residentKiB();
+                firstCall = resident();
         }
         const auto refreshPatience = std::chrono::seconds(kRegInterval * (work.refreshes + 1));
         if (failed) {
@@ -122,25 +141,20 @@ void BM_EngineMemory(benchmark::State& state) {
             state.SkipWithError("the refreshes did not come");
             break;
         }
-        after = residentKiB();
+        after = resident();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - started).count());
     }
     core.logout();
-    if (before <= 0 || idle <= 0 || after <= 0)
+    if (before.all <= 0 || idle.all <= 0 || after.all <= 0 || after.anonymous <= 0)
         return;
-    state.counters["rss_before_KiB"] = double(before);
-    state.counters["rss_idle_KiB"] = double(idle);
-    state.counters["rss_after_KiB"] = double(after);
+    state.counters["rss_before_KiB"] = double(before.all);
+    state.counters["rss_idle_KiB"] = double(idle.all);
+    state.counters["rss_after_KiB"] = double(after.all);
     std::printf("VmRSS before start %ld KiB, registered and idle %ld KiB, after %d refreshes "
                 "and %d calls %ld KiB\n",
-                before, idle, work.refreshes, work.calls, after);
-    std::printf("registered idle / before start: %.3f (%+ld KiB)\n", double(idle) / before,
-                idle - before);
-    std::printf("after refreshes and calls / registered idle: %.3f (%+ld KiB)\n",
-                double(after) / idle, after - idle);
-    // What the first call leaves for good (codecs, streams) against what later ones add.
-    std::printf("of which the first call %+ld KiB, the rest %+ld KiB\n", firstCall - idle,
-                after - firstCall);
+                before.all, idle.all, work.refreshes, work.calls, after.all);
+    printRatios("VmRSS", before.all, idle.all, firstCall.all, after.all);
+    printRatios("RssAnon", before.anonymous, idle.anonymous, firstCall.anonymous, after.anonymous);
 }
 BENCHMARK(BM_EngineMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
