@@ -4,27 +4,18 @@
 // at the server and calls the callee's "x@host" address), SIPp through a plain relay (the same
 // RC4 work on a scratch copy). Per call the time runs from the relay getting the INVITE to it
 // getting the ACK (relay log). Prints both medians and "engine / SIPp UAC".
-#include "VuDOZAD/VoIPCore.h"
-#include "VuDOZAD/VoIPDelegate.h"
-
-#include "Platform/Foundation/Deployment.h"
-#include "support/FakeAudioSession.h"
+#include "bench/support/BenchEngine.h"
 #include "support/NetworkPorts.h"
 #include "support/ScramblingRelay.h"
-#include "support/SipDeployment.h"
 #include "support/SipTestNet.h"
 #include "support/SippProcess.h"
-#include "support/TempUserDefaults.h"
 
-#include <QCryptographicHash>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -100,27 +91,6 @@ double middle(QList<double> values) {
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
-// Counts the call events the benchmark waits for.
-class CallEvents : public VoIPDelegate {
-public:
-    void onLoginOK() override { ++logins; }
-    void onCallOK() override { ++answered; }
-    void onCallEnd(int) override { ++ended; }
-    std::atomic<int> logins{0};
-    std::atomic<int> answered{0};
-    std::atomic<int> ended{0};
-};
-
-bool waitUntil(const std::atomic<int>& counter, int value) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (counter.load() < value) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
-
 QList<double> engineSetups;
 
 void BM_CallSetup(benchmark::State& state) {
@@ -129,24 +99,12 @@ void BM_CallSetup(benchmark::State& state) {
         state.SkipWithError("no peers");
         return;
     }
-    TempUserDefaults defaults;
-    defaults->setValue("VuDOZAD/SIPBindAddress", "127.0.0.1");
-    QTemporaryDir dir;
-    const std::unique_ptr<platform::Deployment> deployment =
-        makeSipDeployment(dir.filePath("deployment.plist"), p.net.host(1), p.net.host(2));
-    platform::ScopedShared<platform::Deployment> useDeployment(*deployment);
-    FakeAudioSession audio;
-    CallEvents events;
-    VoIPCore::Dependencies dependencies;
-    dependencies.defaults = &defaults.defaults();
-    dependencies.deployment = deployment.get();
-    dependencies.audio = &audio;
-    VoIPCore core(std::move(dependencies));
-    core.setVoipDelegate(&events);
+    BenchEngine engine(p.net);
+    VoIPCore& core = engine.core();
+    BenchEngine::Counts& events = engine.events;
     core.login("100", "bench-pw");
-    if (!waitUntil(events.logins, 1)) {
+    if (!BenchEngine::waitUntil(events.logins, 1, kPatience)) {
         state.SkipWithError("no login");
-        core.setVoipDelegate(nullptr);
         return;
     }
     const QString callee = "01380001111@" + p.net.address(3, 6061);
@@ -154,12 +112,12 @@ void BM_CallSetup(benchmark::State& state) {
     for (auto _ : state) {
         ++calls;
         core.call(callee);
-        if (!waitUntil(events.answered, calls)) {
+        if (!BenchEngine::waitUntil(events.answered, calls, kPatience)) {
             state.SkipWithError("not answered");
             break;
         }
         core.endCall();
-        if (!waitUntil(events.ended, calls)) {
+        if (!BenchEngine::waitUntil(events.ended, calls, kPatience)) {
             state.SkipWithError("not ended");
             break;
         }
@@ -168,7 +126,6 @@ void BM_CallSetup(benchmark::State& state) {
     }
     engineSetups = inviteToAck(*p.scrambled);
     core.logout();
-    core.setVoipDelegate(nullptr);
 }
 BENCHMARK(BM_CallSetup)->Iterations(kCalls)->UseManualTime()->Unit(benchmark::kMillisecond);
 

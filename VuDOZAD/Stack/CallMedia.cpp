@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/CallMedia.h"
-#include "VuDOZAD/Stack/MediaStatus.h"
+#include "VuDOZAD/Stack/Status.h"
 
 #include "VuDOZAD/Stack/CodecManager.h"
 #include "VuDOZAD/Stack/Conference.h"
@@ -98,7 +98,7 @@ int CallMedia::update(const SdpSession& activeLocal, const SdpSession& activeRem
     if (direction_ == MediaDirection::Inactive)
         return Status::Success;
 
-    int status = MediaStatus::SdpNegotiationFailed;
+    int status = Status::SdpNegotiationFailed;
     StreamInfo info;
     CodecManager* codecs = endpoint_.codecManager();
     const std::vector<SdpFormat> formats = local->formats();

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "VuDOZAD/Stack/MediaConfig.h"
-#include "VuDOZAD/Stack/MediaStatus.h"
 #include "VuDOZAD/Stack/SdpSession.h"
+#include "VuDOZAD/Stack/Status.h"
 #include "VuDOZAD/Stack/Stream.h"
 
 #include <memory>

@@ -111,6 +111,13 @@ void Dialog::updateFromResponse(const SipMessage& response, bool confirm) {
     confirmed_ = confirm;
 }
 
+Dialog Dialog::forkedBy(const SipMessage& response) const {
+    Dialog fork = *this;
+    fork.confirmed_ = false;
+    fork.updateFromResponse(response, true);
+    return fork;
+}
+
 void Dialog::refreshTarget(const SipMessage& message) {
     const QByteArray uri = contactUri(message);
     if (uri.isEmpty())

@@ -32,6 +32,9 @@ public:
     // A 1xx with To tag or a 2xx to our INVITE: the remote tag, the route set (Record-Route,
     // reversed; fixed by the 2xx) and the remote target (Contact).
     void updateFromResponse(const SipMessage& response, bool confirm);
+    // The dialog another fork's 2xx to our INVITE makes: this one with that response's remote
+    // tag, route set and target.
+    Dialog forkedBy(const SipMessage& response) const;
     // A target-refresh request or its 2xx: the remote target from its Contact.
     void refreshTarget(const SipMessage& message);
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/G711Codec.h"
-#include "VuDOZAD/Stack/MediaStatus.h"
+#include "VuDOZAD/Stack/Status.h"
 
 #include "VuDOZAD/Stack/CodecManager.h"
 #include "VuDOZAD/Stack/G711Law.h"
@@ -37,12 +37,12 @@ bool isG711(unsigned pt) {
 }
 
 int testAlloc(CodecFactory*, const CodecInfo* info) {
-    return info && isG711(info->pt) ? Status::Success : MediaStatus::CodecUnsupported;
+    return info && isG711(info->pt) ? Status::Success : Status::CodecUnsupported;
 }
 
 int defaultAttr(CodecFactory*, const CodecInfo* info, CodecParam* param) {
     if (!info || !param || !isG711(info->pt))
-        return MediaStatus::CodecUnsupported;
+        return Status::CodecUnsupported;
     *param = CodecParam{};
     param->info.clockRate = ClockRate;
     param->info.channelCount = 1;
@@ -87,7 +87,7 @@ int codecClose(Codec*) {
 int codecModify(Codec* codec, const CodecParam* param) {
     G711Instance* g = instanceOf(codec);
     if (param->info.pt != g->pt)
-        return MediaStatus::InvalidPayloadType;
+        return Status::InvalidPayloadType;
     g->vad = param->setting.vad;
     g->plc = param->setting.plc;
     return Status::Success;
@@ -117,9 +117,9 @@ int codecEncode(Codec* codec, const Frame* input, unsigned outputBufferLength, F
     G711Instance* g = instanceOf(codec);
     const std::size_t samples = input->size / 2;
     if (input->size % 2 != 0)
-        return MediaStatus::CodecPcmFrameLength;
+        return Status::CodecPcmFrameLength;
     if (outputBufferLength < samples)
-        return MediaStatus::CodecFrameTooShort;
+        return Status::CodecFrameTooShort;
     if (g->vad && vadSuppresses(g->detector, *input, g->lastEncoded)) {
         makeEmptyFrame(*input, output);
         return Status::Success;
@@ -139,7 +139,7 @@ int codecDecode(Codec* codec, const Frame* input, unsigned outputBufferLength, F
         return Status::InvalidArgument;
     G711Instance* g = instanceOf(codec);
     if (outputBufferLength < input->size * 2)
-        return MediaStatus::CodecPcmTooShort;
+        return Status::CodecPcmTooShort;
     const auto* in = static_cast<const uint8_t*>(input->buf);
     auto* pcm = static_cast<int16_t*>(output->buf);
     for (std::size_t i = 0; i < input->size; ++i)
@@ -159,7 +159,7 @@ int codecRecover(Codec* codec, unsigned outputBufferLength, Frame* output) {
     if (!g->plc)
         return Status::InvalidOperation;
     if (outputBufferLength < SamplesPerFrame * 2)
-        return MediaStatus::CodecPcmTooShort;
+        return Status::CodecPcmTooShort;
     g->concealment.lost(static_cast<int16_t*>(output->buf), SamplesPerFrame);
     output->type = FrameType::Audio;
     output->size = SamplesPerFrame * 2;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/G729Codec.h"
-#include "VuDOZAD/Stack/MediaStatus.h"
+#include "VuDOZAD/Stack/Status.h"
 
 #include "VuDOZAD/Stack/CodecManager.h"
 #include "VuDOZAD/Stack/MediaEndpoint.h"
@@ -89,7 +89,7 @@ void freeInstance(G729Instance* g) {
 }
 
 int g729_test_alloc(CodecFactory*, const CodecInfo* info) {
-    return info && info->pt == G729Pt ? Status::Success : MediaStatus::CodecUnsupported;
+    return info && info->pt == G729Pt ? Status::Success : Status::CodecUnsupported;
 }
 
 int g729_default_attr(CodecFactory*, const CodecInfo*, CodecParam* param) {
@@ -126,11 +126,11 @@ int g729_open(Codec* codec, const CodecParam* param) {
     if (!p->encoder)
         p->encoder = allocate(g729a_enc_mem_size());
     if (!p->encoder || !g729a_enc_init(p->encoder))
-        return MediaStatus::CodecFailed;
+        return Status::CodecFailed;
     if (!p->decoder)
         p->decoder = allocate(g729a_dec_mem_size());
     if (!p->decoder || !g729a_dec_init(p->decoder))
-        return MediaStatus::CodecFailed;
+        return Status::CodecFailed;
     p->vadEnabled = param->setting.vad;
     p->lastTx = 0;
     return Status::Success;
@@ -146,7 +146,7 @@ int g729_close(Codec* codec) {
 int g729_modify(Codec* codec, const CodecParam* param) {
     G729Private* p = privOf(codec);
     if (param->info.pt != p->pt)
-        return MediaStatus::InvalidPayloadType;
+        return Status::InvalidPayloadType;
     p->vadEnabled = param->setting.vad;
     return Status::Success;
 }
@@ -172,10 +172,10 @@ int g729_encode(Codec* codec, const Frame* input, unsigned outputBufferLength, F
         return Status::InvalidArgument;
     G729Private* p = privOf(codec);
     if (input->size % PcmFrameBytes != 0)
-        return MediaStatus::CodecPcmFrameLength;
+        return Status::CodecPcmFrameLength;
     const std::size_t pieces = input->size / PcmFrameBytes;
     if (outputBufferLength < pieces * FrameBytes)
-        return MediaStatus::CodecFrameTooShort;
+        return Status::CodecFrameTooShort;
     if (p->vadEnabled && vadSuppresses(*p->vad, *input, p->lastTx)) {
         makeEmptyFrame(*input, output);
         return Status::Success;
@@ -194,9 +194,9 @@ int g729_decode(Codec* codec, const Frame* input, unsigned outputBufferLength, F
     if (!input || !output)
         return Status::InvalidArgument;
     if (outputBufferLength < PcmFrameBytes)
-        return MediaStatus::CodecPcmTooShort;
+        return Status::CodecPcmTooShort;
     if (input->size < FrameBytes)
-        return MediaStatus::CodecFrameTooShort;
+        return Status::CodecFrameTooShort;
     g729a_dec_process(privOf(codec)->decoder, static_cast<const uint8_t*>(input->buf),
                       static_cast<int16_t*>(output->buf), 0);
     output->type = FrameType::Audio;

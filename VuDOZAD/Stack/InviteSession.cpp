@@ -188,7 +188,7 @@ void InviteSession::onInviteResponse(ClientTransaction& transaction, const SipMe
         setState(InvState::Connecting, received);
         if (hasSdp(response) && negotiator_.state() == SdpNegotiator::State::LocalOffer)
             processRemoteSdp(response);
-        acknowledge(response);
+        acknowledge(dialog_, response);
         if (state_ != InvState::Connecting)
             return; // ended from inside the report
         const bool unfinished = negotiator_.state() != SdpNegotiator::State::Done;
@@ -266,14 +266,10 @@ bool InviteSession::redirect(const SipMessage& response) {
     return false;
 }
 
-void InviteSession::acknowledge(const SipMessage& response) {
-    auto ack = dialog_.createRequest("ACK", response.cseq());
+void InviteSession::acknowledge(Dialog& dialog, const SipMessage& response) {
+    auto ack = dialog.createRequest("ACK", response.cseq());
     if (!ack)
         return;
-    if (response.toTag() != dialog_.remoteTag()) {
-        ack->removeHeaders("To");
-        ack->addHeader("To", response.header("To"));
-    }
     // A 2xx's ACK is a transaction of its own: a new branch (RFC 3261 13.2.2.4).
     ack->pushVia("SIP/2.0/UDP " + endpoint_.transport()->localAddress().toString() +
                  ";rport;branch=" + endpoint_.newBranch());
@@ -522,17 +518,15 @@ bool InviteSession::onStrayResponse(const SipMessage& response) {
     const int code = response.statusCode();
     if (code < 200 || code >= 300)
         return true;
-    acknowledge(response);
-    if (response.toTag() != dialog_.remoteTag()) {
-        // A second fork answered: it gets its ACK and a BYE of its own.
-        Dialog fork = dialog_;
-        auto bye = fork.createRequest("BYE");
-        if (bye) {
-            bye->removeHeaders("To");
-            bye->addHeader("To", response.header("To"));
-            endpoint_.sendRequest(std::move(bye), {});
-        }
+    if (response.toTag() == dialog_.remoteTag()) {
+        acknowledge(dialog_, response); // our 2xx again: its ACK was lost
+        return true;
     }
+    // A second fork answered: its ACK and a BYE of its own go to its Contact, in its dialog.
+    Dialog fork = dialog_.forkedBy(response);
+    acknowledge(fork, response);
+    if (auto bye = fork.createRequest("BYE"))
+        endpoint_.sendRequest(std::move(bye), {});
     return true;
 }
 
@@ -644,7 +638,7 @@ void InviteSession::onOfferResponse(const SipMessage& response, bool reinvite) {
         return;
     if (code < 300) {
         if (reinvite)
-            acknowledge(response);
+            acknowledge(dialog_, response);
         dialog_.refreshTarget(response);
         if (hasSdp(response))
             processRemoteSdp(response);

@@ -96,7 +96,7 @@ private:
     void onFinalFailure(const SipMessage& response, bool local);
     bool restartWithCredentials(const SipMessage& response);
     bool redirect(const SipMessage& response);
-    void acknowledge(const SipMessage& response);
+    void acknowledge(Dialog& dialog, const SipMessage& response);
     int sendBye();
     void onByeResponse(const SipMessage& response);
     void processRemoteSdp(const SipMessage& message);

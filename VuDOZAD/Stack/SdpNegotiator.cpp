@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/SdpNegotiator.h"
-#include "VuDOZAD/Stack/MediaStatus.h"
+#include "VuDOZAD/Stack/Status.h"
 
 #include "VuDOZAD/Stack/ErrorReporter.h"
 
@@ -56,7 +56,7 @@ SdpMedia withFormats(const SdpMedia& base, const std::vector<SdpFormat>& formats
 }
 
 int fail(int status) {
-    if (status == MediaStatus::SdpNegotiationFailed)
+    if (status == Status::SdpNegotiationFailed)
         reportError("SdpNegotiator", "SDP negotiation has failed", status);
     return status;
 }
@@ -133,7 +133,7 @@ int SdpNegotiator::answerOffer() {
             continue;
         }
         if (remote_.connectionType(theirs) != "IP4")
-            return MediaStatus::SdpNegotiationFailed;
+            return Status::SdpNegotiationFailed;
         const std::vector<SdpFormat> ourFormats = ours->formats();
         std::vector<SdpFormat> common;
         bool haveCodec = false;
@@ -147,7 +147,7 @@ int SdpNegotiator::answerOffer() {
             haveCodec = haveCodec || !isEvent(f);
         }
         if (!haveCodec)
-            return MediaStatus::SdpNegotiationFailed;
+            return Status::SdpNegotiationFailed;
         const MediaDirection wanted = reverse(remote_.directionOf(theirs));
         const MediaDirection mine = local_.directionOf(*ours);
         // Both must agree to send in a direction for it to be used.
@@ -180,7 +180,7 @@ int SdpNegotiator::acceptAnswer() {
         activeAudio->setDirection(MediaDirection::Inactive);
     } else {
         if (remote_.connectionType(*theirs) != "IP4")
-            return MediaStatus::SdpNegotiationFailed;
+            return Status::SdpNegotiationFailed;
         const std::vector<SdpFormat> offered = ours->formats();
         std::vector<SdpFormat> chosen;
         for (const SdpFormat& answered : theirs->formats()) {
@@ -189,7 +189,7 @@ int SdpNegotiator::acceptAnswer() {
                 chosen.push_back(*match);
         }
         if (chosen.empty())
-            return MediaStatus::SdpNegotiationFailed;
+            return Status::SdpNegotiationFailed;
         for (const SdpFormat& answered : theirs->formats()) {
             const SdpFormat* match = findCodec(offered, answered);
             if (match && isEvent(*match))

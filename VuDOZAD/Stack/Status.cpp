@@ -41,6 +41,20 @@ const char* Status::text(int status) {
         return "invalid message";
     case NoTransport:
         return "no transport";
+    case CodecUnsupported:
+        return "codec unsupported";
+    case CodecFailed:
+        return "codec failed";
+    case CodecFrameTooShort:
+        return "codec frame too short";
+    case CodecPcmTooShort:
+        return "PCM buffer too short";
+    case CodecPcmFrameLength:
+        return "PCM frame length";
+    case InvalidPayloadType:
+        return "invalid payload type";
+    case SdpNegotiationFailed:
+        return "SDP negotiation has failed";
     default:
         break;
     }

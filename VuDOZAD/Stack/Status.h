@@ -25,6 +25,15 @@ struct Status {
     static constexpr int InvalidMessage = 70017;
     static constexpr int NoTransport = 70018;
 
+    // Media results, in a range of their own.
+    static constexpr int CodecUnsupported = 220001;     // no factory makes this codec
+    static constexpr int CodecFailed = 220002;          // the codec could not be opened
+    static constexpr int CodecFrameTooShort = 220003;   // coded frame or output buffer too small
+    static constexpr int CodecPcmTooShort = 220004;     // PCM output buffer too small
+    static constexpr int CodecPcmFrameLength = 220005;  // PCM input not whole codec frames
+    static constexpr int InvalidPayloadType = 220006;   // another pt than the codec was opened with
+    static constexpr int SdpNegotiationFailed = 220007; // no usable media in common
+
     // Operating-system errors live in a range of their own.
     static constexpr int ErrnoBase = 120000;
     static int fromErrno(int error) { return error ? ErrnoBase + error : NoErrno; }

@@ -28,6 +28,17 @@ std::unique_ptr<UserAgent>& UserAgent::shared() {
 
 UserAgent::UserAgent(const Clock& clock) : clock_(clock) {}
 
+UserAgent::~UserAgent() {
+    stopWorkers(); // joined without the stack lock they take (after destroy() none are left)
+    StackLock lock;
+    config_.callbacks = {}; // the application may be gone already
+    calls_.reset();
+    media_.reset();
+    account_.reset();
+    options_.reset();
+    endpoint_.reset();
+}
+
 int UserAgent::create(const Clock* clock) {
     StackLock lock;
     if (shared())

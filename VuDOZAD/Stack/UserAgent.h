@@ -2,7 +2,8 @@
 // The stack's user agent: the one shared instance that owns the endpoint, the SIP transport,
 // the module set and the "pjsua" worker threads. Lifecycle: create() -> addStep() by the
 // account, media and call layers -> init() -> createUdpTransport() -> media transports ->
-// start(); destroy() tears it all down and a fresh create() may follow.
+// start(); destroy() tears it all down and a fresh create() may follow. Left to the end of
+// the process instead, its destructor stops the workers and drops the rest quietly.
 // Called from the engine thread; every call takes the stack lock (destroy() stops the
 // workers before it does).
 #pragma once
@@ -131,6 +132,10 @@ public:
     int callInfo(int id, CallInfo& info) const;
     int sendCallRequest(int id, const QByteArray& method, const MessageData* msgData);
     int callCount() const;
+
+    // Without destroy() (the shared instance at process exit): the workers stop and the
+    // layers go in destroy order, sending nothing and reporting nothing.
+    ~UserAgent();
 
 private:
     explicit UserAgent(const Clock& clock);

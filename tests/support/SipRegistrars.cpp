@@ -3,7 +3,6 @@
 
 #include "support/NetworkPorts.h"
 
-#include <QFile>
 #include <QJsonObject>
 
 SipRegistrars::Peer SipRegistrars::finalCode(int host, quint16 port, const QString& statusLine,
@@ -16,30 +15,19 @@ SipRegistrars::Peer SipRegistrars::finalCode(int host, quint16 port, const QStri
             {{QStringLiteral("CODE"), statusLine}}};
 }
 
-QString SipRegistrars::scenarioFile(const Peer& peer) {
-    const QString source = SippProcess::scenarioPath(peer.scenario);
-    if (peer.fills.isEmpty())
-        return source;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return source;
-    QString text = QString::fromUtf8(in.readAll());
-    for (const auto& [name, value] : peer.fills)
-        text.replace(u'@' + name + u'@', value);
-    const QString path = scenarios_.filePath(QString::number(++filled_) + u'-' + peer.scenario);
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return source;
-    out.write(text.toUtf8());
-    return path;
-}
-
 bool SipRegistrars::start(const QList<Peer>& peers) {
     QList<ScramblingRelay::Map> maps;
     for (const Peer& peer : peers) {
         const quint16 port = freePort(QHostAddress::LocalHost, ::Transport::Udp);
-        sipps_.push_back(std::make_unique<SippProcess>(SippProcess::Options{
-            scenarioFile(peer), {}, QStringLiteral("127.0.0.1"), port, peer.calls, 30, peer.keys}));
+        sipps_.push_back(std::make_unique<SippProcess>(
+            SippProcess::Options{SippProcess::scenarioPath(peer.scenario),
+                                 {},
+                                 QStringLiteral("127.0.0.1"),
+                                 port,
+                                 peer.calls,
+                                 30,
+                                 peer.keys,
+                                 peer.fills}));
         if (!sipps_.back()->start())
             return false;
         maps.append({net_.address(peer.host, peer.port), "127.0.0.1:" + QString::number(port)});

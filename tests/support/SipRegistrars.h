@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SIPp registrars behind one scrambling relay, each standing at an address of a SipTestNet
-// triple (where the stack believes a SIP server is). Scenario placeholders "@NAME@" that SIPp
-// must read before it expands keys (status codes, regular expressions) are written into a
-// copy. Test thread.
+// triple (where the stack believes a SIP server is), with their scenarios' placeholders
+// filled (SippProcess::Options::fills). Test thread.
 #pragma once
 
 #include "support/ScramblingRelay.h"
 #include "support/SipTestNet.h"
 #include "support/SippProcess.h"
 
-#include <QTemporaryDir>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -41,11 +39,7 @@ public:
     void stop() { relay_.reset(); }
 
 private:
-    QString scenarioFile(const Peer& peer);
-
     const SipTestNet& net_;
-    QTemporaryDir scenarios_;
-    int filled_ = 0;
     std::vector<std::unique_ptr<SippProcess>> sipps_;
     std::unique_ptr<ScramblingRelay> relay_;
 };

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -33,7 +34,9 @@ QStringList SippProcess::arguments(const Options& options, quint16 port) {
     if (!options.remote.isEmpty())
         out << options.remote;
     if (options.scenario.endsWith(QStringLiteral(".xml")))
-        out << QStringLiteral("-sf") << options.scenario;
+        out << QStringLiteral("-sf")
+            << (options.fills.isEmpty() ? options.scenario
+                                        : QFileInfo(options.scenario).fileName());
     else
         out << QStringLiteral("-sn") << options.scenario;
     out << QStringLiteral("-i") << options.localIp << QStringLiteral("-p") << QString::number(port)
@@ -44,8 +47,23 @@ QStringList SippProcess::arguments(const Options& options, quint16 port) {
     return out;
 }
 
+// The copy goes into its working directory, under the scenario's own file name.
+bool SippProcess::writeFilledScenario() const {
+    if (options_.fills.isEmpty())
+        return true;
+    QFile in(options_.scenario);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(in.readAll());
+    for (const auto& [name, value] : options_.fills)
+        text.replace(u'@' + name + u'@', value);
+    QFile out(QDir(process_.workDir()).filePath(QFileInfo(options_.scenario).fileName()));
+    const QByteArray bytes = text.toUtf8();
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+}
+
 bool SippProcess::start() {
-    return port_ != 0 && process_.start() &&
+    return port_ != 0 && writeFilledScenario() && process_.start() &&
            process_.waitForListening(QHostAddress(options_.localIp), port_, Transport::Udp);
 }
 

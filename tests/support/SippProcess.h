@@ -7,6 +7,7 @@
 #include "support/PeerProcess.h"
 
 #include <QStringList>
+#include <utility>
 
 class SippProcess {
 public:
@@ -18,6 +19,9 @@ public:
         int calls = 1;
         int timeoutSeconds = 20;
         QStringList extra; // more arguments: -key name value, -au, -ap, ...
+        // Placeholders "@NAME@" that SIPp must read before it expands keys (status codes,
+        // regular expressions, whole lines), written into a copy of the scenario.
+        QList<std::pair<QString, QString>> fills = {};
     };
 
     explicit SippProcess(Options options);
@@ -36,6 +40,7 @@ public:
 
 private:
     static QStringList arguments(const Options& options, quint16 port);
+    bool writeFilledScenario() const;
 
     Options options_;
     quint16 port_;

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/UserAgent.h"
+#include "VuDOZAD/Stack/Conference.h"
+#include "VuDOZAD/Stack/MediaConfig.h"
+#include "VuDOZAD/Stack/RtpTransport.h"
 #include "VuDOZAD/Stack/Scramble.h"
 #include "VuDOZAD/Stack/StackLock.h"
 #include "VuDOZAD/Stack/Status.h"
+
+#include "support/NetworkPorts.h"
 
 #include <QStringList>
 #include <arpa/inet.h>
@@ -33,6 +38,24 @@ QStringList threadNames() {
         names.append(QString::fromStdString(name));
     }
     return names;
+}
+
+// Starts a user agent with two workers, media and an open sound device, then ends the process
+// without destroying it: 0 when that went well.
+[[noreturn]] void exitWhileRunning() {
+    UserAgent::create();
+    UserAgent* ua = UserAgent::instance();
+    UaConfig config;
+    config.threadCnt = 2;
+    MediaConfig media;
+    media.soundDevice = "null";
+    const RtpTransportConfig rtp{freePort(QHostAddress::LocalHost, ::Transport::Udp), "127.0.0.1",
+                                 "127.0.0.1"};
+    if (ua->init(config, media) != 0 || ua->createUdpTransport(loopback()) != 0 ||
+        ua->createMediaTransports(rtp) != 0 || ua->start() != 0 ||
+        ua->conference().openSound() != 0 || threadNames().count("pjsua") != 2)
+        std::exit(1);
+    std::exit(0);
 }
 
 struct UaGuard {
@@ -98,6 +121,13 @@ TEST(UserAgent, FailingInitDestroysWhatWasBuilt) {
     EXPECT_EQ(UserAgent::instance()->init(UaConfig{}), Status::NoMemory);
     EXPECT_EQ(UserAgent::instance(), nullptr);
     EXPECT_FALSE(mediaDestroyed) << "media comes after calls and was never built";
+}
+
+// A process may end with the user agent still running: its workers and the sound device's
+// clock stop on the way out.
+TEST(UserAgent, ProcessExitsNormallyWithoutDestroy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitWhileRunning(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(UserAgent, DestroyThenCreateAgainAnswersOptionsEachTime) {

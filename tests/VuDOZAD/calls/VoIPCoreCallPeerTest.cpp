@@ -200,6 +200,19 @@ TEST(VoIPCoreCallPeer, CallWhileConnected) {
     EXPECT_EQ(rig.core->getCallState(), 0);
 }
 
+// The far end answers without SDP: the call is connected, then ended at once by BYE.
+TEST(VoIPCoreCallPeer, AnswerWithoutSdpEndsTheCallAtOnce) {
+    EngineCallRig rig;
+    ASSERT_TRUE(rig.loggedIn("invite-200-without-answer.xml"));
+    rig.delegate.clear();
+    rig.core->call(rig.callee());
+    ASSERT_TRUE(rig.delegate.waitFor("onCallEnd 0"));
+    EXPECT_EQ(rig.peers.wait(), (QList<int>{0, 0}));
+    EXPECT_EQ(rig.delegate.callEvents(), (QStringList{"onCallOK", "onCallEnd 0"}));
+    EXPECT_EQ(rig.sent("BYE").size(), 1);
+    EXPECT_EQ(rig.core->getCallState(), 0);
+}
+
 // An incoming call while idle rings (180 without SDP) and tells who calls; the caller gives up.
 TEST(VoIPCoreCallPeer, IncomingCallRingsUntilTheCallerCancels) {
     EngineCallRig rig;

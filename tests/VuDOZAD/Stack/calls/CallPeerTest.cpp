@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The call layer against SIPp through the scrambling relay on loopback: an outgoing call
-// from INVITE to the far end's BYE, a hang-up before any answer, an incoming call cancelled
-// by the caller.
+// from INVITE to the far end's BYE, a hang-up before any answer, refusals, forks, crossing
+// re-INVITEs, incoming calls cancelled by the caller or refused at once.
 #include "VuDOZAD/Stack/AccountConfig.h"
 #include "VuDOZAD/Stack/CallInfo.h"
 #include "VuDOZAD/Stack/Conference.h"
@@ -147,7 +147,8 @@ public:
                             SipRegistrars::Peer{3, 7060, target, relayKeys()}});
     }
     // A peer that speaks first, to the relay's peer-facing socket, from 127.a.b.<host>.
-    bool startCalling(const QString& scenario, int host = 1) {
+    bool startCalling(const QString& scenario, int host = 1,
+                      const QList<std::pair<QString, QString>>& fills = {}) {
         const quint16 port = freePort(QHostAddress::LocalHost, ::Transport::Udp);
         relay = std::make_unique<ScramblingRelay>(
             QList<ScramblingRelay::Map>{
@@ -159,7 +160,7 @@ public:
         caller = std::make_unique<SippProcess>(
             SippProcess::Options{SippProcess::scenarioPath(scenario),
                                  "127.0.0.1:" + QString::number(relay->peerFacingPort(0)),
-                                 "127.0.0.1", port, 1, 20, relayKeys()});
+                                 "127.0.0.1", port, 1, 20, relayKeys(), fills});
         return caller->start();
     }
     // The calling peer's exit code, else the first answering one's.
@@ -171,6 +172,14 @@ public:
         const int status = UserAgent::instance()->makeCall(0, "sip:01380001111@" + server, 0,
                                                            nullptr, nullptr, &callId);
         return status == Status::Success ? callId : -status;
+    }
+    // What the stack sent, one word each: a request's method, a response's status code.
+    QStringList sentWords() const {
+        QStringList words;
+        for (const QString& message : sent())
+            words.append(message.startsWith("SIP/2.0 ") ? message.section(' ', 1, 1)
+                                                        : message.section(' ', 0, 0));
+        return words;
     }
     // What the stack sent through the relay, descrambled, whichever relay ran.
     QStringList sent() const {
@@ -312,8 +321,9 @@ TEST_F(CallPeerTest, HangUpAfterEarlyMediaCancelsAndEndsWithThe487) {
     EXPECT_EQ(rig.activeMedia.load(), 1); // the 183's SDP completed the offer/answer
     ASSERT_EQ(UserAgent::instance()->hangupCall(0), Status::Success);
     CallInfo info;
-    if (UserAgent::instance()->callInfo(0, info) == Status::Success)
+    if (UserAgent::instance()->callInfo(0, info) == Status::Success) {
         EXPECT_EQ(info.mediaStatus, CallMediaStatus::None); // audio stopped before the CANCEL
+    }
     ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
     EXPECT_EQ(rig.waitPeer(), 0);
     const Report end = rig.reports.all().last();
@@ -423,6 +433,77 @@ TEST_F(CallPeerTest, MultiCodecAnswerIsFollowedByAOneCodecUpdate) {
     for (const QString& message : rig.sent())
         methods.append(message.section(' ', 0, 0));
     EXPECT_EQ(methods, (QStringList{"INVITE", "ACK", "UPDATE", "SIP/2.0"}));
+}
+
+// Answered calls whose dialog sees more than one answer or offer: a second fork's 2xx, a 2xx
+// that leaves our offer unanswered, the far end's re-INVITE crossing ours, and a re-INVITE
+// while the far end has not yet ACKed the previous one.
+TEST(CallPeerCases, AnsweredCallAndItsDialogsRequests) {
+    const struct {
+        QString scenario;
+        QStringList sent; // methods and status codes, in order
+        int endCode;      // of the DISCONNECTED report
+        int mediaUpdates;
+    } cases[] = {
+        // ACK and BYE to the second fork, at its Contact (checked by the peer).
+        {"invite-forked-200.xml", {"INVITE", "ACK", "ACK", "BYE", "200"}, 0, 1},
+        // No answer to our offer: ended at once by BYE, cause 406.
+        {"invite-200-without-answer.xml", {"INVITE", "ACK", "BYE"}, 406, 0},
+        // Our one-codec re-INVITE is pending: theirs gets 491, ours goes on.
+        {"invite-reinvite-491.xml", {"INVITE", "ACK", "INVITE", "100", "491", "ACK", "200"}, 0, 2},
+        // Their first re-INVITE is answered and not yet ACKed: the second gets 500.
+        {"invite-reinvite-500.xml", {"INVITE", "ACK", "100", "200", "100", "500", "200"}, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario.toStdString());
+        CallRig rig;
+        ASSERT_TRUE(rig.ok);
+        ASSERT_TRUE(rig.startAnswering(c.scenario));
+        ASSERT_TRUE(rig.callToTheEnd());
+        EXPECT_EQ(rig.waitPeer(), 0);
+        EXPECT_EQ(rig.reports.states(),
+                  (QList<InvState>{InvState::Calling, InvState::Connecting, InvState::Confirmed,
+                                   InvState::Disconnected}));
+        EXPECT_EQ(rig.reports.all().last().code, c.endCode);
+        EXPECT_EQ(rig.sentWords(), c.sent);
+        EXPECT_EQ(rig.activeMedia.load(), c.mediaUpdates);
+        EXPECT_EQ(UserAgent::instance()->callCount(), 0);
+    }
+}
+
+// INVITEs refused before a call exists: no 100, no callback, the slot stays free.
+TEST(CallPeerCases, IncomingInviteRefusedAtOnce) {
+    const QString offer = "v=0\no=peer 1 1 IN IP4 [media_ip]\ns=-\nc=IN IP4 [media_ip]\nt=0 0\n";
+    const struct {
+        QString extra; // one header line
+        QString body;
+        QString code;
+        QString statusLine;
+        QString header; // a header line the response must carry, if any
+    } cases[] = {
+        {"Require: 100rel", offer + "m=audio [media_port] RTP/AVP 8\na=rtpmap:8 PCMA/8000", "420",
+         "SIP/2.0 420 Bad Extension", "Unsupported: 100rel"},
+        {"Subject: bad", "v=0\nthis is no session description", "400", "SIP/2.0 400 Bad SDP",
+         "Warning: 399 127.0.0.1 \"Bad SDP\""},
+        {"Subject: no media", offer, "400", "SIP/2.0 400 Missing media in SDP", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statusLine.toStdString());
+        CallRig rig;
+        ASSERT_TRUE(rig.ok);
+        ASSERT_TRUE(rig.startCalling("uac-invite-refused.xml", 1,
+                                     {{"EXTRA", c.extra}, {"BODY", c.body}, {"CODE", c.code}}));
+        EXPECT_EQ(rig.waitPeer(), 0);
+        const QStringList sent = rig.sent();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].section("\r\n", 0, 0), c.statusLine);
+        if (!c.header.isEmpty()) {
+            EXPECT_TRUE(sent[0].contains("\r\n" + c.header + "\r\n")) << sent[0].toStdString();
+        }
+        EXPECT_EQ(rig.incoming.load(), -1);
+        EXPECT_TRUE(rig.reports.all().isEmpty());
+        EXPECT_EQ(UserAgent::instance()->callCount(), 0);
+    }
 }
 
 } // namespace

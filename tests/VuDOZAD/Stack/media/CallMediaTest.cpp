@@ -10,9 +10,9 @@
 #include "VuDOZAD/Stack/CodecManager.h"
 #include "VuDOZAD/Stack/Conference.h"
 #include "VuDOZAD/Stack/MediaEndpoint.h"
-#include "VuDOZAD/Stack/MediaStatus.h"
 #include "VuDOZAD/Stack/RtpPacket.h"
 #include "VuDOZAD/Stack/SdpNegotiator.h"
+#include "VuDOZAD/Stack/Status.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "VuDOZAD/Stack/G711Law.h"
 #include "VuDOZAD/Stack/G711Plc.h"
 #include "VuDOZAD/Stack/MediaEndpoint.h"
-#include "VuDOZAD/Stack/MediaStatus.h"
+#include "VuDOZAD/Stack/Status.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ TEST_F(G711CodecTest, EncodeParseDecodeAndLimits) {
         Frame in{FrameType::Audio, signal.data(), 320, 0};
         uint8_t payload[160];
         Frame coded{FrameType::None, payload, 0, 0};
-        EXPECT_EQ(codec->op->encode(codec, &in, 159, &coded), MediaStatus::CodecFrameTooShort);
+        EXPECT_EQ(codec->op->encode(codec, &in, 159, &coded), Status::CodecFrameTooShort);
         ASSERT_EQ(codec->op->encode(codec, &in, 160, &coded), Status::Success);
         EXPECT_EQ(coded.size, 160u);
 
@@ -83,7 +83,7 @@ TEST_F(G711CodecTest, EncodeParseDecodeAndLimits) {
 
         int16_t pcm[160];
         Frame out{FrameType::None, pcm, 0, 0};
-        EXPECT_EQ(codec->op->decode(codec, &frames[0], 159, &out), MediaStatus::CodecPcmTooShort);
+        EXPECT_EQ(codec->op->decode(codec, &frames[0], 159, &out), Status::CodecPcmTooShort);
         ASSERT_EQ(codec->op->decode(codec, &frames[0], sizeof pcm, &out), Status::Success);
         EXPECT_EQ(out.size, 160u);
         for (int i = 0; i < 80; ++i)

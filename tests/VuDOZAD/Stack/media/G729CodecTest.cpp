@@ -5,7 +5,7 @@
 #include "Signal.h"
 #include "VuDOZAD/Stack/CodecManager.h"
 #include "VuDOZAD/Stack/MediaEndpoint.h"
-#include "VuDOZAD/Stack/MediaStatus.h"
+#include "VuDOZAD/Stack/Status.h"
 
 #include <gtest/gtest.h>
 
@@ -139,8 +139,8 @@ TEST_F(G729CodecTest, OpsLimits) {
         size_t outSize;
     };
     for (const EncodeCase c : {EncodeCase{320, 20, Status::Success, 20},
-                               {200, 20, MediaStatus::CodecPcmFrameLength, 0},
-                               {320, 19, MediaStatus::CodecFrameTooShort, 0}}) {
+                               {200, 20, Status::CodecPcmFrameLength, 0},
+                               {320, 19, Status::CodecFrameTooShort, 0}}) {
         Frame in{FrameType::Audio, pcm.data(), c.inBytes, 0};
         uint8_t out[20];
         Frame coded{FrameType::None, out, 0, 0};
@@ -159,8 +159,8 @@ TEST_F(G729CodecTest, OpsLimits) {
     Frame outFirst{FrameType::None, first, 0, 0};
     Frame outWhole{FrameType::None, whole, 0, 0};
     Frame outShort{FrameType::None, shortOut, 0, 0};
-    EXPECT_EQ(codec->op->decode(codec, &ten, 159, &outShort), MediaStatus::CodecPcmTooShort);
-    EXPECT_EQ(codec->op->decode(codec, &nine, 160, &outShort), MediaStatus::CodecFrameTooShort);
+    EXPECT_EQ(codec->op->decode(codec, &ten, 159, &outShort), Status::CodecPcmTooShort);
+    EXPECT_EQ(codec->op->decode(codec, &nine, 160, &outShort), Status::CodecFrameTooShort);
     EXPECT_EQ(codec->op->decode(codec, nullptr, 160, &outShort), Status::InvalidArgument);
     EXPECT_EQ(codec->op->decode(codec, &ten, 160, nullptr), Status::InvalidArgument);
     // The same first 10 bytes from the same state decode alike, whatever follows them.
@@ -265,7 +265,7 @@ TEST_F(G729CodecTest, FactoryRegistrationAndAttributes) {
     EXPECT_EQ(codecId(infos[0]), "G729/8000/1");
 
     CodecInfo pcmu{MediaType::Audio, 0, "PCMU", 8000, 1};
-    EXPECT_EQ(f->op->testAlloc(f, &pcmu), MediaStatus::CodecUnsupported);
+    EXPECT_EQ(f->op->testAlloc(f, &pcmu), Status::CodecUnsupported);
     EXPECT_EQ(f->op->testAlloc(f, &G729Info), Status::Success);
     Codec* codec = nullptr;
     EXPECT_EQ(f->op->allocCodec(nullptr, &G729Info, &codec), Status::InvalidArgument);
@@ -278,7 +278,7 @@ TEST_F(G729CodecTest, FactoryRegistrationAndAttributes) {
     EXPECT_EQ(f->op->deallocCodec(nullptr, codec), Status::InvalidArgument);
     EXPECT_EQ(codec->op->recover, nullptr);
     param.info.pt = 96;
-    EXPECT_EQ(codec->op->modify(codec, &param), MediaStatus::InvalidPayloadType);
+    EXPECT_EQ(codec->op->modify(codec, &param), Status::InvalidPayloadType);
     param.info.pt = 18;
     param.setting.vad = true;
     EXPECT_EQ(codec->op->modify(codec, &param), Status::Success);
@@ -305,8 +305,8 @@ TEST_F(G729CodecTest, AllocationFailuresFreeWhatWasMade) {
     // Allocations: instance, silence detector (alloc); encoder block, decoder block (open).
     for (const Step s : {Step{1, true, Status::NoMemory},
                          {2, true, Status::NoMemory},
-                         {3, false, MediaStatus::CodecFailed},
-                         {4, false, MediaStatus::CodecFailed}}) {
+                         {3, false, Status::CodecFailed},
+                         {4, false, Status::CodecFailed}}) {
         FailingAllocator failing(s.failAt);
         Codec* codec = nullptr;
         const int alloc = manager().allocCodec(G729Info, &codec);

@@ -4,8 +4,8 @@
 #include "VuDOZAD/Stack/CodecManager.h"
 #include "VuDOZAD/Stack/LocalSdp.h"
 #include "VuDOZAD/Stack/MediaEndpoint.h"
-#include "VuDOZAD/Stack/MediaStatus.h"
 #include "VuDOZAD/Stack/SdpNegotiator.h"
+#include "VuDOZAD/Stack/Status.h"
 
 #include <gtest/gtest.h>
 
@@ -143,13 +143,13 @@ TEST_F(SdpTest, AnswererKeepsTheOffersOrderOfCommonCodecs) {
          0},
         {"no common codec",
          peer("m=audio 5000 RTP/AVP 3 96\r\na=rtpmap:96 telephone-event/8000\r\n"),
-         MediaStatus::SdpNegotiationFailed,
+         Status::SdpNegotiationFailed,
          {},
          MediaDirection::Inactive,
          0},
         {"ipv6 only",
          peer("m=audio 5000 RTP/AVP 0\r\n", "IN IP6 2001:db8::1"),
-         MediaStatus::SdpNegotiationFailed,
+         Status::SdpNegotiationFailed,
          {},
          MediaDirection::Inactive,
          0},
@@ -168,7 +168,7 @@ TEST_F(SdpTest, AnswererKeepsTheOffersOrderOfCommonCodecs) {
         if (c.status != Status::Success) {
             EXPECT_EQ(neg.state(), SdpNegotiator::State::Null) << c.name;
             EXPECT_EQ(neg.activeLocal(), nullptr);
-            if (c.status == MediaStatus::SdpNegotiationFailed) {
+            if (c.status == Status::SdpNegotiationFailed) {
                 EXPECT_EQ(mediatest::errorTitles(errors),
                           std::vector<std::string>{"SDP negotiation has failed"});
             }
@@ -214,7 +214,7 @@ TEST_F(SdpTest, OffererTakesTheAnswersFirstOfferedCodec) {
          MediaDirection::Inactive},
         {"nothing we offered",
          peer("m=audio 6000 RTP/AVP 3\r\n"),
-         MediaStatus::SdpNegotiationFailed,
+         Status::SdpNegotiationFailed,
          {},
          MediaDirection::Inactive},
     };
@@ -240,7 +240,7 @@ TEST_F(SdpTest, AFailedReofferKeepsTheActiveExchange) {
     ASSERT_EQ(neg.negotiate(), Status::Success);
     ASSERT_EQ(neg.receiveRemoteOffer(ours(), parsed(peer("m=audio 5002 RTP/AVP 3\r\n"))),
               Status::Success);
-    EXPECT_EQ(neg.negotiate(), MediaStatus::SdpNegotiationFailed);
+    EXPECT_EQ(neg.negotiate(), Status::SdpNegotiationFailed);
     EXPECT_EQ(neg.state(), SdpNegotiator::State::Done);
     EXPECT_EQ(neg.activeRemote()->audio()->port, 5000);
     EXPECT_EQ(neg.receiveRemoteAnswer(ours()), Status::InvalidOperation);
