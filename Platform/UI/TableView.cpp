@@ -150,12 +150,26 @@ void TableView::setTableFooterView(View* view) {
 }
 
 void TableView::replaceEndView(View*& slot, View* view) {
-    delete slot;
-    slot = view;
-    if (view)
+    // Setting the view already in place only lays it out again.
+    if (slot != view) {
+        delete slot;
+        slot = view;
+    }
+    if (view) {
         addSubview(view);
+        view->show();
+    }
     rebuildLayout();
     layoutVisible();
+}
+
+std::unique_ptr<View> TableView::takeTableHeaderView() {
+    View* header = tableHeader_;
+    tableHeader_ = nullptr;
+    std::unique_ptr<View> taken = header ? header->detachFromSuperview() : nullptr;
+    rebuildLayout();
+    layoutVisible();
+    return taken;
 }
 
 void TableView::setBackgroundView(View* view) {

@@ -71,7 +71,9 @@ public:
     double rowHeight() const { return rowHeight_; }
     void setSectionHeaderHeight(double height) { headerHeight_ = height; }
     void setSectionFooterHeight(double height) { footerHeight_ = height; }
-    void setTableHeaderView(View* view); // takes ownership
+    void setTableHeaderView(View* view); // takes ownership; the same view again is kept
+    // Removes the header and hands it to the caller (to be set again later).
+    std::unique_ptr<View> takeTableHeaderView();
     View* tableHeaderView() const { return tableHeader_; }
     void setTableFooterView(View* view); // takes ownership
     View* tableFooterView() const { return tableFooter_; }

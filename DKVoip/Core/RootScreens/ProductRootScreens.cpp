@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DKVoip/Core/RootScreens/ProductRootScreens.h"
 
-#include "DKVoip/Core/Common/BaseViewController.h"
 #include "DKVoip/Core/Contacts/ContactViewController.h"
 #include "DKVoip/Core/LoginRegister/LoginViewController.h"
 #include "DKVoip/Core/LoginRegister/Login_Register_ViewController.h"
+#include "DKVoip/Core/Recents/LatestCallViewController.h"
 #include "DKVoip/Core/Settings/SettingViewController.h"
 
 std::unique_ptr<ui::ViewController> ProductRootScreens::makeLogin_Register_ViewController() {
@@ -20,7 +20,7 @@ std::unique_ptr<ui::ViewController> ProductRootScreens::makeContactViewControlle
 }
 
 std::unique_ptr<ui::ViewController> ProductRootScreens::makeLatestCallViewController() {
-    return std::make_unique<BaseViewController>();
+    return std::make_unique<LatestCallViewController>();
 }
 
 std::unique_ptr<ui::ViewController> ProductRootScreens::makeSettingViewController() {

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The product's root screens for the application object. Makers whose screen has not been
-// built yet give an empty base screen. Main thread.
+// The product's root screens for the application object. Main thread.
 #pragma once
 
 #include "DKVoip/RootScreens.h"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DKVoip/Core/Settings/SettingViewController.h"
 
+#include "DKVoip/Core/Common/PushHidingTabBar.h"
+
 #include "DKVoip/Core/LoginRegister/ForgetPWViewController.h"
 #include "DKVoip/Core/LoginRegister/NavigationTitle.h"
 #include "DKVoip/Core/Settings/AboutZLViewController.h"
@@ -127,10 +129,5 @@ void SettingViewController::didSelectRow(ui::TableView* table, const ui::IndexPa
 }
 
 void SettingViewController::pushScreen(std::unique_ptr<ui::ViewController> screen) {
-    ui::NavigationController* nav = navigationController();
-    if (!nav)
-        return;
-    setHidesBottomBarWhenPushed(true);
-    nav->push(std::move(screen), true);
-    setHidesBottomBarWhenPushed(false);
+    pushHidingTabBar(*this, std::move(screen));
 }

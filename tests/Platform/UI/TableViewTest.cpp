@@ -184,3 +184,24 @@ TEST_F(TableViewTest, BadDataSourcesAreSurvived) {
 }
 
 } // namespace
+
+TEST_F(TableViewTest, AHeaderSetAgainOrTakenAndPutBackSurvives) {
+    auto* header = new View(QRectF(0, 0, 320, 100));
+    QPointer<View> alive = header;
+    table->setTableHeaderView(header);
+    table->setTableHeaderView(header);
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(table->tableHeaderView(), header);
+    EXPECT_EQ(table->rectForRow(IndexPath{0, 0}).top(), 100 + 22);
+
+    std::unique_ptr<View> taken = table->takeTableHeaderView();
+    EXPECT_EQ(taken.get(), header);
+    EXPECT_EQ(table->tableHeaderView(), nullptr);
+    EXPECT_EQ(table->rectForRow(IndexPath{0, 0}).top(), 22);
+
+    table->setTableHeaderView(taken.release());
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(header->parentWidget(), table);
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_EQ(table->rectForRow(IndexPath{0, 0}).top(), 100 + 22);
+}

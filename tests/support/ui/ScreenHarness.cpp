@@ -41,6 +41,9 @@ RecordingDevice& ScreenHarness::device() {
 FakeAppServices& ScreenHarness::app() {
     return fakes_->app;
 }
+FakeAudioSession& ScreenHarness::audioSession() {
+    return fakes_->audio;
+}
 
 ScreenHarness::ScreenHarness(ui::Screen screen) : fakes_(std::make_unique<Fakes>()) {
     ui::setScreen(screen);

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DKVoip/Core/Common/View/LatestCallCell.h"
 
+#include "DKVoip/Public/AddressBook/ContactManager.h"
+#include "DKVoip/Public/DateText/DateText.h"
+#include "DKVoip/Public/VoIPTools/Util.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Images.h"
 #include "Platform/UI/Label.h"
+
+#include <QDateTime>
 
 LatestCallCell::LatestCallCell(const QString& reuseIdentifier)
     : ui::TableViewCell(Style::Default, reuseIdentifier) {
@@ -36,4 +41,32 @@ void LatestCallCell::buildLayout() {
     callOutImageView = new ui::ImageView(QRectF(160, 43, 8, 8), contentView());
     callOutImageView->setImage(ui::Images::named("call_out"));
     detailBtn = new ui::Button(QRectF(260, 0, 60, 60), contentView());
+}
+
+void LatestCallCell::showRun(const QList<ZLCall>& run) {
+    setBackgroundColor(Qt::transparent);
+    setSelectedBackgroundColor(QColor(0, 0, 0, 51));
+    for (ui::Label* label : {nameLabel, date_timeLabel, useTimesLabel, phoneLabel})
+        label->setTextColor(Qt::white);
+    if (run.isEmpty())
+        return;
+
+    const ZLCall& call = run.first();
+    const auto& contacts = ContactManager::sharedContactManager().contactPhoneDic();
+    const auto contact = contacts.constFind(call.address);
+    const QString name = contact == contacts.cend() || contact->name == QStringLiteral(" ")
+                             ? call.address
+                             : contact->name;
+    nameLabel->setText(name);
+
+    phoneLabel->setText(run.size() > 1 ? QStringLiteral("(%1)").arg(run.size()) : QString());
+    phoneLabel->setFrame(QRectF(ui::Label::textWidth(name, nameLabel->font()) + 20, 10, 120, 21));
+
+    const QString date =
+        DateText::dateToStringFriendCircle(QDateTime::fromSecsSinceEpoch(qint64(call.date / 1000)));
+    date_timeLabel->setText(date);
+    useTimesLabel->setText(Util::secondToString(qint32(call.duration)));
+    const double d = ui::Label::textWidth(date, date_timeLabel->font());
+    callOutImageView->setFrame(QRectF(d + 30, 43, 8, 8));
+    useTimesLabel->setFrame(QRectF(d + 44, 35, 156, 21));
 }

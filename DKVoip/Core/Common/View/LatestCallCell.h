@@ -4,7 +4,10 @@
 // thread only.
 #pragma once
 
+#include "DKVoip/Public/Model/ZLCall.h"
 #include "Platform/UI/TableViewCell.h"
+
+#include <QList>
 
 namespace ui {
 class Button;
@@ -16,6 +19,11 @@ class LatestCallCell : public ui::TableViewCell {
     Q_OBJECT
 public:
     explicit LatestCallCell(const QString& reuseIdentifier = {});
+
+    // Shows a run of calls to one number (newest first): the owner's name from the address
+    // book or the number, the count when above one, the newest date and its talk time, in
+    // white on clear. Leaves `detailBtn` as it is.
+    void showRun(const QList<ZLCall>& run);
 
     ui::Label* nameLabel = nullptr;
     ui::Label* date_timeLabel = nullptr;
