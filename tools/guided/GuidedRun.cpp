@@ -4,6 +4,7 @@
 #include "DKVoip/Core/Common/CallScreen/CallViewController.h"
 #include "DKVoip/Core/Contacts/ContactViewController.h"
 #include "DKVoip/Core/Contacts/DetailContactViewController.h"
+#include "DKVoip/Core/Recents/LatestCallViewController.h"
 #include "DKVoip/Core/Settings/AboutZLViewController.h"
 #include "DKVoip/Core/Settings/SettingViewController.h"
 #include "DKVoip/Public/AddressBook/ContactManager.h"
@@ -46,7 +47,12 @@ int GuidedRun::exec() {
          },
          true},
         {"dialpad-search", [this] { return dialPadSearch(); }, false},
-        {"calling", [this] { return user_.dial(callee_); }, true},
+        {"calling",
+         [this] {
+             const QString why = user_.typeOnDialPad(callee_.mid(3));
+             return why.isEmpty() ? user_.pressDial() : why;
+         },
+         true},
         {"talking", [this] { return user_.waitTalking(); }, true},
         {"keypad", [this] { return keypadFive(); }, true},
         {"card",
@@ -67,7 +73,12 @@ int GuidedRun::exec() {
         {"recents-after", [this] { return recentsAfter(); }, false},
         {"contacts", [this] { return user_.showTab(DialerUser::Tab::Contacts); }, false},
         {"detail", [this] { return contactDetail(); }, false},
-        {"settings", [this] { return user_.showTab(DialerUser::Tab::Settings); }, false},
+        {"settings",
+         [this] {
+             const QString why = user_.goBack();
+             return why.isEmpty() ? user_.showTab(DialerUser::Tab::Settings) : why;
+         },
+         false},
         {"about", [this] { return aboutPage(); }, false},
     };
     int number = 0;
@@ -92,7 +103,15 @@ int GuidedRun::exec() {
 }
 
 QString GuidedRun::dialPadSearch() {
-    return user_.showTab(DialerUser::Tab::Recents);
+    QString why = user_.openDialPad();
+    if (why.isEmpty())
+        why = user_.typeOnDialPad(callee_.left(3));
+    if (!why.isEmpty())
+        return why;
+    const LatestCallViewController* recents = user_.recents();
+    return recents->searchByPhone().isEmpty() && recents->searchByName().isEmpty()
+               ? QStringLiteral("the live search found no contact for ") + callee_.left(3)
+               : QString();
 }
 
 QString GuidedRun::keypadFive() {
@@ -108,7 +127,15 @@ QString GuidedRun::keypadFive() {
 
 QString GuidedRun::recentsAfter() {
     const QString why = user_.waitCallScreenGone();
-    return why.isEmpty() ? user_.showTab(DialerUser::Tab::Recents) : why;
+    if (!why.isEmpty())
+        return why;
+    const LatestCallViewController* recents = user_.recents();
+    if (!recents)
+        return "the recents tab is not in front";
+    const QList<CallRun>& runs = recents->dataArray();
+    return !runs.isEmpty() && runs.first().value(0).address == callee_
+               ? QString()
+               : QStringLiteral("the new call is not the first row of the recents tab");
 }
 
 QString GuidedRun::contactDetail() {

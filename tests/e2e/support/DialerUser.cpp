@@ -6,10 +6,13 @@
 #include "DKVoip/Core/LoginRegister/ActivityButton.h"
 #include "DKVoip/Core/LoginRegister/LoginViewController.h"
 #include "DKVoip/Core/LoginRegister/Login_Register_ViewController.h"
-#include "Platform/Foundation/Clock.h"
+#include "DKVoip/Core/Recents/LatestCallViewController.h"
 #include "Platform/UI/AlertView.h"
+#include "Platform/UI/EditMenu.h"
 #include "Platform/UI/Label.h"
+#include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
+#include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TableViewCell.h"
@@ -18,10 +21,14 @@
 #include "e2e/support/WaitFor.h"
 #include "support/ui/Touch.h"
 
+#include <QTest>
+
 namespace {
 
 // Lets a push, presentation or flip finish its animation.
 constexpr int kAnimationMs = 700;
+constexpr int kPadAttempts = 3;
+constexpr int kPadRiseMs = 3000;
 
 QString unless(bool reached, const QString& why) {
     return reached ? QString() : why;
@@ -139,6 +146,23 @@ QString DialerUser::showTab(Tab tab) {
     return unless(shown, "the tab did not change");
 }
 
+QString DialerUser::goBack() {
+    ui::ViewController* screen = frontScreen();
+    ui::NavigationController* navigation = screen ? screen->navigationController() : nullptr;
+    if (!navigation)
+        return "the screen in front is not in a navigation stack";
+    QWidget* back = screen->navigationItem().leftView;
+    if (!back)
+        back = navigation->navigationBar()->backButton();
+    auto* button = qobject_cast<ui::View*>(back);
+    if (!button)
+        return "the screen in front has no back button";
+    tap(button);
+    const bool left = waitFor([this, screen] { return frontScreen() != screen; }, kStepMs);
+    runEventsFor(kAnimationMs);
+    return unless(left, "the back button did not leave the screen in front");
+}
+
 QString DialerUser::tapRow(ui::TableView* table, const QString& title) {
     if (!table)
         return "no table";
@@ -155,17 +179,95 @@ QString DialerUser::tapRow(ui::TableView* table, const QString& title) {
     return "no visible row " + title;
 }
 
-QString DialerUser::dial(const QString& number) {
-    ui::ViewController* presenter = frontScreen();
-    if (!presenter)
-        return "no screen to dial from";
-    ZLCall record;
-    record.address = number;
-    record.date = quint64(platform::Clock::shared().nowMs() / 1000 * 1000);
-    CallViewController::open(presenter, number, QString(), record);
+LatestCallViewController* DialerUser::recents() const {
+    return qobject_cast<LatestCallViewController*>(frontScreen());
+}
+
+QString DialerUser::takeDailyGift() {
+    LatestCallViewController* tab = recents();
+    if (!tab)
+        return "the recents tab is not in front";
+    const auto shown = [tab] { return tab->dayView() && tab->dayView()->isVisible(); };
+    if (!waitFor(shown, kStepMs))
+        return "no daily gift pop-up";
+    tap(tab->dayView()->addButton());
+    const bool gone = waitFor([&shown] { return !shown(); }, kStepMs);
+    runEventsFor(kAnimationMs);
+    return unless(gone, "the gift pop-up stayed");
+}
+
+QString DialerUser::openDialPad() {
+    if (!recents()) {
+        const QString why = showTab(Tab::Recents);
+        if (!why.isEmpty())
+            return why;
+    }
+    LatestCallViewController* tab = recents();
+    if (!tab)
+        return "the recents tab is not in front";
+    const auto padUp = [tab] {
+        return tab->keyboard() && tab->keyboard()->isVisible() && tab->keyboard()->height() > 0;
+    };
+    // Right after a call the tab's own steps (the talk-time drop) may lower a pad raised too
+    // early; as a user would, tap the dial button again when the pad does not stay up.
+    for (int attempt = 0; attempt < kPadAttempts && !padUp(); ++attempt) {
+        tap(app_.tabbar()->latestCallButton());
+        waitFor(padUp, kPadRiseMs);
+        runEventsFor(kAnimationMs);
+    }
+    return unless(padUp(), "the dial pad did not rise");
+}
+
+QString DialerUser::typeOnDialPad(const QString& digits) {
+    LatestCallViewController* tab = recents();
+    if (!tab || !tab->keyboard())
+        return "no dial pad";
+    const QString before = tab->inputStr();
+    for (const QChar digit : digits) {
+        ui::Button* key = tab->keyboard()->keyFor(QString(digit));
+        if (!key)
+            return QStringLiteral("no dial pad key ") + digit;
+        tap(key);
+    }
+    runEventsFor(kAnimationMs); // the live search
+    return unless(tab->inputStr() == before + digits,
+                  "the dial pad holds \"" + tab->inputStr() + "\"");
+}
+
+QString DialerUser::pasteOnDialPad(const QString& text) {
+    LatestCallViewController* tab = recents();
+    ui::NavigationController* navigation = tab ? tab->navigationController() : nullptr;
+    if (!navigation)
+        return "the recents tab is not in front";
+    ui::Pasteboard::setText(text);
+    ui::View* title = navigation->navigationBar();
+    const QPoint at(title->width() / 2, title->height() * 3 / 4);
+    QTest::mousePress(title, Qt::LeftButton, {}, at);
+    const bool menu = waitFor([] { return ui::EditMenu::visibleMenu() != nullptr; }, 2000);
+    QTest::mouseRelease(title, Qt::LeftButton, {}, at);
+    if (!menu)
+        return "a long press on the title showed no menu";
+    if (!ui::EditMenu::trigger(QStringLiteral("粘贴")))
+        return "the menu has no \"粘贴\"";
+    runEventsFor(kAnimationMs);
+    return {};
+}
+
+QString DialerUser::pressDial() {
+    LatestCallViewController* tab = recents();
+    if (!tab || !tab->keyboardBar())
+        return "no dial key";
+    tap(tab->keyboardBar()->dialButton());
     const bool shown = waitFor([this] { return callScreen() != nullptr; }, kStepMs);
     runEventsFor(kAnimationMs);
     return unless(shown, "the call screen did not show");
+}
+
+QString DialerUser::dial(const QString& number) {
+    QString why = openDialPad();
+    if (why.isEmpty())
+        why = typeOnDialPad(number);
+    return why.isEmpty() ? pressDial() : why;
 }
 
 QString DialerUser::waitTalking() {
@@ -204,8 +306,9 @@ QString DialerUser::hangUp() {
 }
 
 QString DialerUser::waitCallScreenGone(int timeoutMs) {
-    return unless(waitFor([this] { return callScreen() == nullptr; }, timeoutMs),
-                  "the call screen did not close");
+    const bool gone = waitFor([this] { return callScreen() == nullptr; }, timeoutMs);
+    runEventsFor(kAnimationMs); // its slide down
+    return unless(gone, "the call screen did not close");
 }
 
 QString DialerUser::waitAlert(const QString& message, int timeoutMs) {

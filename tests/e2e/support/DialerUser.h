@@ -8,6 +8,7 @@
 
 class AppDelegate;
 class CallViewController;
+class LatestCallViewController;
 namespace ui {
 class AlertView;
 class TableView;
@@ -36,10 +37,24 @@ public:
     QString waitRegistered(); // the engine's registration reported (event 0)
     QString logIn(const QString& phone, const QString& password);
     QString showTab(Tab tab);
+    // The back button of the pushed screen in front; waits for the screen beneath.
+    QString goBack();
     // Taps the visible row whose title is `title` and waits for the screen it opens.
     QString tapRow(ui::TableView* table, const QString& title);
 
-    // Places a call to `number` as the user does and waits for the call screen.
+    // The recents tab while it is in front; null otherwise.
+    LatestCallViewController* recents() const;
+    // The day's gift pop-up over the recents tab (the first login of a day): waits for it and
+    // takes the gift.
+    QString takeDailyGift();
+    // The recents tab with its dial pad up (a tap on the dial button of the tab bar).
+    QString openDialPad();
+    QString typeOnDialPad(const QString& digits);
+    // A long press on the dial pad's title and "粘贴": the pasteboard's text becomes the input.
+    QString pasteOnDialPad(const QString& text);
+    // The dial key under the pad; waits for the call screen.
+    QString pressDial();
+    // Types `number` on the recents tab's dial pad and dials it.
     QString dial(const QString& number);
     QString waitTalking(); // answered: the talk time shows
     QString pressKeypadKey(const QString& key);
