@@ -26,6 +26,7 @@ TEST_F(CallAudio, LoginRegistersWithDigestAndEveryCodecCarriesAudioBothWays) {
     EXPECT_TRUE(registers.at(1).toObject().value("quser_agent").toBool());
     EXPECT_TRUE(user->isHome());
     EXPECT_TRUE(waitFor([] { return XMPPCore::sharedInstance().isOnline(); }, 10000));
+    EXPECT_EQ(prosodySessions(), 1);
 
     speakIntoTheMicrophone(440);
     struct Case {

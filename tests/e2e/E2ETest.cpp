@@ -11,6 +11,7 @@
 #include "e2e/support/WaitFor.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <cstdio>
 #include <cstdlib>
 
@@ -90,6 +91,15 @@ void E2ETest::speakIntoTheMicrophone(double hz) {
     app->sound()->prepare = [hz](mediatest::CaptureSoundDevice& device) {
         device.feed(mediatest::sine(hz, 8000, 8000 * 60));
     };
+}
+
+int E2ETest::prosodySessions() const {
+    QFile log(run->logsDir() + "/prosody.log");
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    const QString domain = run->json().value("xmpp").toObject().value("domain").toString();
+    return QString::fromUtf8(log.readAll())
+        .count("Authenticated as " + run->demoNumber() + '@' + domain);
 }
 
 int E2ETest::requests(const char* method) const {

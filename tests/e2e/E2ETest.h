@@ -45,6 +45,9 @@ protected:
     // The call records in the history file under the run's data folder, newest first.
     QList<ZLCall> storedCalls() const;
 
+    // How many XMPP sessions of the demo account prosody authenticated so far.
+    int prosodySessions() const;
+
     // The SIP server's view of the last call, and the number of `method` requests it saw.
     QJsonObject lastCall() const { return sip->lastCall(); }
     int requests(const char* method) const;

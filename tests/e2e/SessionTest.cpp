@@ -33,7 +33,10 @@ TEST_F(Session, ALoginElsewhereKicksTheUserOutForGood) {
     EXPECT_FALSE(UConfig::hasUserInfo());
     // Disarmed: neither the XMPP session nor the registration comes back by itself.
     const int registers = sip->status().value("registers").toArray().size();
+    const int sessions = prosodySessions(); // the dialer's and the kick client's
+    EXPECT_EQ(sessions, 2);
     runEventsFor(10000);
+    EXPECT_EQ(prosodySessions(), sessions);
     EXPECT_FALSE(XMPPCore::sharedInstance().isOnline());
     EXPECT_EQ(sip->status().value("registers").toArray().size(), registers);
     EXPECT_TRUE(sip->status().value("bindings").toArray().isEmpty());

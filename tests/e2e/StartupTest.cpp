@@ -14,12 +14,22 @@
 #include "support/ui/Touch.h"
 
 #include <QFile>
+#include <QJsonDocument>
 
 namespace {
 
-QString readAll(const QString& path) {
+// The reward stand-in's records of "ios_login" requests.
+QList<QJsonObject> loginRewards(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    QList<QJsonObject> found;
+    if (!file.open(QIODevice::ReadOnly))
+        return found;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QJsonObject record = QJsonDocument::fromJson(line).object();
+        if (record.value("channelCode").toString() == QStringLiteral("ios_login"))
+            found << record;
+    }
+    return found;
 }
 
 } // namespace
@@ -37,9 +47,12 @@ TEST_F(Startup, StoredAccountRegistersFetchesTheConfigurationAndAsksForTheLoginR
         },
         DialerUser::kStepMs));
     const QString rewards = run->json().value("reward").toObject().value("requests").toString();
-    EXPECT_TRUE(
-        waitFor([&] { return readAll(rewards).contains("ios_login"); }, DialerUser::kStepMs))
-        << readAll(rewards).toStdString();
+    ASSERT_TRUE(waitFor([&] { return !loginRewards(rewards).isEmpty(); }, DialerUser::kStepMs));
+    runEventsFor(1000);
+    const QList<QJsonObject> asked = loginRewards(rewards);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().value("resultCode").toInt(-1), 0)
+        << "refused: " << asked.first().value("reason").toString().toStdString();
 
     // The day's first login: the gift pop-up over the recents tab, whose header shows the
     // account's free minutes.
