@@ -77,9 +77,6 @@ TEST_F(CallAudio, LoginRegistersWithDigestAndEveryCodecCarriesAudioBothWays) {
         ASSERT_STEP(user->waitCallScreenGone());
         const QJsonObject call = lastCall();
         EXPECT_EQ(call.value("codec").toInt(), c.payloadType);
-        const QString pt = QString::number(c.payloadType);
-        const QJsonObject rtp = call.value("rtp").toObject();
-        EXPECT_GT(rtp.value("rx").toObject().value(pt).toInt(), 50) << "packets from the dialer";
-        EXPECT_GT(rtp.value("tx").toObject().value(pt).toInt(), 50) << "packets to the dialer";
+        EXPECT_TRUE(rtpBothWays(call, c.payloadType));
     }
 }

@@ -93,6 +93,20 @@ void E2ETest::speakIntoTheMicrophone(double hz) {
     };
 }
 
+::testing::AssertionResult E2ETest::rtpBothWays(const QJsonObject& call, int payloadType) {
+    // A second of 20 ms packets at least, each way.
+    constexpr int kMinimumPackets = 50;
+    const QString pt = QString::number(payloadType);
+    const QJsonObject rtp = call.value("rtp").toObject();
+    const int fromDialer = rtp.value("rx").toObject().value(pt).toInt();
+    const int toDialer = rtp.value("tx").toObject().value(pt).toInt();
+    ::testing::AssertionResult result = fromDialer >= kMinimumPackets && toDialer >= kMinimumPackets
+                                            ? ::testing::AssertionSuccess()
+                                            : ::testing::AssertionFailure();
+    return result << "payload type " << payloadType << ": " << fromDialer
+                  << " packets from the dialer, " << toDialer << " to it";
+}
+
 int E2ETest::prosodySessions() const {
     QFile log(run->logsDir() + "/prosody.log");
     if (!log.open(QIODevice::ReadOnly))

@@ -45,6 +45,8 @@ protected:
     // The call records in the history file under the run's data folder, newest first.
     QList<ZLCall> storedCalls() const;
 
+    // Whether the SIP server counted packets of `payloadType` both ways in `call`.
+    static ::testing::AssertionResult rtpBothWays(const QJsonObject& call, int payloadType);
     // How many XMPP sessions of the demo account prosody authenticated so far.
     int prosodySessions() const;
 

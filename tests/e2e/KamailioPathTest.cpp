@@ -7,7 +7,9 @@
 #include "Spectrum.h"
 #include "e2e/support/WaitFor.h"
 
-TEST_F(E2ETest, KamailioPathRegistersCallsWithAudioAndRelaysTheCalleesReleaseReason) {
+class KamailioPath : public E2ETest {};
+
+TEST_F(KamailioPath, RegistersWithDigestCallsWithAudioAndRelaysTheCalleesReleaseReason) {
     ASSERT_TRUE(loggedIn({.kamailio = true}));
     speakIntoTheMicrophone(440);
     ASSERT_STEP(user->dial(QStringLiteral("13900000004"))); // echo; BYE with 533 after 5 s
@@ -20,6 +22,7 @@ TEST_F(E2ETest, KamailioPathRegistersCallsWithAudioAndRelaysTheCalleesReleaseRea
     EXPECT_FALSE(seen.card);
     EXPECT_EQ(seen.alerts, QStringList());
     EXPECT_EQ(lastCall().value("ended_by").toString(), QStringLiteral("server"));
+    EXPECT_TRUE(rtpBothWays(lastCall(), 18));
 
     const QList<ZLCall> calls = storedCalls();
     ASSERT_EQ(calls.size(), 1);
