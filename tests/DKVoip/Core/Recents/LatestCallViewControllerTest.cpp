@@ -8,11 +8,14 @@
 #include "DKVoip/Core/Contacts/DetailContactViewController.h"
 #include "Platform/UI/EditMenu.h"
 #include "Platform/UI/Font.h"
+#include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Pasteboard.h"
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/TableViewCell.h"
 #include "support/ui/Touch.h"
+
+#include <QTest>
 
 namespace {
 
@@ -66,6 +69,10 @@ struct TapCase {
     const char* name;
     const char* event; // analytics label, empty for none
 };
+
+void PrintTo(const TapCase& c, std::ostream* out) {
+    *out << (*c.typed ? c.typed : "list") << " row " << c.row;
+}
 
 class RecentsTapTest : public RecentsTest, public ::testing::WithParamInterface<TapCase> {};
 
@@ -161,6 +168,10 @@ struct TitleCase {
     QString minuteLater;
 };
 
+void PrintTo(const TitleCase& c, std::ostream* out) {
+    *out << (c.chinaMobile ? "China Mobile" : "other carrier");
+}
+
 class RecentsTitleTest : public RecentsTest, public ::testing::WithParamInterface<TitleCase> {};
 
 // The process runs in New York; 06:30 UTC is 14:30 in China.
@@ -205,6 +216,13 @@ TEST_F(RecentsTest, PasteEntersOnlyWholeNumbersAndNeverWritesThePasteboard) {
     openHome();
     showPad();
     ASSERT_TRUE(screen->recognizer());
+    // A finger held on the navigation bar opens the menu.
+    QWidget* bar = nav()->navigationBar();
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(60, 20));
+    harness.advance(500);
+    EXPECT_TRUE(ui::EditMenu::visibleMenu());
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(60, 20));
+    ui::EditMenu::hide();
     const struct {
         QString pasted;
         QString entered; // empty: refused
@@ -282,7 +300,11 @@ TEST_F(RecentsTest, AppearingObservesOnceAndScrollingLocksOnlyAfterADeceleration
     screen->viewWillDisappear(false);
     EXPECT_EQ(center.observerCount("Show Keyboard"), 0);
     EXPECT_EQ(center.observerCount("kSwitchGet"), 1);
+    NotificationSpy refreshes(QStringLiteral("post"));
+    screen->viewWillAppear(true);
+    EXPECT_EQ(refreshes.count(), 0);
     screen->viewWillAppear(false);
+    EXPECT_EQ(refreshes.count(), 1) << "base screens refresh when it appears unanimated";
 
     harness.app().calls.clear();
     screen->didScroll(screen->tableview());

@@ -38,9 +38,10 @@ RecentsTest::RecentsTest() {
 }
 
 RecentsTest::~RecentsTest() {
-    // The screens go before the world they read.
+    // The screens (a call screen included) go before the world and the engine they use.
     harness.window().setRootViewController(nullptr);
     harness.settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void RecentsTest::openHome() {

@@ -18,6 +18,10 @@ struct MinutesCase {
     int ticks;  // ring ticks until it stops; 0: no ring
 };
 
+void PrintTo(const MinutesCase& c, std::ostream* out) {
+    *out << c.minutes.toStdString() << " minutes";
+}
+
 class RecentsMinutesTest : public RecentsTest, public ::testing::WithParamInterface<MinutesCase> {};
 
 } // namespace

@@ -60,6 +60,15 @@ TEST_F(RecentsTest, ThePadRisesOnTheBarAndHidingItKeepsTheNumber) {
     showPad();
     EXPECT_EQ(screen->keyboard()->frame(), kPadUp);
     EXPECT_EQ(screen->inputStr(), "138");
+
+    // A drag on the list puts the pad away as well.
+    harness.app().calls.clear();
+    screen->tableview()->simulateDrag(-40, false);
+    harness.settle();
+    EXPECT_EQ(screen->keyboard()->frame(), kPadDown);
+    EXPECT_EQ(screen->keyboardBar()->frame().x(), 320);
+    EXPECT_TRUE(harness.app().calls.contains("Canselected"));
+    EXPECT_EQ(screen->inputStr(), "138");
 }
 
 TEST_F(RecentsTest, SearchListsNameMatchesInRedThenNumbersWithTheDigitsInRed) {
@@ -122,6 +131,10 @@ struct DeleteCase {
     QList<QPair<int, int>> lengthAt; // ms after the touch-down, digits left
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* out) {
+    *out << (*c.end ? c.end : "held");
+}
+
 class RecentsDeleteTest : public RecentsTest, public ::testing::WithParamInterface<DeleteCase> {};
 
 TEST_P(RecentsDeleteTest, TheDeleteKeyRepeatsUntilReleasedOrCancelled) {
@@ -178,6 +191,10 @@ struct DialCase {
     QString typed;
     QString name;
 };
+
+void PrintTo(const DialCase& c, std::ostream* out) {
+    *out << c.typed.toStdString();
+}
 
 class RecentsDialTest : public RecentsTest, public ::testing::WithParamInterface<DialCase> {};
 
