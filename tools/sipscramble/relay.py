@@ -19,25 +19,10 @@ import socket
 import sys
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from scramble import MIN_SCRAMBLED, rc4, read_key as read_scramble_key  # noqa: E402
+
 MAX_DATAGRAM = 65535
-MIN_SCRAMBLED = 33
-
-
-def rc4(key, data):
-    """RC4 as published, keystream from byte 0, state built afresh for every datagram."""
-    state = list(range(256))
-    j = 0
-    for i in range(256):
-        j = (j + state[i] + key[i % len(key)]) & 0xFF
-        state[i], state[j] = state[j], state[i]
-    out = bytearray(data)
-    i = j = 0
-    for n in range(len(out)):
-        i = (i + 1) & 0xFF
-        j = (j + state[i]) & 0xFF
-        state[i], state[j] = state[j], state[i]
-        out[n] ^= state[(state[i] + state[j]) & 0xFF]
-    return bytes(out)
 
 
 def fail(message):
@@ -61,15 +46,9 @@ def parse_host_port(text, what):
 
 def read_key(path):
     try:
-        with open(path, "rb") as handle:
-            key = handle.read()
-    except OSError as error:
-        fail("cannot read the key file: %s" % error)
-    if key.endswith(b"\n"):
-        key = key[:-1]
-    if len(key) != 8 or any(byte < 0x20 or byte > 0x7E for byte in key):
-        fail("the key file must hold exactly 8 printable ASCII bytes (0x20..0x7e)")
-    return key
+        return read_scramble_key(path)
+    except ValueError as error:
+        fail(str(error))
 
 
 class Relay:
