@@ -55,6 +55,8 @@ MADE_UP_IDS = {
     "WeiboShare.scheme": "wb1234567890",
 }
 ADDRESS_BOOK_AUTHORIZED = 3
+# The folders of the parts' own state under D, made anew by every `up`.
+PART_FOLDERS = ("web", "reward", "account", "xmpp", "sip", "kamailio", "relay")
 
 
 class EnvError(Exception):
@@ -689,6 +691,9 @@ def command_up(args):
     for stale in ("env.json", "pids.json"):
         if os.path.exists(c.path(stale)):
             os.remove(c.path(stale))
+    # Each part's state afresh too: a port file left by the last run must not be read as new.
+    for part in PART_FOLDERS:
+        shutil.rmtree(c.path(part), ignore_errors=True)
     try:
         ports = {"web": start_web(c)}
         ports["reward"], reward_keys = start_reward(c)
