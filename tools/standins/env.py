@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Composes the dialer's whole world on loopback, in one folder, and takes it down again.
 
-    env.py up --dir D [--seed F] [--addr-base 127.a.b] [--kamailio] [--stored-account]
+    env.py up --dir D [--seed F] [--addr-base 127.a.b|any] [--kamailio] [--stored-account]
               [--sound-device auto|null] [--owner-pid P]
     env.py down --dir D
     env.py status --dir D
@@ -213,6 +213,11 @@ def free_port(kind=socket.SOCK_STREAM):
 def choose_base(asked):
     """The address base whose .1 and .2 have UDP 6061 free; an asked-for one or the default,
     else the first free random triple 127.a.b (a 100-249), as the SIP tests pick theirs."""
+    if asked == "any":
+        base = free_base()
+        if not base:
+            raise EnvError(f"no loopback address base with UDP port {SIP_PORT} free was found")
+        return base
     if asked:
         base = parse_base(asked)
         for n in (1, 2):
@@ -804,7 +809,8 @@ def main():
     up = sub.add_parser("up", help="start every part and write env.json")
     up.add_argument("--dir", required=True)
     up.add_argument("--seed", default=DEFAULT_SEED)
-    up.add_argument("--addr-base", help="127.a.b: the SIP servers listen on .1 and .2, port 6061")
+    up.add_argument("--addr-base", help="127.a.b: the SIP servers listen on .1 and .2, port "
+                    "6061; \"any\": a free random triple (default: 127.0.0, else a free one)")
     up.add_argument("--kamailio", action="store_true",
                     help="relay -> kamailio -> plain SIP server instead of the scrambled server")
     up.add_argument("--stored-account", action="store_true",
