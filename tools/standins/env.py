@@ -656,10 +656,13 @@ def alive(entry):
     return ticks is not None and ticks == entry.get("start")
 
 
-def stop_all(directory, skip=()):
+def stop_all(directory):
     """TERM to every recorded process still alive, KILL (its process group) after 5 s."""
-    pids = {name: entry for name, entry in read_pids(directory).items()
-            if name not in skip and alive(entry)}
+    return stop_pids(read_pids(directory))
+
+
+def stop_pids(recorded):
+    pids = {name: entry for name, entry in recorded.items() if alive(entry)}
     # The watcher first, so it does not race this stop.
     for name in sorted(pids, key=lambda n: n != "watch"):
         try:
@@ -767,13 +770,13 @@ def start_watch(c, owner_pid):
 
 
 def command_watch(args):
-    """Takes the environment down once the owner has gone (or the environment went)."""
-    directory = os.path.abspath(args.dir)
-    while start_time(args.owner_pid) == args.owner_start:
-        if not os.path.exists(os.path.join(directory, "pids.json")):
-            return 0
+    """Takes the environment down once the owner has gone. The pids are read once, at the
+    start (every part is up by then), so a folder removed meanwhile changes nothing."""
+    pids = {name: entry for name, entry in read_pids(os.path.abspath(args.dir)).items()
+            if name != "watch"}
+    while start_time(args.owner_pid) == args.owner_start and any(map(alive, pids.values())):
         time.sleep(0.5)
-    stop_all(directory, skip=("watch",))
+    stop_pids(pids)
     return 0
 
 

@@ -5,10 +5,12 @@
 
 #include "support/SipTestNet.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUdpSocket>
 #include <functional>
 #include <gtest/gtest.h>
@@ -158,4 +160,34 @@ TEST(StandinEnvTest, ATaken6061OnTheAskedBaseIsAClearError) {
     EXPECT_TRUE(run.output.contains(net.host(2) + " is taken")) << qPrintable(run.output);
     EXPECT_TRUE(run.output.contains("pass another --addr-base")) << qPrintable(run.output);
     EXPECT_TRUE(recordedPids(dir.path()).isEmpty()) << "it started something";
+}
+
+TEST(StandinEnvTest, WhenItsOwnerEndsTheWorldGoesEvenWithItsFolder) {
+    QProcess owner;
+    owner.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(owner.waitForStarted());
+    const SipTestNet net;
+    ASSERT_TRUE(net.isValid());
+    QString base = net.host(1);
+    base.chop(2);
+    QTemporaryDir dir;
+    const EnvRun up = runEnvScript({"up", "--dir", dir.path(), "--addr-base", base, "--owner-pid",
+                                    QString::number(owner.processId())});
+    ASSERT_EQ(up.code, 0) << qPrintable(up.output);
+    const QJsonObject pids = recordedPids(dir.path());
+    ASSERT_TRUE(pids.contains("watch"));
+    dir.remove(); // as a user wiping the folder of a running world would
+    owner.kill();
+    owner.waitForFinished();
+    const auto allGone = [&] {
+        for (auto it = pids.begin(); it != pids.end(); ++it) {
+            if (!processGone(it.value().toObject().value("pid").toInteger()))
+                return false;
+        }
+        return true;
+    };
+    QDeadlineTimer deadline(15000);
+    while (!allGone() && !deadline.hasExpired())
+        QThread::msleep(50);
+    EXPECT_TRUE(allGone()) << "parts outlived their owner";
 }
