@@ -765,15 +765,19 @@ def command_up(args):
 def start_watch(c, owner_pid):
     if start_time(owner_pid) is None:
         raise EnvError(f"--owner-pid {owner_pid} names no running process")
-    c.start("watch", [os.path.abspath(__file__), "watch", "--dir", c.dir, "--owner-pid",
-                      str(owner_pid), "--owner-start", str(start_time(owner_pid))], c.dir)
+    # The parts' pids go on its command line: it needs nothing from the folder later.
+    c.start("watch", [os.path.abspath(__file__), "watch", "--owner-pid", str(owner_pid),
+                      "--owner-start", str(start_time(owner_pid)), "--pids", json.dumps(c.pids)],
+            c.dir)
 
 
 def command_watch(args):
-    """Takes the environment down once the owner has gone. The pids are read once, at the
-    start (every part is up by then), so a folder removed meanwhile changes nothing."""
-    pids = {name: entry for name, entry in read_pids(os.path.abspath(args.dir)).items()
-            if name != "watch"}
+    """Takes the environment down once the owner has gone, or once every part has."""
+    try:
+        pids = {name: entry for name, entry in json.loads(args.pids).items()
+                if isinstance(entry, dict) and is_int(entry.get("pid"))}
+    except (ValueError, AttributeError):
+        raise EnvError("--pids must be the JSON object of the parts' pids") from None
     while start_time(args.owner_pid) == args.owner_start and any(map(alive, pids.values())):
         time.sleep(0.5)
     stop_pids(pids)
@@ -825,7 +829,7 @@ def main():
         p = sub.add_parser(name, help=helptext)
         p.add_argument("--dir", required=True)
     watch = sub.add_parser("watch")
-    watch.add_argument("--dir", required=True)
+    watch.add_argument("--pids", required=True)
     watch.add_argument("--owner-pid", type=int, required=True)
     watch.add_argument("--owner-start", type=int, required=True)
     args = parser.parse_args()
