@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUdpSocket>
@@ -190,4 +191,45 @@ TEST(StandinEnvTest, WhenItsOwnerEndsTheWorldGoesEvenWithItsFolder) {
     while (!allGone() && !deadline.hasExpired())
         QThread::msleep(50);
     EXPECT_TRUE(allGone()) << "parts outlived their owner";
+}
+
+TEST(StandinEnvTest, APartThatDiesIsNamedWithItsLogAndNothingIsLeft) {
+    // A PATH whose prosody dies at once, saying why (its account step passes); python3 and
+    // openssl are the real ones.
+    QTemporaryDir bin;
+    for (const char* tool : {"python3", "openssl"}) {
+        const QString real = QStandardPaths::findExecutable(QLatin1String(tool));
+        ASSERT_FALSE(real.isEmpty()) << tool;
+        ASSERT_TRUE(QFile::link(real, bin.filePath(QLatin1String(tool))));
+    }
+    const auto script = [&](const QString& name, const QByteArray& text) {
+        QFile file(bin.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + text);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    script("prosodyctl", "exit 0\n");
+    script("prosody", "echo 'prosody: the configuration could not be read'\nexit 3\n");
+    const SipTestNet net;
+    ASSERT_TRUE(net.isValid());
+    QString base = net.host(1);
+    base.chop(2);
+    QTemporaryDir dir;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", bin.path());
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(StandinEnv::envScript(), {"up", "--dir", dir.path(), "--addr-base", base});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString output = QString::fromUtf8(process.readAll());
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(output.contains("prosody exited with status 3")) << qPrintable(output);
+    EXPECT_TRUE(output.contains("the configuration could not be read")) << qPrintable(output);
+    const QJsonObject pids = recordedPids(dir.path());
+    EXPECT_TRUE(pids.contains("web") && pids.contains("account")) << "started nothing first?";
+    for (auto it = pids.begin(); it != pids.end(); ++it)
+        EXPECT_TRUE(processGone(it.value().toObject().value("pid").toInteger()))
+            << qPrintable(it.key()) << " was left running";
 }
