@@ -313,6 +313,14 @@ def parse_digest(text):
     return params
 
 
+def redact_credentials(value):
+    """An Authorization value fit for the log: a digest without its response, else the scheme."""
+    scheme = value.split(" ", 1)[0]
+    if scheme.lower() != "digest":
+        return scheme + " " + REDACTED
+    return AUTH_RESPONSE.sub(lambda match: match.group(1) + '"' + REDACTED + '"', value)
+
+
 def md5_hex(text):
     return hashlib.md5(text.encode("utf-8")).hexdigest()
 
@@ -608,8 +616,6 @@ class Media:
 
 
 class Call:
-    ACTIVE = ("trying", "ringing", "answered")
-
     def __init__(self, invite, context):
         self.invite = invite
         self.transaction = (invite, context)  # the INVITE being answered (a re-INVITE later)
@@ -658,12 +664,11 @@ class Call:
 
 
 class Binding:
-    def __init__(self, user, uri, expires_at, listen, source):
+    def __init__(self, user, uri, expires_at, listen):
         self.user = user
         self.uri = uri
         self.expires_at = expires_at
         self.listen = listen
-        self.source = source
 
     def remaining(self):
         return max(0, int(round(self.expires_at - time.monotonic())))
@@ -743,9 +748,9 @@ class SipServer:
         text = plain.decode("utf-8", "replace")
         lines = []
         for line in text.split("\n"):
-            name = line.split(":", 1)[0].strip().lower()
-            if name in ("authorization", "proxy-authorization"):
-                line = AUTH_RESPONSE.sub(lambda m: m.group(1) + '"' + REDACTED + '"', line)
+            name, _, value = line.partition(":")
+            if name.strip().lower() in ("authorization", "proxy-authorization"):
+                line = name + ": " + redact_credentials(value.strip())
             lines.append(line.rstrip("\r"))
         self.log(prefix + "\n" + "\n".join(lines).rstrip("\n") + "\n")
 
@@ -970,10 +975,7 @@ class SipServer:
             record["code"] = 400
             self.respond(request, context, 400)
             return
-        requested = [default if contact is None or param(contact.params, "expires") is None
-                     else int(param(contact.params, "expires"))
-                     if param(contact.params, "expires").isdigit() else default
-                     for contact in contacts]
+        requested = [requested_expiry(contact, default) for contact in contacts]
         record["expires"] = requested[0] if requested else default
         if self.reject_register is not None:
             record["code"] = self.reject_register
@@ -1007,7 +1009,7 @@ class SipServer:
             granted = min(expires, self.options.expires)
             record["expires"] = granted
             self.bindings.append(Binding(user, contact.uri, time.monotonic() + granted,
-                                         context[2], "%s:%d" % context[1]))
+                                         context[2]))
         if removed:
             self.unregisters.append(user)
             if not any(expires for expires in requested):
@@ -1338,6 +1340,12 @@ class SipServer:
         self.control.close()
         if self.log_file is not sys.stderr:
             self.log_file.close()
+
+
+def requested_expiry(contact, default):
+    """A Contact's own expires= (None: the wildcard), else the request's default."""
+    value = param(contact.params, "expires") if contact is not None else None
+    return int(value) if value is not None and value.isdigit() else default
 
 
 def parse_listen(text):

@@ -335,7 +335,9 @@ class Registration(Fixture):
                 _, answer = phone.register(password, authorization=authorization)
                 self.assertEqual(answer.code, code)
                 self.assertEqual(self.server.status()["registers"][-1]["code"], code)
-        self.assertNotIn("dXNlcjpwdw", self.server.log_text().replace("Basic dXNlcjpwdw==", ""))
+        log = self.server.log_text()
+        self.assertIn("Authorization: Basic <redacted>", log)
+        self.assertNotIn("dXNlcjpwdw", log)
 
     def test_unregister_removes_the_binding(self):
         phone = self.registered_phone(OTHER_USER)
