@@ -550,7 +550,8 @@ def start_kamailio(c, seed, base, server_port):
               encoding="utf-8") as f:
         text = f.read()
     for name, value in (("CLIENT_PORT", client_port), ("SERVER_SIDE_PORT", server_side_port),
-                        ("ADVERTISE", f"{base}.1:{SIP_PORT}"), ("SIP_SERVER", f"127.0.0.1:{server_port}"),
+                        ("ADVERTISE", f"{base}.1:{SIP_PORT}"),
+                        ("SIP_SERVER", f"127.0.0.1:{server_port}"),
                         ("USERS", users)):
         text = text.replace(f"@{name}@", str(value))
     config = os.path.join(folder, "proxy.cfg")
@@ -674,7 +675,8 @@ def stop_pids(recorded):
         time.sleep(0.05)
     for name, entry in pids.items():
         if alive(entry):
-            say(f"{name} (pid {entry['pid']}) ignored TERM for {STOP_GRACE_SECONDS:.0f} s; killing it")
+            say(f"{name} (pid {entry['pid']}) ignored TERM for {STOP_GRACE_SECONDS:.0f} s; "
+                "killing it")
             try:
                 os.killpg(entry["pid"], signal.SIGKILL)
             except (ProcessLookupError, PermissionError):
@@ -707,16 +709,23 @@ def command_up(args):
         ports["reward"], reward_keys = start_reward(c)
         ports["account"] = start_account(c, seed["account"])
         ports["xmpp"] = start_prosody(c, seed["account"])
-        primary, backup = f"{base}.1:{SIP_PORT}", f"{base}.2:{SIP_PORT}"
         if args.kamailio:
             server_port = free_port(socket.SOCK_DGRAM)
             control_port = start_sip_server(c, seed, [f"127.0.0.1:{server_port}"], plain=True)
             kamailio_port = start_kamailio(c, seed, base, server_port)
             start_relay(c, base, kamailio_port)
         else:
-            control_port = start_sip_server(c, seed, [primary, backup], plain=False)
+            control_port = start_sip_server(c, seed, [f"{base}.{n}:{SIP_PORT}" for n in (1, 2)],
+                                            plain=False)
         if args.owner_pid:
             start_watch(c, args.owner_pid)
+        env = record(c, args, base, seed, ports, control_port)
+        files = env["files"]
+        write_vcards(files["vcards"], seed["contacts"])
+        write_deployment(files["deployment"], base, ports, reward_keys, args.sound_device,
+                         files["ca"])
+        write_settings(files["settings"], seed, files["vcards"], args.stored_account)
+        write_json(c.path("env.json"), env, 0o600)
     except BaseException:
         for proc in c.procs.values():  # started here: still children of this process
             if proc.poll() is None:
@@ -725,21 +734,22 @@ def command_up(args):
         for proc in c.procs.values():
             proc.wait()
         raise
+    print(f"env.py: SIP {env['sip']['primary']} and {env['sip']['backup']}"
+          + (" (relay, kamailio, plain SIP server)" if args.kamailio else "")
+          + f"; logs in {c.logs}", flush=True)
+    print("env.py: ready", flush=True)
+    return 0
 
+
+def record(c, args, base, seed, ports, control_port):
+    """What env.json says of the composed world: addresses, ports, files, account, pids."""
     ca_file = c.path("xmpp", "ca.pem")
-    files = {"deployment": c.path("deployment.plist"),
-             "settings": c.path("config", "dkvoip", "dkvoip.plist"), "ca": ca_file,
-             "vcards": c.path("vcards"), "data": c.path("data"), "config": c.path("config"),
-             "logs": c.logs}
-    write_vcards(files["vcards"], seed["contacts"])
-    write_deployment(files["deployment"], base, ports, reward_keys, args.sound_device, ca_file)
-    write_settings(files["settings"], seed, files["vcards"], args.stored_account)
     account = seed["account"]
-    env = {
-        "dir": directory, "addr_base": base,
-        "sip": {"primary": primary, "backup": backup, "control_port": control_port,
-                "kamailio": bool(args.kamailio),
-                "server_log": os.path.join(c.logs, "sip_server.log")},
+    return {
+        "dir": c.dir, "addr_base": base,
+        "sip": {"primary": f"{base}.1:{SIP_PORT}", "backup": f"{base}.2:{SIP_PORT}",
+                "control_port": control_port, "kamailio": bool(args.kamailio),
+                "server_log": c.log_of("sip_server")},
         "account": {"url": f"http://127.0.0.1:{ports['account']}/", "port": ports["account"],
                     "sms_log": c.log_of("account")},
         "web": {"url": f"http://127.0.0.1:{ports['web']}", "port": ports["web"],
@@ -748,18 +758,15 @@ def command_up(args):
                    "requests": os.path.join(c.logs, "reward-requests.jsonl")},
         "xmpp": {"domain": XMPP_DOMAIN, "host": "127.0.0.1", "port": ports["xmpp"],
                  "ca_file": ca_file},
-        "files": files,
+        "files": {"deployment": c.path("deployment.plist"),
+                  "settings": c.path("config", "dkvoip", "dkvoip.plist"), "ca": ca_file,
+                  "vcards": c.path("vcards"), "data": c.path("data"), "config": c.path("config"),
+                  "logs": c.logs},
         "demo": {key: account[key] for key in ("phone", "password", "number", "uid")},
         "callees": seed["callees"],
         "sound_device": args.sound_device,
         "pids": {name: entry["pid"] for name, entry in c.pids.items()},
     }
-    write_json(c.path("env.json"), env, 0o600)
-    print(f"env.py: SIP {primary} and {backup}"
-          + (" (relay, kamailio, plain SIP server)" if args.kamailio else "")
-          + f"; logs in {c.logs}", flush=True)
-    print("env.py: ready", flush=True)
-    return 0
 
 
 def start_watch(c, owner_pid):

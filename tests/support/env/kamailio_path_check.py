@@ -214,8 +214,8 @@ def check(world):
     mine = Call(client, "13900000092")
     mine.answered()
     client.request("BYE", mine.target, mine.id, 2, mine.to, mine.route)
-    client.expect(lambda t: header(t, "CSeq") == "2 BYE" and first_line(t).startswith("SIP/2.0 200"),
-                  "200 to the client's BYE")
+    client.expect(lambda t: header(t, "CSeq") == "2 BYE" and
+                  first_line(t).startswith("SIP/2.0 200"), "200 to the client's BYE")
 
     # A ringing call cancelled: 487 with the callee's release reason.
     control(env, {"cmd": "set", "number": "13900000093",
