@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/StandinEnv.h"
 
+#include "support/ControlLine.h"
 #include "support/RunTool.h"
 #include "support/ScramblingRelay.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QTcpSocket>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -102,20 +102,7 @@ qint64 StandinEnv::pid(const QString& name) const {
 }
 
 QJsonObject StandinEnv::sipControl(const QJsonObject& command, int timeoutMs) const {
-    const auto failed = [](const QString& why) {
-        return QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), why}};
-    };
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, sipControlPort());
-    if (!socket.waitForConnected(timeoutMs))
-        return failed(QStringLiteral("no connection to the control port: ") + socket.errorString());
-    socket.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return failed(QStringLiteral("no reply line: ") + socket.errorString());
-    }
-    const QJsonDocument reply = QJsonDocument::fromJson(socket.readLine());
-    return reply.isObject() ? reply.object() : failed(QStringLiteral("the reply is not JSON"));
+    return sendControlLine(sipControlPort(), command, timeoutMs);
 }
 
 bool StandinEnv::kick() const {

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Composes the dialer's whole world on loopback, in one folder, and takes it down again.
 
-    env.py up --dir D [--seed F] [--addr-base 127.a.b] [--kamailio] [--stored-account]
+    env.py up --dir D [--seed F] [--addr-base 127.a.b|any] [--kamailio] [--stored-account]
               [--sound-device auto|null] [--owner-pid P]
     env.py down --dir D
     env.py status --dir D
@@ -55,6 +55,8 @@ MADE_UP_IDS = {
     "WeiboShare.scheme": "wb1234567890",
 }
 ADDRESS_BOOK_AUTHORIZED = 3
+# The folders of the parts' own state under D, made anew by every `up`.
+PART_FOLDERS = ("web", "reward", "account", "xmpp", "sip", "kamailio", "relay")
 
 
 class EnvError(Exception):
@@ -211,6 +213,11 @@ def free_port(kind=socket.SOCK_STREAM):
 def choose_base(asked):
     """The address base whose .1 and .2 have UDP 6061 free; an asked-for one or the default,
     else the first free random triple 127.a.b (a 100-249), as the SIP tests pick theirs."""
+    if asked == "any":
+        base = free_base()
+        if not base:
+            raise EnvError(f"no loopback address base with UDP port {SIP_PORT} free was found")
+        return base
     if asked:
         base = parse_base(asked)
         for n in (1, 2):
@@ -543,7 +550,8 @@ def start_kamailio(c, seed, base, server_port):
               encoding="utf-8") as f:
         text = f.read()
     for name, value in (("CLIENT_PORT", client_port), ("SERVER_SIDE_PORT", server_side_port),
-                        ("ADVERTISE", f"{base}.1:{SIP_PORT}"), ("SIP_SERVER", f"127.0.0.1:{server_port}"),
+                        ("ADVERTISE", f"{base}.1:{SIP_PORT}"),
+                        ("SIP_SERVER", f"127.0.0.1:{server_port}"),
                         ("USERS", users)):
         text = text.replace(f"@{name}@", str(value))
     config = os.path.join(folder, "proxy.cfg")
@@ -649,10 +657,13 @@ def alive(entry):
     return ticks is not None and ticks == entry.get("start")
 
 
-def stop_all(directory, skip=()):
+def stop_all(directory):
     """TERM to every recorded process still alive, KILL (its process group) after 5 s."""
-    pids = {name: entry for name, entry in read_pids(directory).items()
-            if name not in skip and alive(entry)}
+    return stop_pids(read_pids(directory))
+
+
+def stop_pids(recorded):
+    pids = {name: entry for name, entry in recorded.items() if alive(entry)}
     # The watcher first, so it does not race this stop.
     for name in sorted(pids, key=lambda n: n != "watch"):
         try:
@@ -664,7 +675,8 @@ def stop_all(directory, skip=()):
         time.sleep(0.05)
     for name, entry in pids.items():
         if alive(entry):
-            say(f"{name} (pid {entry['pid']}) ignored TERM for {STOP_GRACE_SECONDS:.0f} s; killing it")
+            say(f"{name} (pid {entry['pid']}) ignored TERM for {STOP_GRACE_SECONDS:.0f} s; "
+                "killing it")
             try:
                 os.killpg(entry["pid"], signal.SIGKILL)
             except (ProcessLookupError, PermissionError):
@@ -689,21 +701,31 @@ def command_up(args):
     for stale in ("env.json", "pids.json"):
         if os.path.exists(c.path(stale)):
             os.remove(c.path(stale))
+    # Each part's state afresh too: a port file left by the last run must not be read as new.
+    for part in PART_FOLDERS:
+        shutil.rmtree(c.path(part), ignore_errors=True)
     try:
         ports = {"web": start_web(c)}
         ports["reward"], reward_keys = start_reward(c)
         ports["account"] = start_account(c, seed["account"])
         ports["xmpp"] = start_prosody(c, seed["account"])
-        primary, backup = f"{base}.1:{SIP_PORT}", f"{base}.2:{SIP_PORT}"
         if args.kamailio:
             server_port = free_port(socket.SOCK_DGRAM)
             control_port = start_sip_server(c, seed, [f"127.0.0.1:{server_port}"], plain=True)
             kamailio_port = start_kamailio(c, seed, base, server_port)
             start_relay(c, base, kamailio_port)
         else:
-            control_port = start_sip_server(c, seed, [primary, backup], plain=False)
+            control_port = start_sip_server(c, seed, [f"{base}.{n}:{SIP_PORT}" for n in (1, 2)],
+                                            plain=False)
         if args.owner_pid:
             start_watch(c, args.owner_pid)
+        env = record(c, args, base, seed, ports, control_port)
+        files = env["files"]
+        write_vcards(files["vcards"], seed["contacts"])
+        write_deployment(files["deployment"], base, ports, reward_keys, args.sound_device,
+                         files["ca"])
+        write_settings(files["settings"], seed, files["vcards"], args.stored_account)
+        write_json(c.path("env.json"), env, 0o600)
     except BaseException:
         for proc in c.procs.values():  # started here: still children of this process
             if proc.poll() is None:
@@ -712,21 +734,22 @@ def command_up(args):
         for proc in c.procs.values():
             proc.wait()
         raise
+    print(f"env.py: SIP {env['sip']['primary']} and {env['sip']['backup']}"
+          + (" (relay, kamailio, plain SIP server)" if args.kamailio else "")
+          + f"; logs in {c.logs}", flush=True)
+    print("env.py: ready", flush=True)
+    return 0
 
+
+def record(c, args, base, seed, ports, control_port):
+    """What env.json says of the composed world: addresses, ports, files, account, pids."""
     ca_file = c.path("xmpp", "ca.pem")
-    files = {"deployment": c.path("deployment.plist"),
-             "settings": c.path("config", "dkvoip", "dkvoip.plist"), "ca": ca_file,
-             "vcards": c.path("vcards"), "data": c.path("data"), "config": c.path("config"),
-             "logs": c.logs}
-    write_vcards(files["vcards"], seed["contacts"])
-    write_deployment(files["deployment"], base, ports, reward_keys, args.sound_device, ca_file)
-    write_settings(files["settings"], seed, files["vcards"], args.stored_account)
     account = seed["account"]
-    env = {
-        "dir": directory, "addr_base": base,
-        "sip": {"primary": primary, "backup": backup, "control_port": control_port,
-                "kamailio": bool(args.kamailio),
-                "server_log": os.path.join(c.logs, "sip_server.log")},
+    return {
+        "dir": c.dir, "addr_base": base,
+        "sip": {"primary": f"{base}.1:{SIP_PORT}", "backup": f"{base}.2:{SIP_PORT}",
+                "control_port": control_port, "kamailio": bool(args.kamailio),
+                "server_log": c.log_of("sip_server")},
         "account": {"url": f"http://127.0.0.1:{ports['account']}/", "port": ports["account"],
                     "sms_log": c.log_of("account")},
         "web": {"url": f"http://127.0.0.1:{ports['web']}", "port": ports["web"],
@@ -735,35 +758,36 @@ def command_up(args):
                    "requests": os.path.join(c.logs, "reward-requests.jsonl")},
         "xmpp": {"domain": XMPP_DOMAIN, "host": "127.0.0.1", "port": ports["xmpp"],
                  "ca_file": ca_file},
-        "files": files,
+        "files": {"deployment": c.path("deployment.plist"),
+                  "settings": c.path("config", "dkvoip", "dkvoip.plist"), "ca": ca_file,
+                  "vcards": c.path("vcards"), "data": c.path("data"), "config": c.path("config"),
+                  "logs": c.logs},
         "demo": {key: account[key] for key in ("phone", "password", "number", "uid")},
         "callees": seed["callees"],
         "sound_device": args.sound_device,
         "pids": {name: entry["pid"] for name, entry in c.pids.items()},
     }
-    write_json(c.path("env.json"), env, 0o600)
-    print(f"env.py: SIP {primary} and {backup}"
-          + (" (relay, kamailio, plain SIP server)" if args.kamailio else "")
-          + f"; logs in {c.logs}", flush=True)
-    print("env.py: ready", flush=True)
-    return 0
 
 
 def start_watch(c, owner_pid):
     if start_time(owner_pid) is None:
         raise EnvError(f"--owner-pid {owner_pid} names no running process")
-    c.start("watch", [os.path.abspath(__file__), "watch", "--dir", c.dir, "--owner-pid",
-                      str(owner_pid), "--owner-start", str(start_time(owner_pid))], c.dir)
+    # The parts' pids go on its command line: it needs nothing from the folder later.
+    c.start("watch", [os.path.abspath(__file__), "watch", "--owner-pid", str(owner_pid),
+                      "--owner-start", str(start_time(owner_pid)), "--pids", json.dumps(c.pids)],
+            c.dir)
 
 
 def command_watch(args):
-    """Takes the environment down once the owner has gone (or the environment went)."""
-    directory = os.path.abspath(args.dir)
-    while start_time(args.owner_pid) == args.owner_start:
-        if not os.path.exists(os.path.join(directory, "pids.json")):
-            return 0
+    """Takes the environment down once the owner has gone, or once every part has."""
+    try:
+        pids = {name: entry for name, entry in json.loads(args.pids).items()
+                if isinstance(entry, dict) and is_int(entry.get("pid"))}
+    except (ValueError, AttributeError):
+        raise EnvError("--pids must be the JSON object of the parts' pids") from None
+    while start_time(args.owner_pid) == args.owner_start and any(map(alive, pids.values())):
         time.sleep(0.5)
-    stop_all(directory, skip=("watch",))
+    stop_pids(pids)
     return 0
 
 
@@ -799,7 +823,8 @@ def main():
     up = sub.add_parser("up", help="start every part and write env.json")
     up.add_argument("--dir", required=True)
     up.add_argument("--seed", default=DEFAULT_SEED)
-    up.add_argument("--addr-base", help="127.a.b: the SIP servers listen on .1 and .2, port 6061")
+    up.add_argument("--addr-base", help="127.a.b: the SIP servers listen on .1 and .2, port "
+                    "6061; \"any\": a free random triple (default: 127.0.0, else a free one)")
     up.add_argument("--kamailio", action="store_true",
                     help="relay -> kamailio -> plain SIP server instead of the scrambled server")
     up.add_argument("--stored-account", action="store_true",
@@ -811,7 +836,7 @@ def main():
         p = sub.add_parser(name, help=helptext)
         p.add_argument("--dir", required=True)
     watch = sub.add_parser("watch")
-    watch.add_argument("--dir", required=True)
+    watch.add_argument("--pids", required=True)
     watch.add_argument("--owner-pid", type=int, required=True)
     watch.add_argument("--owner-start", type=int, required=True)
     args = parser.parse_args()
