@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The session against the real peers: a login elsewhere kicks the user through the XMPP
 // server; a refused registration makes a call end with the not-registered alert until the
-// user tries again; a number the stack refuses closes the call screen without an alert.
+// user tries again; a number the stack refuses closes the call screen without an alert, and
+// dialled text travels escaped.
 #include "E2ETest.h"
 
 #include "DKVoip/Core/LoginRegister/LoginViewController.h"
@@ -67,7 +68,7 @@ TEST_F(Session, NotRegisteredEndsTheCallWithTheAlertUntilTheUserTriesAgain) {
     ASSERT_STEP(user->waitCallScreenGone());
 }
 
-TEST_F(Session, ANumberTheStackRefusesClosesTheScreenAsAnUnansweredCall) {
+TEST_F(Session, DialledTextIsEscapedAndANumberTheStackRefusesClosesTheScreenQuietly) {
     ASSERT_TRUE(loggedIn());
     const ErrorRecorder stackErrors;
     const QString number = QString(300, QLatin1Char('8'));
@@ -85,4 +86,11 @@ TEST_F(Session, ANumberTheStackRefusesClosesTheScreenAsAnUnansweredCall) {
     EXPECT_TRUE(std::any_of(errors.cbegin(), errors.cend(), [](const ErrorRecorder::Entry& e) {
         return e.title == QStringLiteral("Invalid URL");
     }));
+
+    // A "#" typed on the pad travels escaped in the user part and reaches the server intact.
+    ASSERT_STEP(user->dial(QStringLiteral("#13900000001")));
+    ASSERT_STEP(user->waitTalking());
+    ASSERT_STEP(user->hangUp());
+    ASSERT_STEP(user->waitCallScreenGone());
+    EXPECT_EQ(lastCall().value("to").toString(), QStringLiteral("#13900000001"));
 }
