@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // dkvoip: the dialer. One instance per user; a second start hands its URL argument (a sharing
 // app's answer) to the running one, or raises its window.
+#include "App/Launch/AppLaunch.h"
 #include "App/RunProbe.h"
 #include "BuildInfo.h"
-#include "DKVoip/AppDelegate/AppDelegate.h"
-#include "DKVoip/Core/RootScreens/ProductRootScreens.h"
 #include "DKVoip/Public/VoIPTools/UConfig.h"
-#include "Platform/Application/AppLifecycle.h"
 #include "Platform/Application/SingleInstance.h"
 #include "Platform/Foundation/Deployment.h"
 #include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/Shared.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/Window.h"
 
@@ -59,16 +56,8 @@ int run(int argc, char* argv[]) {
                                                              : RunProbe::Mode::None;
     RunProbe probe(mode, UConfig::hasUserInfo());
 
-    ProductRootScreens screens;
-    AppDelegate delegate(screens);
-    platform::ScopedShared<AppServices> appServices(delegate);
-    platform::AppLifecycle lifecycle;
-    QObject::connect(&lifecycle, &platform::AppLifecycle::willEnterForeground, &delegate,
-                     [&delegate] { delegate.applicationWillEnterForeground(); });
-    QObject::connect(&lifecycle, &platform::AppLifecycle::didBecomeActive, &delegate,
-                     [&delegate] { delegate.applicationDidBecomeActive(); });
-    QObject::connect(&lifecycle, &platform::AppLifecycle::didEnterBackground, &delegate,
-                     [&delegate] { delegate.applicationDidEnterBackground(); });
+    AppLaunch launch;
+    AppDelegate& delegate = launch.delegate();
     QObject::connect(&instance, &platform::SingleInstance::urlReceived, &delegate,
                      [&delegate](const QUrl& answer) { delegate.openURL(answer, {}, {}); });
     QObject::connect(&instance, &platform::SingleInstance::raiseRequested, &delegate, [&delegate] {
@@ -79,10 +68,7 @@ int run(int argc, char* argv[]) {
         }
     });
 
-    delegate.didFinishLaunching();
-    probe.watch(delegate.window());
-    lifecycle.watch(delegate.window());
-    lifecycle.launched();
+    launch.start([&probe](ui::Window* window) { probe.watch(window); });
     if (!url.isEmpty()) // no request of this process can be waiting for it
         qInfo("dkvoip: the address given at start answers nothing of this run and is dropped");
     return QApplication::exec();

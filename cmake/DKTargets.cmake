@@ -38,10 +38,11 @@ function(dk_add_library folder)
     set(DK_LAST_TARGET ${target} PARENT_SCOPE)
 endfunction()
 
-# dk_add_test(<name> SOURCES ... LABELS ... [LIBS ...] [RESOURCE_LOCK ...] [ENVIRONMENT ...])
+# dk_add_test(<name> SOURCES ... LABELS ... [LIBS ...] [RESOURCE_LOCK ...] [ENVIRONMENT ...]
+#             [TIMEOUT seconds])
 # A GoogleTest binary on the shared test main; every discovered case carries the labels.
 function(dk_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LABELS;LIBS;RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LABELS;LIBS;RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
     if(NOT ARG_LABELS)
         message(FATAL_ERROR "dk_add_test(${name}): LABELS is required")
     endif()
@@ -55,6 +56,9 @@ function(dk_add_test name)
     set(properties LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}")
     if(ARG_RESOURCE_LOCK)
         list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+    endif()
+    if(ARG_TIMEOUT)
+        list(APPEND properties TIMEOUT "${ARG_TIMEOUT}")
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

@@ -28,6 +28,9 @@ from standin_http import write_port_file
 ROOT_NAMES = {"sdkgetcode": "response", "sdkcheckcode": "root"}
 UNKNOWN_COMMAND_CODE = 101
 OVERSIZE_BYTES = 1100 * 1024
+# A user's minutes when the users file gives none ("freeMinutes", "paidMinutes").
+DEFAULT_FREE_MINUTES = 80
+DEFAULT_PAID_MINUTES = 300
 
 
 def make_sign(signing_strings):
@@ -107,6 +110,8 @@ class Service:
                 "uid": str(user["uid"]),
                 "number": str(user["number"]),
                 "password": md5_upper(user["password"]) if user.get("password") else None,
+                "freeMinutes": str(user.get("freeMinutes", DEFAULT_FREE_MINUTES)),
+                "paidMinutes": str(user.get("paidMinutes", DEFAULT_PAID_MINUTES)),
             }
             self.next_seq += 1
         self.codes = {}
@@ -193,7 +198,9 @@ class Service:
             is_new = phone not in self.users
             if is_new:
                 self.users[phone] = {"uid": str(10000 + self.next_seq),
-                                     "number": "95013%06d" % self.next_seq, "password": None}
+                                     "number": "95013%06d" % self.next_seq, "password": None,
+                                     "freeMinutes": str(DEFAULT_FREE_MINUTES),
+                                     "paidMinutes": str(DEFAULT_PAID_MINUTES)}
                 self.next_seq += 1
             user = self.users[phone]
             return 1, [("isnew", "true" if is_new else "false"), ("number", user["number"]),
@@ -221,13 +228,15 @@ class Service:
                 return 402, [], []
             return 1, [("number", user["number"]), ("name", phone), ("uid", user["uid"])], []
         if cmd == "sdkgetusablebizdetail":
-            if not any(u["uid"] == values.get("uid") for u in self.users.values()):
+            user = next((u for u in self.users.values() if u["uid"] == values.get("uid")), None)
+            if user is None:
                 return 304, [], []
             wares = [
                 {"name": "每日赠送", "biz": "20分钟", "expiredate": "1767225600", "type": "0"},
                 {"name": "包月套餐", "biz": "300分钟", "expiredate": "1769904000", "type": "1"},
             ]
-            return 1, [("freethreshold", "80"), ("paythreshold", "300")], wares
+            return 1, [("freethreshold", user["freeMinutes"]),
+                       ("paythreshold", user["paidMinutes"])], wares
         return UNKNOWN_COMMAND_CODE, [], []
 
 

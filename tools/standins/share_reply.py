@@ -57,8 +57,7 @@ def main():
     environment = dict(os.environ)
     if options.state:
         state = os.path.abspath(options.state)
-        options.outbox = options.outbox or outbox_under(os.path.join(state, "home", ".local",
-                                                                     "share"))
+        options.outbox = options.outbox or outbox_under(os.path.join(state, "data"))
         environment["XDG_RUNTIME_DIR"] = os.path.join(state, "runtime")
         environment["DKVOIP_DEPLOYMENT"] = os.path.join(state, "deployment.plist")
     options.outbox = options.outbox or default_outbox()
