@@ -41,19 +41,40 @@ void NavigationController::loadView() {
             static_cast<EdgePanRecognizer&>(g).translation().x() >= kPopDistance)
             pop(true);
     });
-    if (!stack_.empty())
-        place(stack_.back().screen.get());
+    if (!loadingBarOnly_)
+        placeTop();
     updateBar();
 }
 
-NavigationBar* NavigationController::navigationBar() {
+// The bar and the gesture exist once this view does; asking for them loads no screen, so a
+// tab styled before it is first shown builds its screen when it appears, as on the phone.
+void NavigationController::loadBarOnly() {
+    if (isViewLoaded())
+        return;
+    loadingBarOnly_ = true;
     view();
+    loadingBarOnly_ = false;
+}
+
+NavigationBar* NavigationController::navigationBar() {
+    loadBarOnly();
     return bar_;
 }
 
 GestureRecognizer* NavigationController::interactivePopGestureRecognizer() {
-    view();
+    loadBarOnly();
     return popGesture_.get();
+}
+
+void NavigationController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    placeTop();
+}
+
+void NavigationController::placeTop() {
+    ViewController* top = topViewController();
+    if (top && (!top->isViewLoaded() || top->view()->parentWidget() != view()))
+        place(top);
 }
 
 void NavigationController::setDelegate(NavigationControllerDelegate* delegate, QObject* lifetime) {
@@ -133,6 +154,7 @@ void NavigationController::pushViewController(std::unique_ptr<ViewController> sc
         return;
     }
     view();
+    placeTop();
     QPointer<ViewController> old = topViewController();
     const bool hides =
         (!stack_.empty() && (stack_.back().hidesBottomBar || old->hidesBottomBarWhenPushed())) ||

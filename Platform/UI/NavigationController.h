@@ -46,6 +46,7 @@ public:
     bool isTransitioning() const { return transitions_ > 0; }
 
     void loadView() override;
+    void viewWillAppear(bool animated) override;
     void updateBar(); // shows the top screen's navigation item
 
 protected:
@@ -60,11 +61,14 @@ private:
     };
     void popTo(size_t keep, bool animated);
     void place(ViewController* screen);
+    void placeTop(); // the top screen's view into this one, once
+    void loadBarOnly();
     void applyBottomBar();
 
     std::vector<Entry> stack_;
     NavigationBar* bar_ = nullptr;
     bool barHidden_ = false;
+    bool loadingBarOnly_ = false;
     DelegatePointer<NavigationControllerDelegate> delegate_;
     std::unique_ptr<EdgePanRecognizer> popGesture_;
     int transitions_ = 0;

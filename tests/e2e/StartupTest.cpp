@@ -10,11 +10,14 @@
 #include "DKVoip/Core/Settings/SettingViewController.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/AlertView.h"
+#include "Platform/UI/TableView.h"
+#include "Platform/UI/TableViewCell.h"
 #include "e2e/support/WaitFor.h"
 #include "support/ui/Touch.h"
 
 #include <QFile>
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace {
 
@@ -70,6 +73,12 @@ TEST_F(Startup, StoredAccountRegistersFetchesTheConfigurationAndAsksForTheLoginR
     ASSERT_STEP(user->showTab(DialerUser::Tab::Settings));
     auto* settings = qobject_cast<SettingViewController*>(user->frontScreen());
     ASSERT_NE(settings, nullptr);
+    // Built when its tab first shows, after the switch came on: the earn-minutes row is there.
+    const QList<ui::IndexPath> rows = settings->tableView()->visibleIndexPaths();
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const ui::IndexPath& ip) {
+        ui::TableViewCell* cell = settings->tableView()->cellForRow(ip);
+        return cell && cell->textLabel()->text() == QStringLiteral("赚时长");
+    }));
 
     ASSERT_STEP(user->tapRow(settings->tableView(), QStringLiteral("关于ZOdu")));
     auto* about = qobject_cast<AboutZLViewController*>(user->frontScreen());

@@ -70,6 +70,19 @@ TEST_F(ContainerTest, TabSwitchForwardsToTheVisibleLeaves) {
                                 "D did-appear 0"}));
 }
 
+TEST_F(ContainerTest, StylingTheBarOfAHiddenTabLoadsNoScreen) {
+    ViewController* b = nav1->topViewController();
+    ASSERT_TRUE(nav1->navigationBar());
+    ASSERT_TRUE(nav1->interactivePopGestureRecognizer());
+    EXPECT_FALSE(b->isViewLoaded());
+    tabs->setSelectedIndex(1);
+    ASSERT_TRUE(b->isViewLoaded());
+    EXPECT_EQ(b->view()->parentWidget(), nav1->view());
+    EXPECT_TRUE(b->view()->isVisible());
+    EXPECT_EQ(log, QStringList({"A will-disappear 0", "B will-appear 0", "A did-disappear 0",
+                                "B did-appear 0"}));
+}
+
 TEST_F(ContainerTest, PresentAndDismissOrder) {
     nav0->topViewController()->present(std::make_unique<LoggingScreen>("P", log), true);
     harness.advance(300);
