@@ -31,6 +31,10 @@ public:
     QString run();
     // After a failed cycle: hang up, close the call screen and log out, so the next starts clean.
     void recover();
+    // Runs the event loop for `ms`: sockets closed by the logout are gone before a sample.
+    void settle(int ms) {
+        waitFor([] { return false; }, ms);
+    }
 
 private:
     QString login();

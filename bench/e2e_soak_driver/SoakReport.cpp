@@ -41,8 +41,20 @@ int SoakReport::print(std::FILE* out) const {
                  end.threads);
     std::fprintf(out, "memory end/baseline: %.3f (goal at most 1.05)\n",
                  base.rssKb ? double(end.rssKb) / double(base.rssKb) : 0.0);
-    std::fprintf(out, "fds: %d -> %d (goal: equal)\n", base.fds, end.fds);
-    std::fprintf(out, "threads: %d -> %d (goal: equal)\n", base.threads, end.threads);
+    // The range after the warm-up tells a steady growth from a short-lived worker thread.
+    int fdsLow = base.fds, fdsHigh = base.fds, threadsLow = base.threads,
+        threadsHigh = base.threads;
+    for (qsizetype i = warmUp_; i < cycles_.size(); ++i) {
+        const ProcessSample& sample = cycles_.at(i).sample;
+        fdsLow = std::min(fdsLow, sample.fds);
+        fdsHigh = std::max(fdsHigh, sample.fds);
+        threadsLow = std::min(threadsLow, sample.threads);
+        threadsHigh = std::max(threadsHigh, sample.threads);
+    }
+    std::fprintf(out, "fds: %d -> %d, %d-%d after warm-up (goal: equal)\n", base.fds, end.fds,
+                 fdsLow, fdsHigh);
+    std::fprintf(out, "threads: %d -> %d, %d-%d after warm-up (goal: equal)\n", base.threads,
+                 end.threads, threadsLow, threadsHigh);
     const qsizetype after = cycles_.size() - warmUp_;
     const qsizetype window = std::min<qsizetype>(kWindow, after);
     const double first = median(warmUp_, window);

@@ -26,6 +26,8 @@
 
 namespace {
 
+constexpr int kSettleMs = 300; // between a cycle's end and its sample
+
 // The first callee that answers with echo and keeps the call: the soak's far end.
 QString echoCallee(const QJsonObject& callees) {
     for (auto it = callees.begin(); it != callees.end(); ++it) {
@@ -118,7 +120,9 @@ int main(int argc, char* argv[]) {
         const QString failure = cycle.run();
         if (!failure.isEmpty())
             cycle.recover();
-        report.add(ProcessSample::take(), double(clock.elapsed()) / 1000.0, failure);
+        const double seconds = double(clock.elapsed()) / 1000.0;
+        cycle.settle(kSettleMs);
+        report.add(ProcessSample::take(), seconds, failure);
         if (ran + 1 == report.warmUp() || !failure.isEmpty()) {
             std::printf("cycle %d%s%s\n", ran + 1, failure.isEmpty() ? " (end of warm-up)" : ": ",
                         qPrintable(failure));

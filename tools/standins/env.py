@@ -13,8 +13,9 @@
 relay), fills each with the seed's demo account, writes the deployment file (mode 0600), the
 settings, the address book and D/env.json, and prints "env.py: ready" once every part answers.
 Every process runs detached with its output in D/logs/<name>.log and is stopped by its pid by
-`down` (TERM, KILL after 5 s). With --owner-pid a watcher takes the environment down when that
-process ends. The account's password goes into the credential store by the caller.
+`down` (TERM, KILL after 5 s); `status` lists each part, alive or gone (exit 0 when all are
+alive, 3 otherwise). With --owner-pid a watcher takes the environment down when that process
+ends. The account's password goes into the credential store by the caller.
 """
 
 import argparse
