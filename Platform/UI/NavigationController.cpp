@@ -41,9 +41,10 @@ void NavigationController::loadView() {
             static_cast<EdgePanRecognizer&>(g).translation().x() >= kPopDistance)
             pop(true);
     });
-    if (!loadingBarOnly_)
+    if (loadingBarOnly_)
+        updateBar();
+    else
         placeTop();
-    updateBar();
 }
 
 // The bar and the gesture exist once this view does; asking for them loads no screen, so a
@@ -71,10 +72,12 @@ void NavigationController::viewWillAppear(bool animated) {
     placeTop();
 }
 
+// Loading the screen may set its navigation item, so the bar shows it afterwards.
 void NavigationController::placeTop() {
     ViewController* top = topViewController();
     if (top && (!top->isViewLoaded() || top->view()->parentWidget() != view()))
         place(top);
+    updateBar();
 }
 
 void NavigationController::setDelegate(NavigationControllerDelegate* delegate, QObject* lifetime) {

@@ -70,17 +70,33 @@ TEST_F(ContainerTest, TabSwitchForwardsToTheVisibleLeaves) {
                                 "D did-appear 0"}));
 }
 
+// A screen that names itself when its view loads, as most screens do.
+class TitledAtLoad : public LoggingScreen {
+public:
+    using LoggingScreen::LoggingScreen;
+    void viewDidLoad() override { navigationItem().title = QStringLiteral("Loaded"); }
+};
+
 TEST_F(ContainerTest, StylingTheBarOfAHiddenTabLoadsNoScreen) {
-    ViewController* b = nav1->topViewController();
-    ASSERT_TRUE(nav1->navigationBar());
-    ASSERT_TRUE(nav1->interactivePopGestureRecognizer());
-    EXPECT_FALSE(b->isViewLoaded());
+    auto n2 = std::make_unique<NavigationController>(std::make_unique<TitledAtLoad>("T", log));
+    NavigationController* nav2 = n2.get();
+    std::vector<std::unique_ptr<ViewController>> list;
+    list.push_back(std::make_unique<LoggingScreen>("A", log));
+    list.push_back(std::move(n2));
+    tabs->setViewControllers(std::move(list), false);
+    log.clear();
+
+    ViewController* t = nav2->topViewController();
+    ASSERT_TRUE(nav2->navigationBar());
+    ASSERT_TRUE(nav2->interactivePopGestureRecognizer());
+    EXPECT_FALSE(t->isViewLoaded());
     tabs->setSelectedIndex(1);
-    ASSERT_TRUE(b->isViewLoaded());
-    EXPECT_EQ(b->view()->parentWidget(), nav1->view());
-    EXPECT_TRUE(b->view()->isVisible());
-    EXPECT_EQ(log, QStringList({"A will-disappear 0", "B will-appear 0", "A did-disappear 0",
-                                "B did-appear 0"}));
+    ASSERT_TRUE(t->isViewLoaded());
+    EXPECT_EQ(t->view()->parentWidget(), nav2->view());
+    EXPECT_TRUE(t->view()->isVisible());
+    EXPECT_EQ(nav2->navigationBar()->shownTitle(), QStringLiteral("Loaded"));
+    EXPECT_EQ(log, QStringList({"A will-disappear 0", "T will-appear 0", "A did-disappear 0",
+                                "T did-appear 0"}));
 }
 
 TEST_F(ContainerTest, PresentAndDismissOrder) {
