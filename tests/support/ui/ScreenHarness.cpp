@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/ui/ScreenHarness.h"
 
+#include "support/FakeVoIPEngine.h"
+
 #include <QApplication>
 #include <QTest>
 
@@ -13,6 +15,9 @@ struct ScreenHarness::Fakes {
     InlineRunner runner;
     FakeAppServices app;
     FakeAudioSession audio;
+    // Under a test's own engine: a screen that ends its call while the window goes (after the
+    // test's engine is gone) reaches this one, never the process's real engine.
+    FakeVoIPEngine engine;
     platform::ScopedShared<platform::Analytics> analyticsScope{analytics};
     platform::ScopedShared<ui::UrlOpener> urlScope{urlOpener};
     platform::ScopedShared<ui::MessageComposer> composerScope{composer};
@@ -21,6 +26,7 @@ struct ScreenHarness::Fakes {
     platform::ScopedShared<ui::BackgroundRunner> runnerScope{runner};
     platform::ScopedShared<AppServices> appScope{app};
     platform::ScopedShared<platform::AudioSession> audioScope{audio};
+    platform::ScopedShared<VoIPEngine> engineScope{engine};
 };
 
 FakeAnalytics& ScreenHarness::analytics() {
