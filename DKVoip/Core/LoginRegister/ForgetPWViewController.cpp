@@ -62,33 +62,15 @@ void ForgetPWViewController::buildLayout() {
     tipLabel_->setText(QStringLiteral("请输入注册手机号，获取验证码后设置新密码"));
 }
 
-void ForgetPWViewController::endEditing() {
-    form_->endEditing();
-}
-
 void ForgetPWViewController::getVerifyCode() {
     form_->getVerifyCode([](const QString& p) { return AccountService::shared().getOtherCode(p); },
                          [this](int result) { switchTheReturnValue(result); });
 }
 
 void ForgetPWViewController::switchTheReturnValue(int result) {
-    form_->getVerifyCodeButton->setUserInteractionEnabled(true);
-    if (result == 1)
+    if (!codeRequestFailed(result))
         return;
-    stopTimer();
     form_->showHint(VoIPHTTPCode::retuenCodeDescription(result));
-}
-
-void ForgetPWViewController::startTimer() {
-    form_->countdown->startTimer();
-}
-
-void ForgetPWViewController::Countdown() {
-    form_->countdown->Countdown();
-}
-
-void ForgetPWViewController::stopTimer() {
-    form_->countdown->stopTimer();
 }
 
 void ForgetPWViewController::next() {

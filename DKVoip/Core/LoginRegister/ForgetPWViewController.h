@@ -5,14 +5,14 @@
 #pragma once
 
 #include "DKVoip/Core/Common/BaseViewController.h"
+#include "DKVoip/Core/LoginRegister/SmsCodeScreen.h"
 
 namespace ui {
 class Label;
 class View;
 } // namespace ui
-class SmsCodeForm;
 
-class ForgetPWViewController : public BaseViewController {
+class ForgetPWViewController : public BaseViewController, public SmsCodeScreen {
     Q_OBJECT
 public:
     explicit ForgetPWViewController(QObject* parent = nullptr);
@@ -25,22 +25,16 @@ public:
 
     void getVerifyCode();
     void switchTheReturnValue(int result);
-    void startTimer();
-    void Countdown();
-    void stopTimer();
     void next();
     void nextButtonTouchInsede();
     void back();
-    void endEditing();
 
-    SmsCodeForm* form() const { return form_; }
     ui::Label* tipLabel() const { return tipLabel_; }
     ui::View* backgroundView() const { return backgroundView_; }
 
 private:
     void buildLayout();
 
-    SmsCodeForm* form_ = nullptr;
     ui::Label* tipLabel_ = nullptr;
     ui::View* backgroundView_ = nullptr;
     QString titleStr_;

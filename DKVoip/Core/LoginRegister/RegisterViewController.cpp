@@ -104,10 +104,6 @@ void RegisterViewController::viewWillAppear(bool animated) {
         nav->setNavigationBarHidden(true, false);
 }
 
-void RegisterViewController::endEditing() {
-    form_->endEditing();
-}
-
 void RegisterViewController::getVerifyCode() {
     platform::Analytics::shared().event(QStringLiteral("Register"), QStringLiteral("getCode"));
     form_->getVerifyCode(
@@ -116,10 +112,8 @@ void RegisterViewController::getVerifyCode() {
 }
 
 void RegisterViewController::switchTheReturnValue(int result) {
-    form_->getVerifyCodeButton->setUserInteractionEnabled(true);
-    if (result == 1)
+    if (!codeRequestFailed(result))
         return;
-    stopTimer();
     if (result == 301) {
         QPointer<RegisterViewController> self = this;
         alert(QStringLiteral("提示"), QStringLiteral("号码已存在,请直接登录"),
@@ -130,18 +124,6 @@ void RegisterViewController::switchTheReturnValue(int result) {
         return;
     }
     form_->showHint(VoIPHTTPCode::retuenCodeDescription(result));
-}
-
-void RegisterViewController::startTimer() {
-    form_->countdown->startTimer();
-}
-
-void RegisterViewController::Countdown() {
-    form_->countdown->Countdown();
-}
-
-void RegisterViewController::stopTimer() {
-    form_->countdown->stopTimer();
 }
 
 void RegisterViewController::next() {

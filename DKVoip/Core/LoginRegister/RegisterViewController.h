@@ -4,6 +4,7 @@
 // that the user is shown once. Main thread only.
 #pragma once
 
+#include "DKVoip/Core/LoginRegister/SmsCodeScreen.h"
 #include "Platform/UI/ViewController.h"
 
 #include <memory>
@@ -12,9 +13,8 @@ namespace ui {
 class Button;
 class Label;
 } // namespace ui
-class SmsCodeForm;
 
-class RegisterViewController : public ui::ViewController {
+class RegisterViewController : public ui::ViewController, public SmsCodeScreen {
     Q_OBJECT
 public:
     explicit RegisterViewController(QObject* parent = nullptr);
@@ -29,9 +29,6 @@ public:
     void resetUI();
     void getVerifyCode();
     void switchTheReturnValue(int result);
-    void startTimer();
-    void Countdown();
-    void stopTimer();
     void next();
     void nextButtonTouchInsede();
     void registerButtonAction();
@@ -39,9 +36,7 @@ public:
     void isSelected();
     void showWebView();
     void back();
-    void endEditing();
 
-    SmsCodeForm* form() const { return form_; }
     ui::Button* isSelectedButton() const { return isSelectedButton_; }
     ui::Label* delcareLabel() const { return delcareLabel_; }
     ui::Button* delcareButton() const { return delcareButton_; }
@@ -50,7 +45,6 @@ public:
 private:
     void buildLayout();
 
-    SmsCodeForm* form_ = nullptr;
     ui::Button* isSelectedButton_ = nullptr;
     ui::Label* delcareLabel_ = nullptr;
     ui::Button* delcareButton_ = nullptr;
