@@ -7,7 +7,6 @@
 #include "DKVoip/Core/LoginRegister/SmsCodeForm.h"
 #include "DKVoip/Public/VoIPTools/Util.h"
 #include "DKVoip/Public/VoIPTools/VoIPHTTPCode.h"
-#include "Platform/Foundation/Scheduler.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
@@ -79,12 +78,7 @@ void ForgetPWViewController::next() {
         form_->hintAndShake(QStringLiteral("手机号不能为空，请重新输入"));
         return;
     }
-    if (Util::isEmpty(form_->verifyCodeTF->text())) {
-        form_->hintAndShake(QStringLiteral("验证码不能为空，请重新输入"));
-        return;
-    }
-    form_->nextButton->startActivity();
-    platform::Scheduler::shared().after(1000, this, [this] { nextButtonTouchInsede(); });
+    checkCodeAfterPause(this, [this] { nextButtonTouchInsede(); });
 }
 
 void ForgetPWViewController::nextButtonTouchInsede() {

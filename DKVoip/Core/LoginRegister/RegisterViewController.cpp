@@ -10,7 +10,6 @@
 #include "DKVoip/Public/VoIPTools/Util.h"
 #include "DKVoip/Public/VoIPTools/VoIPHTTPCode.h"
 #include "Platform/Analytics/Analytics.h"
-#include "Platform/Foundation/Scheduler.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Images.h"
@@ -138,12 +137,7 @@ void RegisterViewController::next() {
         form_->hintAndShake(QStringLiteral("请输入11位手机号"));
         return;
     }
-    if (Util::isEmpty(form_->verifyCodeTF->text())) {
-        form_->hintAndShake(QStringLiteral("验证码不能为空，请重新输入"));
-        return;
-    }
-    form_->nextButton->startActivity();
-    platform::Scheduler::shared().after(1000, this, [this] { nextButtonTouchInsede(); });
+    checkCodeAfterPause(this, [this] { nextButtonTouchInsede(); });
 }
 
 void RegisterViewController::nextButtonTouchInsede() {

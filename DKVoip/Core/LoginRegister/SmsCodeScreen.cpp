@@ -2,7 +2,10 @@
 #include "DKVoip/Core/LoginRegister/SmsCodeScreen.h"
 
 #include "DKVoip/Core/LoginRegister/SmsCodeForm.h"
+#include "DKVoip/Public/VoIPTools/Util.h"
+#include "Platform/Foundation/Scheduler.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/TextField.h"
 
 void SmsCodeScreen::endEditing() {
     form_->endEditing();
@@ -26,4 +29,13 @@ bool SmsCodeScreen::codeRequestFailed(int result) {
         return false;
     stopTimer();
     return true;
+}
+
+void SmsCodeScreen::checkCodeAfterPause(QObject* context, std::function<void()> check) {
+    if (Util::isEmpty(form_->verifyCodeTF->text())) {
+        form_->hintAndShake(QStringLiteral("验证码不能为空，请重新输入"));
+        return;
+    }
+    form_->nextButton->startActivity();
+    platform::Scheduler::shared().after(1000, context, std::move(check));
 }

@@ -4,6 +4,9 @@
 // Mixed into those screens. Main thread only.
 #pragma once
 
+#include <functional>
+
+class QObject;
 class SmsCodeForm;
 
 class SmsCodeScreen {
@@ -19,6 +22,9 @@ protected:
     // After a code request: the code button takes touches again; for a failed request the
     // countdown stops and this gives true.
     bool codeRequestFailed(int result);
+    // The next button with the phone accepted: an empty code gets its hint and a shake; else
+    // the button spins and `check` runs a second later while `context` lives.
+    void checkCodeAfterPause(QObject* context, std::function<void()> check);
 
     SmsCodeForm* form_ = nullptr; // made by the screen's viewDidLoad
 };
