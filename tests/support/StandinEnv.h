@@ -40,18 +40,13 @@ public:
     QString vcardDir() const { return file(QStringLiteral("vcards")); }
     QString caFile() const { return file(QStringLiteral("ca")); }
 
-    QString addrBase() const { return env_.value(QStringLiteral("addr_base")).toString(); }
     QString sipPrimary() const { return part(QStringLiteral("sip"), QStringLiteral("primary")); }
     QString sipBackup() const { return part(QStringLiteral("sip"), QStringLiteral("backup")); }
     QString sipServerLog() const {
         return part(QStringLiteral("sip"), QStringLiteral("server_log"));
     }
     quint16 sipControlPort() const { return port(QStringLiteral("sip"), "control_port"); }
-    quint16 accountPort() const { return port(QStringLiteral("account"), "port"); }
-    quint16 webPort() const { return port(QStringLiteral("web"), "port"); }
-    quint16 rewardPort() const { return port(QStringLiteral("reward"), "port"); }
     quint16 xmppPort() const { return port(QStringLiteral("xmpp"), "port"); }
-    QString xmppDomain() const { return part(QStringLiteral("xmpp"), QStringLiteral("domain")); }
     QString demoPhone() const { return part(QStringLiteral("demo"), QStringLiteral("phone")); }
     QString demoPassword() const {
         return part(QStringLiteral("demo"), QStringLiteral("password"));
