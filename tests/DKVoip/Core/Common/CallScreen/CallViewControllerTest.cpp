@@ -490,6 +490,7 @@ void expectWholeKeysWherePlaced(CallViewController* call, ScreenHarness& harness
         ASSERT_TRUE(key) << names[i];
         const QRect inContainer(key->mapTo(container, QPoint(0, 0)), key->size());
         EXPECT_TRUE(container->rect().contains(inContainer)) << names[i] << " is cut";
+        EXPECT_TRUE(call->phonePad()->rect().contains(key->geometry())) << names[i] << " is cut";
         EXPECT_EQ(key->frame().height(), place.keyHeight) << names[i];
         const QPoint onScreen = key->mapTo(&harness.window(), QPoint(0, 0));
         EXPECT_EQ(onScreen.y(), int(place.containerY + place.padY + place.rows[i / 3])) << names[i];
