@@ -34,7 +34,8 @@ bool OutboxWeiboShare::send(const WBRequest& request) {
     const bool authorize = request.kind == WBRequest::Kind::Authorize;
     QVariantMap details;
     if (authorize) {
-        details.insert("redirectURI", request.redirectURI);
+        details.insert("redirectURI", request.authorize.redirectURI);
+        details.insert("scope", request.authorize.scope);
     } else {
         details.insert("text", request.text);
         details.insert("imageName", request.imageName);

@@ -7,15 +7,25 @@
 
 #include "Platform/Sharing/ShareApp.h"
 
+#include <QString>
+#include <QVariantMap>
+
 namespace platform {
+
+// What an authorisation asks for: where the platform sends the user back, and which rights.
+struct WBAuthorizeRequest {
+    QString redirectURI;
+    QString scope; // "all": every right the application key has
+};
 
 struct WBRequest {
     enum class Kind { Authorize, SendMessage };
     Kind kind = Kind::SendMessage;
-    QString text;        // send-message: the post's text
-    QString imageName;   // send-message: an optional bundle image
-    QString redirectURI; // authorise
-    QString accessToken; // send-message: from the last authorisation; never recorded
+    QString text;                 // send-message: the post's text
+    QString imageName;            // send-message: an optional bundle image
+    WBAuthorizeRequest authorize; // authorise: the request; send-message: the one it carries
+    QString accessToken;          // send-message: from the last authorisation; never recorded
+    QVariantMap userInfo;         // send-message: handed back with the answer
 };
 
 struct WBResponse {

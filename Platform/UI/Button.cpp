@@ -75,6 +75,7 @@ void Button::setBackgroundImage(const QPixmap& image, State state) {
 }
 void Button::setTitleFont(const QFont& font) {
     titleFont_ = font;
+    updateOutset();
     update();
 }
 void Button::setContentEdgeInsets(const EdgeInsets& insets) {
@@ -88,6 +89,7 @@ void Button::setImageEdgeInsets(const EdgeInsets& insets) {
 }
 void Button::setTitleEdgeInsets(const EdgeInsets& insets) {
     titleInsets_ = insets;
+    updateOutset();
     update();
 }
 
@@ -128,20 +130,20 @@ QRectF Button::imageRectForContentRect(const QRectF& content) const {
                         imageInsets_.top - imageInsets_.bottom);
 }
 
+// The title's insets shrink (or, negative, widen) the area it is centred in, as the phone's
+// buttons do: an inset of -20 on the right moves a centred title 10 points to the right.
 QRectF Button::titleRectForContentRect(const QRectF& content) const {
     const QString t = currentTitle();
     if (t.isEmpty())
         return {};
+    const QRectF area = titleInsets_.inset(content);
     const QFontMetricsF metrics(titleFont_);
     const QPixmap img = currentImage();
     const double imageWidth = img.isNull() ? 0 : img.deviceIndependentSize().width();
-    const double width = std::min(content.width() - imageWidth, metrics.horizontalAdvance(t));
+    const double width = std::min(area.width() - imageWidth, metrics.horizontalAdvance(t));
     const double total = imageWidth + width;
-    const QRectF r(content.x() + (content.width() - total) / 2 + imageWidth,
-                   content.y() + (content.height() - metrics.height()) / 2, width,
-                   metrics.height());
-    return r.translated(titleInsets_.left - titleInsets_.right,
-                        titleInsets_.top - titleInsets_.bottom);
+    return QRectF(area.x() + (area.width() - total) / 2 + imageWidth,
+                  area.y() + (area.height() - metrics.height()) / 2, width, metrics.height());
 }
 
 void Button::setFrame(const QRectF& frame) {
@@ -149,10 +151,11 @@ void Button::setFrame(const QRectF& frame) {
     updateOutset();
 }
 
-// An image moved beyond the bounds by its insets is still drawn whole.
+// An image or a title moved beyond the bounds by its insets is still drawn whole.
 void Button::updateOutset() {
     const QRectF b = bounds();
-    const QRectF r = imageRectForContentRect(contentRectForBounds(b));
+    const QRectF content = contentRectForBounds(b);
+    const QRectF r = imageRectForContentRect(content) | titleRectForContentRect(content);
     if (r.isEmpty()) {
         setPaintOutset({});
         return;

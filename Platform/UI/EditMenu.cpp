@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
+#include <algorithm>
 
 namespace ui {
 
@@ -14,9 +15,20 @@ QPointer<QMenu>& shownMenu() {
     static QPointer<QMenu> menu;
     return menu;
 }
+// The menu's top-left corner, in global coordinates.
+QPoint placeFor(View* anchor, const QRectF& target, const QSize& menu) {
+    const QWidget* window = anchor->window();
+    const QRect room(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect aim(anchor->mapToGlobal(target.topLeft().toPoint()), target.size().toSize());
+    const int x = std::clamp(aim.center().x() - menu.width() / 2, room.left(),
+                             std::max(room.left(), room.right() + 1 - menu.width()));
+    const bool fitsAbove = aim.top() - menu.height() >= room.top();
+    return {x, fitsAbove ? aim.top() - menu.height() : aim.bottom() + 1};
+}
+
 } // namespace
 
-void EditMenu::show(View* anchor, const QPointF& at, const QList<EditAction>& actions) {
+void EditMenu::show(View* anchor, const QRectF& target, const QList<EditAction>& actions) {
     hide();
     if (!anchor || actions.isEmpty())
         return;
@@ -30,7 +42,7 @@ void EditMenu::show(View* anchor, const QPointF& at, const QList<EditAction>& ac
         });
     }
     shownMenu() = menu;
-    menu->popup(anchor->mapToGlobal(at.toPoint()));
+    menu->popup(placeFor(anchor, target, menu->sizeHint()));
 }
 
 void EditMenu::hide() {

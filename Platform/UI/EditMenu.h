@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The copy/paste menu shown at a point of a view (on QMenu), without blocking. Main thread only.
+// The copy/paste menu pointing at a rectangle of a view (on QMenu), without blocking: centred
+// on it, above it where the window leaves room, else below, never over it. Main thread only.
 #pragma once
 
 #include <QList>
-#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <functional>
 
@@ -20,7 +21,8 @@ struct EditAction {
 
 class EditMenu {
 public:
-    static void show(View* anchor, const QPointF& at, const QList<EditAction>& actions);
+    // `target` is in the anchor's coordinates.
+    static void show(View* anchor, const QRectF& target, const QList<EditAction>& actions);
     static void hide();
     static QMenu* visibleMenu();               // null when none shows
     static bool trigger(const QString& title); // runs the shown action with that title

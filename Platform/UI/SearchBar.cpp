@@ -12,6 +12,7 @@ namespace ui {
 
 namespace {
 constexpr double kCancelWidth = 52;
+constexpr double kFieldHeight = 28;
 } // namespace
 
 class SearchBar::FieldDelegate : public TextFieldDelegate {
@@ -35,8 +36,11 @@ SearchBar::SearchBar(const QRectF& frame, QWidget* parent) : View(frame, parent)
     field_->setBackgroundColor(Qt::white);
     field_->setCornerRadius(fieldRadius_);
     field_->setFont(systemFont(14));
-    icon_ = new ImageView(QRectF(0, 0, 28, 28));
-    field_->setLeftView(icon_);
+    // The magnifier keeps its own size, centred in a square as high as the field, so it stays
+    // inside the field's rounded end.
+    auto* iconSlot = new View(QRectF(0, 0, kFieldHeight, kFieldHeight));
+    icon_ = new ImageView(QRectF(), iconSlot);
+    field_->setLeftView(iconSlot);
     fieldDelegate_ = std::make_unique<FieldDelegate>(this);
     field_->setDelegate(fieldDelegate_.get(), this);
     connect(field_, &TextField::editingChanged, this, [this] { emit textChanged(text()); });
@@ -83,6 +87,9 @@ void SearchBar::setFieldCornerRadius(double radius) {
 
 void SearchBar::setSearchIcon(const QPixmap& icon) {
     icon_->setImage(icon);
+    const QSizeF size = icon.deviceIndependentSize().boundedTo(QSizeF(kFieldHeight, kFieldHeight));
+    icon_->setFrame(QRectF((kFieldHeight - size.width()) / 2, (kFieldHeight - size.height()) / 2,
+                           size.width(), size.height()));
 }
 
 void SearchBar::setBarButtonTitleColor(const QColor& color) {
@@ -105,7 +112,8 @@ bool SearchBar::resignFirstResponder() {
 void SearchBar::layoutSubviews() {
     const QRectF b = bounds();
     const double right = showsCancel_ ? kCancelWidth + 4 : 8;
-    field_->setFrame(QRectF(8, (b.height() - 28) / 2, b.width() - 8 - right, 28));
+    field_->setFrame(
+        QRectF(8, (b.height() - kFieldHeight) / 2, b.width() - 8 - right, kFieldHeight));
     cancel_->setFrame(QRectF(b.width() - kCancelWidth - 4, 0, kCancelWidth, b.height()));
 }
 

@@ -31,7 +31,7 @@ void TabBar::setItemTitles(const QStringList& titles, int selected) {
         item->setTitle(titles[i]);
         item->setTitleFont(systemFont(10));
         item->setTitleColor(i == selected ? QColor(0, 122, 255) : QColor(146, 146, 146));
-        item->setTitleEdgeInsets(EdgeInsets{24, 0, 0, 0});
+        item->setTitleEdgeInsets(EdgeInsets{24, 0, -24, 0}); // 24 points down
         item->lower();
         connect(item, &Button::touchUpInside, this, [this, i] { emit itemTapped(i); });
         items_ << item;

@@ -468,6 +468,7 @@ void TableView::layoutVisible() {
 
     for (const IndexPath& ip : wanted) {
         TableViewCell* cell = nullptr;
+        bool fresh = false;
         if (auto it = visible_.find(ip); it != visible_.end()) {
             cell = it->second;
         } else {
@@ -493,10 +494,14 @@ void TableView::layoutVisible() {
             }
             cell->setSelected(selected_ == ip);
             visible_[ip] = cell;
+            fresh = true;
         }
         const Section& sec = sections_[ip.section];
         cell->setFrame(
             QRectF(0, sec.rowTops[ip.row] - offset_, frame().width(), sec.rowHeights[ip.row]));
+        // A reused cell of the same size gets no resize: lay it out for its new texts.
+        if (fresh)
+            cell->layoutSubviews();
         cell->setSeparator(separatorStyle_ == SeparatorStyle::None ? QColor(Qt::transparent)
                                                                    : separatorColor_,
                            15);

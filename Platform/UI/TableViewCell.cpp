@@ -141,7 +141,11 @@ void TableViewCell::layoutSubviews() {
         text_->setFrame(QRectF(x, 0, textWidth, b.height()));
         break;
     case Style::Subtitle:
-        text_->setFrame(QRectF(x, b.height() / 2 - 20, textWidth, 20));
+        // Without a detail the title is centred alone, as a one-line row.
+        if (detail_->text().isEmpty())
+            text_->setFrame(QRectF(x, (b.height() - 20) / 2, textWidth, 20));
+        else
+            text_->setFrame(QRectF(x, b.height() / 2 - 20, textWidth, 20));
         detail_->setFrame(QRectF(x, b.height() / 2 + 1, textWidth, 16));
         break;
     case Style::Value1: {

@@ -30,7 +30,8 @@ View* Toast::show(const QString& text, Position position, int ms) {
     const double w = std::min(maxWidth, size.width() + 24), h = size.height() + 16;
     label->setFrame(QRectF(12, 8, w - 24, size.height()));
     const QRectF b = window->bounds();
-    const double y = position == Position::Center ? (b.height() - h) / 2 : b.height() - 100 - h;
+    // At the bottom it sits just above the edge, below what the screen lists.
+    const double y = position == Position::Center ? (b.height() - h) / 2 : b.height() - 10 - h;
     toast->setFrame(QRectF((b.width() - w) / 2, y, w, h));
     window->addOverlay(toast);
     QPointer<View> guard = toast;

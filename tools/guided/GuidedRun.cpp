@@ -4,10 +4,12 @@
 #include "DKVoip/Core/Common/CallScreen/CallViewController.h"
 #include "DKVoip/Core/Contacts/ContactViewController.h"
 #include "DKVoip/Core/Contacts/DetailContactViewController.h"
+#include "DKVoip/Core/Recents/DKHeadView.h"
 #include "DKVoip/Core/Recents/LatestCallViewController.h"
 #include "DKVoip/Core/Settings/AboutZLViewController.h"
 #include "DKVoip/Core/Settings/SettingViewController.h"
 #include "DKVoip/Public/AddressBook/ContactManager.h"
+#include "Platform/UI/TickerLabel.h"
 #include "e2e/support/WaitFor.h"
 #include "support/ui/Touch.h"
 
@@ -40,12 +42,7 @@ int GuidedRun::exec() {
              return why.isEmpty() ? user_.fillLogin(phone, password) : why;
          },
          false},
-        {"home-recents",
-         [this] {
-             const QString why = user_.submitLogin();
-             return why.isEmpty() ? user_.waitRegistered() : why;
-         },
-         true},
+        {"home-recents", [this] { return homeRecents(); }, true},
         {"dialpad-search", [this] { return dialPadSearch(); }, false},
         {"calling",
          [this] {
@@ -100,6 +97,30 @@ int GuidedRun::exec() {
         std::fflush(stdout);
     }
     return 0;
+}
+
+// Home after the login, once the minutes header has its answer and its counter and ring have
+// stopped moving: a picture mid-roll shows digits half way between two values.
+QString GuidedRun::homeRecents() {
+    QString why = user_.submitLogin();
+    if (why.isEmpty())
+        why = user_.waitRegistered();
+    if (!why.isEmpty())
+        return why;
+    const bool settled = waitFor(
+        [this] {
+            const LatestCallViewController* recents = user_.recents();
+            if (!recents)
+                return false;
+            const DKHeadView* head = recents->heaerdView();
+            if (!head)
+                return true;
+            const bool answered = !recents->strMinute().isNull() || head->isNotData();
+            const ui::TickerLabel* ticker = head->tickerLabel();
+            return answered && !(ticker && ticker->isRolling()) && !recents->ringFill().isRunning();
+        },
+        DialerUser::kStepMs);
+    return settled ? QString() : QStringLiteral("the minutes header did not settle");
 }
 
 QString GuidedRun::dialPadSearch() {

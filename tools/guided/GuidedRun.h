@@ -27,6 +27,7 @@ private:
         bool callLog; // a failure shows the SIP server's log too
     };
 
+    QString homeRecents();
     QString dialPadSearch();
     QString keypadFive();
     QString recentsAfter();

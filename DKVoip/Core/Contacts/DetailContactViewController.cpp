@@ -103,7 +103,7 @@ void DetailContactViewController::viewDidLoad() {
     const qsizetype count = detailContact_.phoneArray.size();
     headerView_ = new ui::View(QRectF(0, 0, 320, count * kNumberRow + kHeaderBase));
     nameLabel_ = new ui::Label(QRectF(15, 35, 180, 24), headerView_);
-    nameLabel_->setText(detailContact_.name);
+    nameLabel_->setText(detailContact_.nameOr(detailContact_.phoneArray.value(0)));
     nameLabel_->setTextColor(Qt::black);
     nameLabel_->setFont(ui::boldSystemFont(22));
     nameLabel_->setAdjustsFontSizeToFitWidth(true);

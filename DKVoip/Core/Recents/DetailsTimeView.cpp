@@ -93,6 +93,7 @@ void DetailsTimeView::gainTime() {
 }
 
 void DetailsTimeView::hildenView() {
+    emit closed();
     const double screenHeight = ui::screenSize().height();
     ui::animate(300, [this, screenHeight] { setFrame(QRectF(0, -screenHeight, 320, 400)); });
 }

@@ -29,6 +29,9 @@ public:
     void gainTime();   // closes and asks for the earn-minutes screen
     void hildenView(); // slides up out of the screen in 0.3 s
 
+signals:
+    void closed(); // the close has begun (close button or earn-minutes button)
+
 private:
     void kindsTime();
 

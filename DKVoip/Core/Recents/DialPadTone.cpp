@@ -18,6 +18,8 @@ QString DialPadTone::toneName(const QString& character) {
 void DialPadTone::playSound(const QString& character) {
     auto& session = platform::AudioSession::shared();
     session.setCategory(platform::AudioSession::Category::Playback);
-    session.setRouteOverride(platform::AudioSession::RouteOverride::Speaker);
+    // The playback category's own speaker option: the route override would stay on for a
+    // call dialled from the pad.
+    session.setDefaultToSpeaker(true);
     ui::SoundPlayer::shared().playSystemSound(toneName(character));
 }

@@ -363,9 +363,7 @@ void LatestCallViewController::fillSearchRow(ui::TableViewCell* cell, int row) {
     search.GetPhoneNum(id, phones, positions);
     const QString number = phones.value(0);
     const std::optional<ZLContact> contact = contactFor(id);
-    const QString name = !contact                              ? QString()
-                         : contact->name == QLatin1String(" ") ? number
-                                                               : contact->name;
+    const QString name = contact ? contact->nameOr(number) : QString();
     cell->textLabel()->setText(name);
     const RowText detail = SearchRowText::phoneDetail(number, inputStr_);
     cell->detailTextLabel()->setAttributedText(detail.text, detail.runs);
@@ -385,11 +383,9 @@ void LatestCallViewController::addDetailButton(ui::TableViewCell* cell, int tag)
 
 void LatestCallViewController::didSelectRow(ui::TableView* table, const ui::IndexPath& ip) {
     table->deselectRow(ip, true);
-    // Calls wait for the minutes; the fetch that provides them starts here if need be.
-    if (strMinute_.isNull()) {
+    // Unknown minutes are fetched again, but the tap still dials, as the dial key does.
+    if (strMinute_.isNull())
         changeTime();
-        return;
-    }
     if (inputStr_.isEmpty()) {
         if (ip.row < 0 || ip.row >= dataArray_.size())
             return;
@@ -517,7 +513,11 @@ void LatestCallViewController::showMenu() {
     ui::NavigationController* nav = navigationController();
     if (!nav)
         return;
-    ui::EditMenu::show(nav->view(), QPointF(160, 40),
+    // It points at the typed number in the title, clear of it.
+    const ui::Label* title = titleLabel();
+    const QRectF number = title ? QRectF(title->mapTo(nav->view(), QPoint(0, 0)), title->size())
+                                : QRectF(160, 40, 1, 1);
+    ui::EditMenu::show(nav->view(), number,
                        {{QStringLiteral("拷贝"), [this] { copy(); }},
                         {QStringLiteral("粘贴"), [this] { paste(); }}});
 }

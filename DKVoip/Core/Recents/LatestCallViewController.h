@@ -150,6 +150,7 @@ private:
     QPointer<DKTipsView> noCallsView_, noSearchCallsView_;
     std::unique_ptr<ui::LongPressRecognizer> recognizer_;
     bool isFirst_ = false;
+    bool minutesShown_ = false; // the minutes pop-up is open: the tab bar stays locked
     bool observingAlways_ = false;
 
     QPointer<KeyboardView> keyboard_;

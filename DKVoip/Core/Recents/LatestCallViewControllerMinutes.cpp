@@ -156,11 +156,17 @@ void LatestCallViewController::show() {
         changeTime();
         return;
     }
+    // The bar stays locked until the pop-up closes: the pad's bar step leaves it locked.
+    minutesShown_ = true;
     lockTabBar(true);
     if (!detailView_) {
         detailView_ =
             new DetailsTimeView(QRectF(0, -500, 320, ui::screenSize().height()), overlayHost());
         detailView_->setDelegate(this, this);
+        connect(detailView_, &DetailsTimeView::closed, this, [this] {
+            minutesShown_ = false;
+            lockTabBar(false);
+        });
     }
     detailView_->show();
     detailView_->raise();

@@ -85,8 +85,8 @@ void LatestCallViewController::handleKeyboardHide() {
         title_->restore();
 }
 
-// Also without a pad the bar step runs: it is what unlocks the tab bar after the minutes
-// pop-up or a drag.
+// Also without a pad the bar step runs: it is what unlocks the tab bar after a drag (not
+// while the minutes pop-up is open).
 void LatestCallViewController::keyboardHideAndKeyboardBarHide() {
     cancelPadSteps();
     if (keyboard_)
@@ -100,7 +100,8 @@ void LatestCallViewController::keyboardHideAndKeyboardBarHide() {
 void LatestCallViewController::keyboardBarHide() {
     if (keyboardBar_)
         ui::animate(kBarLeaveMs, [this] { keyboardBar_->setFrame(barAt(320)); });
-    lockTabBar(false);
+    if (!minutesShown_)
+        lockTabBar(false);
     removeLongTap();
 }
 
@@ -190,7 +191,7 @@ void LatestCallViewController::didDialKeyPressed() {
         return;
     const auto& owners = ContactManager::sharedContactManager().contactPhoneDic();
     const auto owner = owners.constFind(inputStr_);
-    const QString name = owner != owners.cend() ? owner->name : shown;
+    const QString name = owner != owners.cend() ? owner->nameOr(shown) : shown;
     ZLCall record;
     record.address = shown;
     record.date = quint64(platform::Clock::shared().nowMs());

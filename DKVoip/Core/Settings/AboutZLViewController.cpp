@@ -61,8 +61,7 @@ void AboutZLViewController::viewDidLoad() {
     exitButton_->setTitleFont(ui::systemFont(16));
     exitButton_->setTitleColor(Qt::white);
     exitButton_->setTitleColor(Qt::gray, ui::Button::Highlighted);
-    // The title stays centred: our bar puts the right view flush with the screen edge, where
-    // the phone leaves a margin, so moving it right would cut the last character.
+    exitButton_->setTitleEdgeInsets(ui::EdgeInsets{0, 0, 0, -20});
     connect(exitButton_, &ui::Button::touchUpInside, this, &AboutZLViewController::exitOut);
     navigationItem().rightView = exitButton_;
 

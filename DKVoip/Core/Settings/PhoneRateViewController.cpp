@@ -229,13 +229,14 @@ void PhoneRateViewController::shareToWeibo() {
         initToast();
         return;
     }
-    // The send-message request carries its authorisation: the redirect address (a setting)
-    // and the last token the application object was given.
+    // The send-message request carries an authorisation request (the platform's redirect
+    // address, a setting, for every right) and the last token the application object was given.
     platform::WBRequest message;
     message.kind = platform::WBRequest::Kind::SendMessage;
     message.text = messageToShare();
-    message.redirectURI =
+    message.authorize.redirectURI =
         platform::Deployment::shared().string(QStringLiteral("WeiboShare.redirectURI"));
+    message.authorize.scope = QStringLiteral("all");
     message.accessToken = uApp_->wbtoken();
     platform::WeiboShare::shared().send(message);
 }

@@ -13,6 +13,11 @@ struct ZLContact {
     QStringList phoneArray; // cleaned numbers in address-book order
     QString phoneNumber;    // declared for the screens; nothing sets it
 
+    // A name of blanks only (the " " of a nameless person) counts as no name.
+    static bool isBlankName(const QString& name) { return name.trimmed().isEmpty(); }
+    // The name to show: the name, or `number` when the person has none.
+    QString nameOr(const QString& number) const { return isBlankName(name) ? number : name; }
+
     bool operator==(const ZLContact&) const = default;
 };
 

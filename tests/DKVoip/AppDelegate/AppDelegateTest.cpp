@@ -2,8 +2,10 @@
 #include "DKVoip/AppDelegate/AppDelegate.h"
 
 #include "DKNetLibrary/Network/NetTestEnvironment.h"
+#include "DKVoip/Core/Common/CallScreen/CallViewController.h"
 #include "DKVoip/Public/AddressBook/ContactManager.h"
 #include "DKVoip/Public/AddressBook/SearchCoreContactIndex.h"
+#include "DKVoip/Public/Database/DKDatabase.h"
 #include "DKVoip/Public/VoIPTools/UConfig.h"
 #include "DKVoip/Public/VoIPTools/VoIPEventHandler.h"
 #include "LaunchFakes.h"
@@ -20,9 +22,12 @@
 #include "support/session/QueueWait.h"
 #include "support/session/RecordingVoIPEngine.h"
 #include "support/ui/ScreenHarness.h"
+#include "support/ui/Touch.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -313,6 +318,36 @@ TEST_F(SessionTest, EachActivationWithANumberAsksForTheDailyGiftOneSecondLater) 
     harness_.advance(1000);
     ASSERT_TRUE(waitForQueueIdle(env_->net()));
     EXPECT_EQ(rewardChannels().size(), 2);
+}
+
+// A call while the engine is not registered ends with the alert; its "确定" a second later
+// puts the login screen at the root, which takes the call screen away before its own close:
+// the call is recorded and the recents tab told all the same, once.
+TEST_F(SessionTest, ANotRegisteredCallIsRecordedWhenTheLoginScreenReplacesIt) {
+    QTemporaryDir dir;
+    std::unique_ptr<DKDatabase> store = DKDatabase::open(dir.filePath("ZLCall.db"));
+    platform::ScopedShared<DKDatabase> storeScope(*store);
+    NotificationSpy dismissed("CallViewDismissView");
+    ZLCall record;
+    record.address = "13900000001";
+    record.date = 1000;
+    QPointer<CallViewController> call =
+        CallViewController::open(app_->window()->rootViewController(), record.address, {}, record);
+    ASSERT_TRUE(call);
+    harness_.advance(1000);
+    ASSERT_TRUE(topAlert());
+    EXPECT_EQ(topAlert()->message(), "由于网络原因应用已掉线，请重新登录");
+    ASSERT_TRUE(tapAlertButton("确定"));
+    harness_.settle();
+    EXPECT_TRUE(log_.lines.contains("screen login"));
+    EXPECT_EQ(dismissed.count(), 1);
+    QList<ZLCall> calls = store->readAllZLCalls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.first().address, record.address);
+    EXPECT_EQ(calls.first().duration, 0u);
+    harness_.advance(3200);
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_EQ(store->readAllZLCalls().size(), 1);
 }
 
 TEST_F(SessionTest, ScreenServices) {

@@ -98,7 +98,7 @@ TEST_F(ShareAppTest, WeiboAuthorizeAnswerCarriesTheTokenNeverLogged) {
     weibo.setDebugMode(true);
     WBRequest request;
     request.kind = WBRequest::Kind::Authorize;
-    request.redirectURI = "http://127.0.0.1/redirect";
+    request.authorize.redirectURI = "http://127.0.0.1/redirect";
     ASSERT_TRUE(weibo.send(request));
     const QString answer = reply({"--code", "0", "--token", "tok+en/1"});
     EXPECT_TRUE(weibo.handleOpenURL(QUrl(answer), &delegate_));

@@ -45,6 +45,27 @@ TEST(ButtonTest, StatesFallBackToNormal) {
     }
 }
 
+// A title's insets widen or narrow the area it is centred in; a title moved past the bounds is
+// still drawn whole (the widget reaches over it).
+TEST(ButtonTest, TitleInsetsMoveTheCentredTitleAndItIsDrawnWhole) {
+    ScreenHarness harness;
+    struct Case {
+        EdgeInsets insets;
+        double shift;
+    };
+    for (const Case& c : {Case{{}, 0}, Case{{0, 0, 0, -20}, 10}, Case{{0, 20, 0, 0}, 10}}) {
+        Button button(QRectF(200, 10, 80, 54), &harness.window());
+        button.setTitleFont(systemFont(16));
+        button.setTitle("退出登录");
+        button.setTitleEdgeInsets(c.insets);
+        const QRectF title = button.titleRectForContentRect(button.bounds());
+        EXPECT_DOUBLE_EQ(title.center().x(), 40 + c.shift) << c.shift;
+        // The widget's own rectangle in the button's points.
+        const QRectF reach = QRectF(button.geometry()).translated(-button.frame().topLeft());
+        EXPECT_TRUE(reach.contains(title)) << c.shift << " is cut";
+    }
+}
+
 TEST(ButtonTest, TouchSignalsFollowTheFinger) {
     ScreenHarness harness;
     Button button(QRectF(10, 10, 100, 40), &harness.window());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/UI/EditMenu.h"
+#include "Platform/UI/ImageView.h"
+#include "Platform/UI/Images.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/MessageComposer.h"
 #include "Platform/UI/SearchBar.h"
@@ -8,6 +10,7 @@
 #include "Platform/UI/SoundPlayer.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TableViewCell.h"
+#include "Platform/UI/TextField.h"
 #include "Platform/UI/UrlOpener.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/WebView.h"
@@ -19,6 +22,7 @@
 
 #include <QDesktopServices>
 #include <QMenu>
+#include <QPainterPath>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -211,17 +215,59 @@ TEST(SearchDisplayTest, ResultsCoverTheListOnlyWhileThereIsText) {
     EXPECT_TRUE(bar->text().isEmpty());
 }
 
+// The magnifier keeps its own size and stays inside the field's rounded end.
+TEST(SearchBarTest, TheMagnifierStaysInsideTheRoundedField) {
+    ScreenHarness harness;
+    auto* bar = new SearchBar(QRectF(0, 64, 320, 44), &harness.window());
+    bar->setFieldCornerRadius(13.5);
+    bar->setSearchIcon(Images::named("searchbar_white"));
+    bar->show();
+    harness.settle();
+    const QList<ImageView*> icons = bar->findChildren<ImageView*>();
+    ASSERT_EQ(icons.size(), 1);
+    const ImageView* icon = icons.first();
+    EXPECT_EQ(icon->frame().size(), Images::sizeOf("searchbar_white"));
+    const auto* field = bar->findChild<TextField*>();
+    ASSERT_TRUE(field);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(field->rect()), 13.5, 13.5);
+    EXPECT_TRUE(rounded.contains(QRectF(icon->mapTo(field, QPoint(0, 0)), icon->size())));
+}
+
 TEST(EditMenuTest, ShowsActionsAndRunsTheChosenOne) {
     ScreenHarness harness;
     View anchor(QRectF(0, 0, 320, 44), &harness.window());
     QStringList ran;
-    EditMenu::show(&anchor, QPointF(160, 22),
+    EditMenu::show(&anchor, QRectF(160, 22, 1, 1),
                    {{"拷贝", [&] { ran << "copy"; }}, {"粘贴", [&] { ran << "paste"; }}});
     ASSERT_NE(EditMenu::visibleMenu(), nullptr);
     EXPECT_EQ(EditMenu::visibleMenu()->actions().size(), 2);
     EXPECT_TRUE(EditMenu::trigger("粘贴"));
     EXPECT_EQ(ran, QStringList({"paste"}));
     EXPECT_FALSE(EditMenu::trigger("拷贝")); // the menu has closed
+}
+
+// The menu is centred on what it points at and stays clear of it: above where the window
+// leaves room, below at the window's top.
+TEST(EditMenuTest, OpensAboveOrBelowItsTargetNeverOverIt) {
+    ScreenHarness harness;
+    struct Case {
+        double anchorY;
+        bool above;
+    };
+    for (const Case& c : {Case{20, false}, Case{300, true}}) {
+        View anchor(QRectF(0, c.anchorY, 320, 44), &harness.window());
+        const QRectF target(25, 0, 270, 44);
+        EditMenu::show(&anchor, target, {{"拷贝", [] {}}, {"粘贴", [] {}}});
+        QMenu* menu = EditMenu::visibleMenu();
+        ASSERT_NE(menu, nullptr);
+        const QRect aim(anchor.mapToGlobal(QPoint(25, 0)), QSize(270, 44));
+        const QRect shown = menu->geometry();
+        EXPECT_FALSE(shown.intersects(aim)) << c.anchorY;
+        EXPECT_EQ(shown.bottom() < aim.top(), c.above) << c.anchorY;
+        EXPECT_LE(std::abs(shown.center().x() - aim.center().x()), 1) << c.anchorY;
+        EditMenu::hide();
+    }
 }
 
 } // namespace

@@ -22,6 +22,7 @@ public:
     QStringList log;
     std::function<void()> onSelect;
     bool useRegistration = true;
+    std::function<QString(const IndexPath&)> detail; // the rows' detail texts; none when unset
 
     int numberOfSections(TableView*) override { return int(counts.size()); }
     int numberOfRows(TableView*, int s) override { return counts[s]; }
@@ -32,6 +33,7 @@ public:
             cell = new TableViewCell(TableViewCell::Style::Subtitle, "row");
         }
         cell->textLabel()->setText(QStringLiteral("%1-%2").arg(ip.section).arg(ip.row));
+        cell->detailTextLabel()->setText(detail ? detail(ip) : QString());
         return cell;
     }
     QString titleForHeader(TableView*, int s) override { return QString(QChar('A' + s)); }
@@ -67,6 +69,27 @@ protected:
         table->reloadData();
     }
 };
+
+// A subtitle row without a detail centres its title; with one, the title sits above it. A
+// reused cell follows the kind of row it moves to.
+TEST_F(TableViewTest, SubtitleRowsCentreATitleWithoutDetail) {
+    rows.detail = [](const IndexPath& ip) { return ip.row % 2 ? QString("detail") : QString(); };
+    table->reloadData();
+    for (const double offset : {0.0, 44.0, 88.0}) {
+        table->setContentOffset(QPointF(0, offset));
+        const QList<IndexPath> visible = table->visibleIndexPaths();
+        ASSERT_FALSE(visible.isEmpty());
+        for (const IndexPath& ip : visible) {
+            TableViewCell* cell = table->cellForRow(ip);
+            const QRectF title = cell->textLabel()->frame();
+            const double rowMiddle = cell->frame().height() / 2;
+            if (ip.row % 2)
+                EXPECT_EQ(title.bottom(), rowMiddle) << ip.row << " at " << offset;
+            else
+                EXPECT_EQ(title.center().y(), rowMiddle) << ip.row << " at " << offset;
+        }
+    }
+}
 
 TEST_F(TableViewTest, OnlyVisibleRowsExistAndCellsAreReused) {
     // 568 points: the first header (22) and rows of 44 up to the bottom edge.

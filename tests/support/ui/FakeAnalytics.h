@@ -4,8 +4,10 @@
 
 #include "Platform/Analytics/Analytics.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QVariantMap>
 
 class FakeAnalytics : public platform::Analytics {
 public:
@@ -21,8 +23,10 @@ public:
     }
     void event(const QString& name, const QString& label, const QVariantMap& attributes) override {
         calls << QStringLiteral("event %1/%2 %3").arg(name, label).arg(attributes.size());
+        attributesOf[name + QLatin1Char('/') + label] << attributes;
     }
     QStringList events() const { return calls.filter(QRegularExpression("^event ")); }
 
     QStringList calls;
+    QHash<QString, QList<QVariantMap>> attributesOf; // by "name/label", in order
 };

@@ -79,10 +79,21 @@ const SceneRegistration calling("call.calling", [](ScreenHarness& h) {
     openCall(h, "13800138000", "张三"); // the runner's settling leaves the wave past half way
 });
 
-const SceneRegistration callingShort("call.calling_short", [](ScreenHarness& h) {
+void useShortScreen(ScreenHarness& h) {
     ui::setScreen(ui::Screen::Short);
     h.window().setFrame(QRectF(QPointF(0, 0), ui::screenSize()));
     h.window().setFixedSize(ui::screenSize().toSize()); // the runner's window was made tall
+}
+
+void openKeypad(const CallScene& s) {
+    post(5);
+    s.call->menuButtonClicked(2);
+    for (const char* key : {"1", "3", "8"})
+        s.call->didDialNumericKeyPressed(s.call->phonePad()->keyNamed(key));
+}
+
+const SceneRegistration callingShort("call.calling_short", [](ScreenHarness& h) {
+    useShortScreen(h);
     openCall(h, "13800138000", "张三");
 });
 
@@ -94,11 +105,12 @@ const SceneRegistration talking("call.talking", [](ScreenHarness& h) {
 });
 
 const SceneRegistration keypad("call.keypad", [](ScreenHarness& h) {
-    CallScene s = openCall(h, "13800138000", "张三");
-    post(5);
-    s.call->menuButtonClicked(2);
-    for (const char* key : {"1", "3", "8"})
-        s.call->didDialNumericKeyPressed(s.call->phonePad()->keyNamed(key));
+    openKeypad(openCall(h, "13800138000", "张三"));
+});
+
+const SceneRegistration keypadShort("call.keypad_short", [](ScreenHarness& h) {
+    useShortScreen(h);
+    openKeypad(openCall(h, "13800138000", "张三"));
 });
 
 const SceneRegistration pane("call.pane", [](ScreenHarness& h) {

@@ -7,6 +7,7 @@
 #include "DKVoip/Core/Common/CallScreen/XAlert.h"
 #include "DKVoip/Public/AppServices/AppServices.h"
 #include "DKVoip/Public/Database/DKDatabase.h"
+#include "DKVoip/Public/Model/ZLContact.h"
 #include "DKVoip/Public/Popups/AlertViewBlock.h"
 #include "DKVoip/Public/VoIPTools/UConfig.h"
 #include "Platform/Analytics/Analytics.h"
@@ -24,6 +25,7 @@
 #include "VuDOZAD/VoIPEngine.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace {
 
@@ -134,10 +136,10 @@ void CallViewController::viewDidLoad() {
     recentCallView_ = new RecentCallView(QRectF(0, 560, 320, 180));
     bgView_->addSubview(recentCallView_);
 
-    phonePadView_ = new ui::View(QRectF(0, 480, 320, 261));
-    phonePadView_->setUserInteractionEnabled(false);
-    phonePad_ = new DialPad(tall ? QRectF(0, 0, 320, 261) : QRectF(0, -20, 320, 206));
+    phonePad_ = new DialPad(tall ? QRectF(0, 0, 320, 261) : QRectF(0, 0, 320, 206));
     phonePad_->setDelegate(this, this);
+    phonePadView_ = new ui::View(padContainerAt(480));
+    phonePadView_->setUserInteractionEnabled(false);
     phonePadView_->addSubview(phonePad_);
     bgView_->addSubview(phonePadView_);
 
@@ -197,7 +199,7 @@ void CallViewController::callOut(const QString& number, const QString& name) {
     }
     view(); // built before the first step that touches the views
     callPhone_ = number;
-    callNumber_ = name.isNull() ? number : name;
+    callNumber_ = ZLContact::isBlankName(name) ? number : name;
     infoView_->setNumber(callNumber_);
 
     if (!callingImage_) {
@@ -374,21 +376,30 @@ void CallViewController::showDialPad() {
         hideenPhonePadView();
 }
 
+// Our views clip their children: the keypad, which on the short layout starts 20 pt above its
+// container, sits at the container's top instead and the container is lifted by as much; the
+// container is as tall as the keypad's keys. The keys land where the phone draws them.
+QRectF CallViewController::padContainerAt(double y) const {
+    const double lift = isTall() ? 0 : 20;
+    return QRectF(0, y - lift, 320, std::max(261.0, phonePad_->frame().bottom()));
+}
+
 void CallViewController::showPhonePadView() {
-    const double y = screenHeight() - (isTall() ? 450 : 341);
+    const QRectF open = padContainerAt(screenHeight() - (isTall() ? 450 : 341));
     QPointer<ui::View> pad = phonePadView_;
-    ui::animate(kPaneMs, [pad, y] {
+    ui::animate(kPaneMs, [pad, open] {
         if (pad)
-            pad->setFrame(QRectF(0, y, 320, 261));
+            pad->setFrame(open);
     });
     phonePadView_->setUserInteractionEnabled(true);
 }
 
 void CallViewController::hideenPhonePadView() {
+    const QRectF closed = padContainerAt(560);
     QPointer<ui::View> pad = phonePadView_;
-    ui::animate(kPaneMs, [pad] {
+    ui::animate(kPaneMs, [pad, closed] {
         if (pad)
-            pad->setFrame(QRectF(0, 560, 320, 261));
+            pad->setFrame(closed);
     });
     phonePadView_->setUserInteractionEnabled(false);
     infoView_->setNumber(callNumber_);
@@ -462,11 +473,16 @@ void CallViewController::onCallEnd(int code) {
                                         QStringLiteral("由于网络原因应用已掉线，请重新登录"),
                                         QStringLiteral("确定"), {QStringLiteral("尝试登录")});
         // The application object outlives every screen; the choice still counts after the close.
-        showAlertViewWithCompleteBlock(alert, [](int index) {
+        QPointer<CallViewController> self = this;
+        showAlertViewWithCompleteBlock(alert, [self](int index) {
             AppServices* app = uApp();
             if (!app)
                 return;
             if (index == 0) {
+                // The login screen replaces the root, and this screen with it: close first, so
+                // the record is stored and the recents tab told.
+                if (self)
+                    self->dismissView();
                 app->clearUserInfo();
                 app->showLoginViewController();
             } else if (index == 1) {
@@ -592,6 +608,9 @@ void CallViewController::playSound(const QString& name) {
 }
 
 void CallViewController::dismissView() {
+    if (closed_)
+        return;
+    closed_ = true;
     setProximity(false);
     record_.duration = quint32(callSec_);
     record_.flags = 5;

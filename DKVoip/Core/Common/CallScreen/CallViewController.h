@@ -99,10 +99,12 @@ private:
     platform::Scheduler::Handle after(qint64 ms, void (CallViewController::*step)());
     double screenHeight() const;
     bool isTall() const;
+    QRectF padContainerAt(double y) const;
 
     QString callPhone_, callNumber_, callDuration_ = QStringLiteral("00:00:00");
     qint32 callSec_ = 0;
     bool isEnd_ = false, callOK_ = false, isMyselfEndCall_ = false, bPasswordChanged_ = false;
+    bool closed_ = false; // the record is stored and the close has begun
     bool dialPadShow_ = false, isRecentCallsViewShow_ = false, isSpeaker_ = false;
     bool firstDTMF_ = true;
     int flag_ = 0;

@@ -41,6 +41,10 @@ DialPad::DialPad(const QRectF& frame, QWidget* parent) : ui::View(frame, parent)
                                                     layout.widths[column], layout.keyHeight));
         addSubview(key);
     }
+    // The last row reaches past the picture: the pad is as tall as its keys, so none is cut.
+    const double keysBottom = layout.rows.back() + layout.keyHeight;
+    if (keysBottom > frame.height())
+        setFrame(QRectF(frame.topLeft(), QSizeF(frame.width(), keysBottom)));
 }
 
 ui::Button* DialPad::addNumericKeyWithTitle(const QString& name, const QRectF& frame) {

@@ -54,9 +54,7 @@ void LatestCallCell::showRun(const QList<ZLCall>& run) {
     const ZLCall& call = run.first();
     const auto& contacts = ContactManager::sharedContactManager().contactPhoneDic();
     const auto contact = contacts.constFind(call.address);
-    const QString name = contact == contacts.cend() || contact->name == QStringLiteral(" ")
-                             ? call.address
-                             : contact->name;
+    const QString name = contact == contacts.cend() ? call.address : contact->nameOr(call.address);
     nameLabel->setText(name);
 
     phoneLabel->setText(run.size() > 1 ? QStringLiteral("(%1)").arg(run.size()) : QString());

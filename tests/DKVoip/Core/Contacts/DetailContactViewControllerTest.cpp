@@ -120,6 +120,21 @@ TEST_F(DetailTest, TappingANumberOpensTheCallScreenWithTheName) {
     EXPECT_TRUE(harness.analytics().events().contains("event contactsDetail/dialContactsdetail"));
 }
 
+// A person without a name is shown, and called, by the number.
+TEST_F(DetailTest, ANamelessPersonShowsAndCallsByTheNumber) {
+    makeModel(somePeople());
+    const ZLContact nameless = contact(3);
+    ASSERT_EQ(nameless.phoneArray.size(), 1);
+    const QString number = nameless.phoneArray.first();
+    DetailContactViewController* detail = show(nameless, "3");
+    EXPECT_EQ(detail->nameLabel()->text(), number);
+    detail->contactTableView()->tapRow({0, 0});
+    harness.settle();
+    auto* call = qobject_cast<CallViewController*>(detail->presentedViewController());
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->infoView()->number(), number);
+}
+
 TEST_F(DetailTest, AnEmptyNumberOpensNothing) {
     makeModel({person(1, "张", "三", {"", "13800138000"})});
     DetailContactViewController* detail = show(contact(1), "1");

@@ -10,6 +10,9 @@
 #include "DKVoip/Core/LoginRegister/NewPasswordForm.h"
 #include "DKVoip/Core/LoginRegister/RegisterInputPWViewController.h"
 #include "DKVoip/Public/VoIPTools/UConfig.h"
+#include "Platform/Foundation/Deployment.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/Shared.h"
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Window.h"
@@ -17,6 +20,9 @@
 #include "support/ui/FakeAppServices.h"
 #include "support/ui/ScreenFakes.h"
 #include "support/ui/Touch.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -115,13 +121,21 @@ TEST_F(Orphans, InsetTextFieldRectangles) {
 }
 
 TEST_F(Orphans, FreeMinutesPagePicksThePictureBySizeAndOpensTheStorePage) {
+    const QUrl store(QStringLiteral("https://store.test/family-app"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("deployment.plist"));
+    ASSERT_TRUE(platform::PropertyList::writeFile(
+        path, QVariantMap{{QStringLiteral("AppDelegate.familyStoreURL"), store.toString()}}));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    platform::Deployment deployment(path);
+    platform::ScopedShared<platform::Deployment> deploymentScope(deployment);
     for (const auto screenSize : {ui::Screen::Tall, ui::Screen::Short}) {
         ui::setScreen(screenSize);
         GetFreeCallViewController* page = show(std::make_unique<GetFreeCallViewController>());
         EXPECT_EQ(page->picture()->frame().height(), screenSize == ui::Screen::Tall ? 440 : 352);
     }
     ASSERT_TRUE(tapButtonTitled(QStringLiteral("下载DravikSumvane")));
-    EXPECT_EQ(harness.urlOpener().asked.size(), 1);
+    EXPECT_EQ(harness.urlOpener().asked, QList<QUrl>{store});
     EXPECT_TRUE(harness.analytics().events().contains("event Setting/downApps"));
 }
 

@@ -21,15 +21,19 @@ TEST(DialPadToneTest, EveryKeyHasItsToneInTheBundle) {
     EXPECT_EQ(names.front(), "dtmf-0");
 }
 
+// The tones take the playback category's default-to-speaker option and leave the route
+// override, which a call dialled next would inherit, as it was.
 TEST(DialPadToneTest, PlaysThroughTheSpeakerAsPlayback) {
     ScreenHarness harness;
+    ASSERT_FALSE(platform::AudioSession::shared().defaultToSpeaker());
     DialPadTone::playSound("#");
     DialPadTone::playSound("7");
     EXPECT_EQ(harness.sounds().played, QStringList({"system dtmf-10", "system dtmf-7"}));
     EXPECT_EQ(platform::AudioSession::shared().category(),
               platform::AudioSession::Category::Playback);
+    EXPECT_TRUE(platform::AudioSession::shared().defaultToSpeaker());
     EXPECT_EQ(platform::AudioSession::shared().routeOverride(),
-              platform::AudioSession::RouteOverride::Speaker);
+              platform::AudioSession::RouteOverride::None);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "DKVoip/Core/Contacts/DetailContactViewController.h"
 #include "Platform/UI/EditMenu.h"
 #include "Platform/UI/Font.h"
+#include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationBar.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/Pasteboard.h"
@@ -15,6 +16,7 @@
 #include "Platform/UI/TableViewCell.h"
 #include "support/ui/Touch.h"
 
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -45,21 +47,33 @@ TEST_F(RecentsTest, RunsFoldConsecutiveCallsAndDeletionMergesNeighbours) {
     EXPECT_TRUE(screen->noCallsView()->isVisible());
 }
 
-TEST_F(RecentsTest, ATapBeforeTheMinutesAreKnownOnlyFetchesThem) {
+// With the switch off nothing fetches the minutes at load; a row tap dials at once all the
+// same, and asks for the minutes again, whether that look-up succeeds or fails.
+TEST_F(RecentsTest, ATapBeforeTheMinutesAreKnownDialsAndFetchesThem) {
+    struct Case {
+        const char* minutes; // the look-up's answer; empty: it fails
+        const char* known;   // the minutes known after the tap; empty: none
+    };
     storeCalls({kZhang});
     openHome();
-    scriptMinutes("30");
     EXPECT_EQ(account.callCount("getPackageInfo"), 0) << "the switch is off: no fetch at load";
-
-    screen->tableview()->tapRow(ui::IndexPath{0, 0});
-    EXPECT_EQ(callScreen(), nullptr);
-    EXPECT_FALSE(screen->tableview()->indexPathForSelectedRow());
-    EXPECT_EQ(account.callCount("getPackageInfo"), 1);
-    EXPECT_EQ(screen->strMinute(), "30");
-
-    screen->tableview()->tapRow(ui::IndexPath{0, 0});
-    ASSERT_TRUE(callScreen());
-    EXPECT_EQ(engineCalls(), QStringList{kZhang});
+    int fetches = 0;
+    for (const Case& c : {Case{"", ""}, Case{"30", "30"}}) {
+        SCOPED_TRACE(c.minutes);
+        if (*c.minutes)
+            scriptMinutes(c.minutes);
+        ASSERT_TRUE(screen->strMinute().isNull());
+        screen->tableview()->tapRow(ui::IndexPath{0, 0});
+        harness.settle();
+        CallViewController* call = callScreen();
+        ASSERT_TRUE(call) << "the first tap dials";
+        EXPECT_EQ(engineCalls().value(fetches), kZhang);
+        EXPECT_EQ(account.callCount("getPackageInfo"), ++fetches);
+        EXPECT_EQ(screen->strMinute(), QString(c.known));
+        EXPECT_EQ(screen->strMinute().isNull(), !*c.known);
+        call->dismiss(false);
+        harness.settle();
+    }
 }
 
 struct TapCase {
@@ -121,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // 张三 by "zh": two numbers, so the detail opens.
                       TapCase{"94", 0, "", "张 三", "Dial/clickContacts"},
                       // The nameless person's number: a phone row.
-                      TapCase{"12345", 0, "12345678", " ", "Dial/dialContacts"}),
+                      TapCase{"12345", 0, "12345678", "12345678", "Dial/dialContacts"}),
     [](const auto& info) {
         const char* mode = *info.param.typed ? "typed" : "list";
         return mode + std::string(info.param.typed) + "row" + std::to_string(info.param.row);
@@ -220,7 +234,11 @@ TEST_F(RecentsTest, PasteEntersOnlyWholeNumbersAndNeverWritesThePasteboard) {
     QWidget* bar = nav()->navigationBar();
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(60, 20));
     harness.advance(500);
-    EXPECT_TRUE(ui::EditMenu::visibleMenu());
+    ASSERT_TRUE(ui::EditMenu::visibleMenu());
+    const ui::Label* title = screen->titleLabel();
+    const QRect number(title->mapToGlobal(QPoint(0, 0)), title->size());
+    EXPECT_FALSE(ui::EditMenu::visibleMenu()->geometry().intersects(number))
+        << "the menu leaves the number readable";
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(60, 20));
     ui::EditMenu::hide();
     const struct {

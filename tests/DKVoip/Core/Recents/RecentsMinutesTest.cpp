@@ -8,6 +8,8 @@
 #include "Platform/UI/TabBarController.h"
 #include "support/ui/Touch.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 struct MinutesCase {
@@ -167,13 +169,37 @@ TEST_F(RecentsTest, TheMinutesPopUpDropsInAndLeadsToTheEarnScreen) {
         harness.advance(300);
     }
     EXPECT_EQ(popup->frame().y(), 60);
-    EXPECT_EQ(harness.app().calls.value(1), "Canselected") << "the bar step unlocks the bar";
+    EXPECT_EQ(appCalls("Canselected").size(), 0) << "the bar stays locked under the pop-up";
 
     tap(popup->gainButton());
     harness.settle();
     EXPECT_TRUE(qobject_cast<PhoneRateViewController*>(nav()->topViewController()));
     EXPECT_FALSE(tabs->isTabBarShown());
     EXPECT_EQ(popup->frame().y(), -568);
+    const QStringList locks = harness.app().calls.filter(QRegularExpression("selected$"));
+    EXPECT_EQ(locks.value(locks.size() - 1), "Canselected") << "closing the pop-up unlocks the bar";
+}
+
+// The close button unlocks the bar only when the pop-up goes; the pad's bar step before it
+// does not.
+TEST_F(RecentsTest, TheMinutesPopUpKeepsTheTabBarLockedUntilItCloses) {
+    setUserPay(true);
+    scriptMinutes("30");
+    openHome();
+    harness.app().calls.clear();
+    tap(screen->showButton());
+    harness.advance(2000);
+    EXPECT_EQ(appCalls("Notselected").size(), 1);
+    EXPECT_EQ(appCalls("Canselected").size(), 0);
+    tap(screen->detailView()->closeButton());
+    harness.advance(300);
+    EXPECT_EQ(appCalls("Canselected").size(), 1);
+    EXPECT_EQ(screen->detailView()->frame().y(), -568);
+    // Opened again, it locks again until its next close.
+    tap(screen->showButton());
+    harness.advance(2000);
+    EXPECT_EQ(appCalls("Notselected").size(), 2);
+    EXPECT_EQ(appCalls("Canselected").size(), 1);
 }
 
 TEST_F(RecentsTest, TheDailyGiftShowsOnlyWithTheSwitchOn) {

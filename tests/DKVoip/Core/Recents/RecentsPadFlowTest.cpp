@@ -6,6 +6,7 @@
 #include "DKVoip/Core/Common/CallScreen/CallInfoView.h"
 #include "DKVoip/Core/Common/CallScreen/CallViewController.h"
 #include "DKVoip/Core/Common/HomeTabbar.h"
+#include "Platform/Audio/AudioSession.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/TableViewCell.h"
 #include "support/ui/Touch.h"
@@ -252,6 +253,9 @@ TEST_F(RecentsTest, ClickThroughFromTheHomeBarToACallAndBack) {
     ASSERT_TRUE(call);
     harness.advance(300);
     EXPECT_EQ(engineCalls(), QStringList{typed});
+    EXPECT_EQ(platform::AudioSession::shared().routeOverride(),
+              platform::AudioSession::RouteOverride::None)
+        << "the pad's tones leave the call on the earpiece";
 
     QVariantMap answered{{"KVoIPEvent", 5}};
     harness.notifications().post("VoIPEventNotification", {}, answered);

@@ -3,6 +3,7 @@
 // WeChat and Weibo shares through the application object and the sharing stand-in.
 #include "SettingsFixture.h"
 
+#include "DKNetLibrary/Network/NetTestEnvironment.h"
 #include "DKVoip/Core/Settings/DownLoadSmvViewController.h"
 #include "DKVoip/Core/Settings/PhoneChargeCell.h"
 #include "DKVoip/Core/Settings/PhoneRateViewController.h"
@@ -15,6 +16,8 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TableView.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -90,6 +93,8 @@ TEST_F(EarnHub, NoNetworkShowsTheToastAndStillFiveRows) {
 }
 
 TEST_F(EarnHub, SharesGoThroughTheApplicationObjectOnlyWhenInstalled) {
+    const QString redirect = QStringLiteral("https://weibo.test/oauth/default-redirect");
+    NetTestEnvironment env({}, {{"WeiboShare.redirectURI", redirect}});
     const struct {
         int row;
         bool installed;
@@ -117,6 +122,11 @@ TEST_F(EarnHub, SharesGoThroughTheApplicationObjectOnlyWhenInstalled) {
         if (c.weiboSent) {
             EXPECT_EQ(weibo.sent[0].text, PhoneRateViewController::messageToShare());
             EXPECT_EQ(weibo.sent[0].accessToken, "token-1");
+            // It carries an authorisation request for every right, back to the setting's
+            // address, and no user information.
+            EXPECT_EQ(weibo.sent[0].authorize.redirectURI, redirect);
+            EXPECT_EQ(weibo.sent[0].authorize.scope, "all");
+            EXPECT_TRUE(weibo.sent[0].userInfo.isEmpty());
         }
         harness.advance(3000); // the toast fades
         harness.settle();
@@ -126,6 +136,33 @@ TEST_F(EarnHub, SharesGoThroughTheApplicationObjectOnlyWhenInstalled) {
         "拨号神器！秒杀微信电话本，国际国内漫游全免费，手机座机随便打，送你60分钟时长，领走，不谢！"
         " "));
     EXPECT_TRUE(PhoneRateViewController::messageToShare().endsWith("/zl"));
+}
+
+// The bottom toast leaves the footer's lines readable.
+TEST_F(EarnHub, TheBottomToastLeavesTheFooterReadable) {
+    harness.app().weixin = false;
+    PhoneRateViewController* hub = openHub({});
+    hub->listView()->tapRow({0, 1});
+    const auto shownRect = [this](const QString& text) {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* label = qobject_cast<ui::Label*>(widget);
+            if (label && label->text() == text && label->isVisible()) {
+                QWidget* box = label->parentWidget(); // the toast, or the footer
+                return QRect(box->mapTo(&harness.window(), label->pos()), label->size());
+            }
+        }
+        return QRect();
+    };
+    const QRect toast = shownRect("您尚未安装客户端, 请安装后再分享");
+    ASSERT_FALSE(toast.isEmpty());
+    for (const char* line : {"每天登录赠送20分钟", "每月1号赠送60分钟"}) {
+        const QRect footer = shownRect(line);
+        ASSERT_FALSE(footer.isEmpty()) << line;
+        EXPECT_FALSE(toast.intersects(footer)) << line;
+    }
+    harness.advance(3000);
+    harness.settle();
+    flushDeletes();
 }
 
 TEST_F(EarnHub, FamilyAndSmsRowsPushTheirScreens) {

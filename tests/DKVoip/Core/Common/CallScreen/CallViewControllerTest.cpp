@@ -10,6 +10,8 @@
 #include "Platform/UI/Images.h"
 #include "support/ui/Touch.h"
 
+#include <array>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -41,7 +43,7 @@ TEST_F(CallScreenTest, ClickThroughFromDialToClose) {
 
     tap(call->callMenuView()->buttonAtPosition(2)); // 键盘
     harness.advance(400);
-    EXPECT_EQ(call->phonePadView()->frame(), QRectF(0, 568 - 450, 320, 261));
+    EXPECT_EQ(call->phonePadView()->frame(), QRectF(0, 568 - 450, 320, 268));
     tap(call->phonePad()->keyNamed("5"));
     EXPECT_EQ(call->infoView()->number(), "5");
     tap(call->callMenuView()->buttonAtPosition(1)); // 静音
@@ -93,6 +95,7 @@ TEST_F(CallScreenTest, FailureReasonsOfAnUnansweredCall) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         harness.analytics().calls.clear();
+        harness.analytics().attributesOf.clear();
         NotificationSpy postTime("postTime");
         QPointer<CallViewController> call = openCall("13800138000");
         post(3, c.code);
@@ -102,6 +105,9 @@ TEST_F(CallScreenTest, FailureReasonsOfAnUnansweredCall) {
         EXPECT_EQ(postTime.count(), 0) << "the close waits for the tap";
         ASSERT_TRUE(tapAlertButton("确定"));
         EXPECT_TRUE(harness.analytics().calls.contains("event Call/CallFailure 1"));
+        // The code as decimal text, with the text shown.
+        EXPECT_EQ(harness.analytics().attributesOf.value("Call/CallFailure"),
+                  (QList<QVariantMap>{QVariantMap{{QString::number(c.code), c.text}}}));
         EXPECT_TRUE(harness.analytics().calls.contains("event callRecords/failedTimes"));
         ASSERT_EQ(postTime.count(), 1);
         EXPECT_EQ(postTime.at(0).notification.object.toString(), "0");
@@ -286,7 +292,7 @@ TEST_F(CallScreenTest, KeypadKeysReplaceThenAppendAndClosingRestoresTheName) {
     call->menuButtonClicked(2);
     EXPECT_EQ(call->infoView()->number(), "李四");
     harness.advance(400);
-    EXPECT_EQ(call->phonePadView()->frame(), QRectF(0, 560, 320, 261));
+    EXPECT_EQ(call->phonePadView()->frame(), QRectF(0, 560, 320, 268));
     call->menuButtonClicked(2);
     call->phonePad()->keyNamed("9")->sendTap();
     EXPECT_EQ(call->infoView()->number(), "9") << "the first key after reopening replaces again";
@@ -392,7 +398,7 @@ TEST_F(CallScreenTest, RecentPanePreferenceOpensItAndPersists) {
     call->menuButtonClicked(0); // and the pane closes the keypad
     harness.advance(400);
     EXPECT_EQ(call->recentCallView()->frame(), QRectF(0, 200, 320, 180));
-    EXPECT_EQ(call->phonePadView()->frame(), QRectF(0, 560, 320, 261));
+    EXPECT_EQ(call->phonePadView()->frame(), QRectF(0, 560, 320, 268));
     EXPECT_FALSE(call->callMenuView()->buttonAtPosition(2)->isSelected());
     EXPECT_TRUE(harness.defaults().defaults().boolForKey("RecentCallsViewShow"));
     call->menuButtonClicked(4); // nothing at 4
@@ -403,7 +409,7 @@ TEST_F(CallScreenTest, TallLayout) {
     EXPECT_EQ(call->callMenuView()->frame(), QRectF(0, 568 - 188, 320, 58));
     EXPECT_EQ(call->endButton()->frame(), QRectF(27.5, 568 - 70, 265, 50));
     EXPECT_EQ(call->infoView()->frame(), QRectF(0, 40, 320, 80));
-    EXPECT_EQ(call->phonePad()->frame(), QRectF(0, 0, 320, 261));
+    EXPECT_EQ(call->phonePad()->frame(), QRectF(0, 0, 320, 268)) << "as tall as its keys";
     EXPECT_EQ(call->callingImage()->frame(), QRectF(106, 75, 144, 43));
     EXPECT_TRUE(ui::Images::takeMissingNames().isEmpty());
 }
@@ -412,10 +418,11 @@ TEST_F(ShortCallScreenTest, ShortLayout) {
     CallViewController* call = openCall("13800138000");
     EXPECT_EQ(call->callMenuView()->frame(), QRectF(0, 480 - 168, 320, 58));
     EXPECT_EQ(call->endButton()->frame(), QRectF(27.5, 480 - 70, 265, 50));
-    EXPECT_EQ(call->phonePad()->frame(), QRectF(0, -20, 320, 206));
+    // The keypad's 20 pt rise moves to its container, which holds it whole.
+    EXPECT_EQ(call->phonePad()->frame(), QRectF(0, 0, 320, 208));
     call->menuButtonClicked(2);
     harness.advance(400);
-    EXPECT_EQ(call->phonePadView()->frame(), QRectF(0, 480 - 341, 320, 261));
+    EXPECT_EQ(call->phonePadView()->frame(), QRectF(0, 480 - 341 - 20, 320, 261));
     call->menuButtonClicked(0);
     harness.advance(400);
     EXPECT_EQ(call->recentCallView()->frame(), QRectF(0, 135, 320, 180));
@@ -459,4 +466,45 @@ TEST_F(CallScreenTest, MissingEndSoundReplaysThePreviousOne) {
     openCall("13800138000");
     post(3, 530);
     EXPECT_EQ(harness.sounds().played, (QStringList{"file lose_clip.mp3", "replay"}));
+}
+
+// Every key of the open keypad is drawn whole, where the phone draws it: the keypad's
+// container at its open place, the keypad inside it (20 pt higher on the short layout), the
+// key at its row and column.
+namespace {
+
+struct KeypadPlace {
+    double containerY, padY, keyHeight;
+    std::array<double, 4> rows;
+};
+
+void expectWholeKeysWherePlaced(CallViewController* call, ScreenHarness& harness,
+                                const KeypadPlace& place) {
+    harness.advance(300); // the screen's presentation
+    tap(call->callMenuView()->buttonAtPosition(2));
+    harness.advance(400);
+    ui::View* container = call->phonePadView();
+    const char* names[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "star", "0", "pone"};
+    for (int i = 0; i < 12; ++i) {
+        ui::Button* key = call->phonePad()->keyNamed(names[i]);
+        ASSERT_TRUE(key) << names[i];
+        const QRect inContainer(key->mapTo(container, QPoint(0, 0)), key->size());
+        EXPECT_TRUE(container->rect().contains(inContainer)) << names[i] << " is cut";
+        EXPECT_TRUE(call->phonePad()->rect().contains(key->geometry())) << names[i] << " is cut";
+        EXPECT_EQ(key->frame().height(), place.keyHeight) << names[i];
+        const QPoint onScreen = key->mapTo(&harness.window(), QPoint(0, 0));
+        EXPECT_EQ(onScreen.y(), int(place.containerY + place.padY + place.rows[i / 3])) << names[i];
+    }
+}
+
+} // namespace
+
+TEST_F(CallScreenTest, TheOpenKeypadDrawsEveryKeyWhole) {
+    expectWholeKeysWherePlaced(openCall("13800138000"), harness,
+                               {568 - 450, 0, 66, {1, 68, 135, 202}});
+}
+
+TEST_F(ShortCallScreenTest, TheOpenKeypadDrawsEveryKeyWhole) {
+    expectWholeKeysWherePlaced(openCall("13800138000"), harness,
+                               {480 - 341, -20, 51, {1, 53, 105, 157}});
 }
