@@ -8,6 +8,7 @@
 #include "DKVoip/Core/Settings/AboutZLViewController.h"
 #include "DKVoip/Core/Settings/SettingViewController.h"
 #include "DKVoip/Public/AddressBook/ContactManager.h"
+#include "DKVoip/Public/VoIPTools/UConfig.h"
 #include "e2e/support/WaitFor.h"
 #include "support/ui/Touch.h"
 
@@ -32,17 +33,19 @@ int GuidedRun::exec() {
     QDir().mkpath(outDir_);
     app_.start();
     const QString phone = run_.demoPhone(), password = run_.demoPassword();
+    // A stored account logs itself in: the walk starts at home, without the login steps.
+    const bool stored = UConfig::hasUserInfo();
     const Step steps[] = {
-        {"welcome", [this] { return user_.waitWelcome(); }, false},
+        {"welcome", [this] { return user_.waitWelcome(); }, false, true},
         {"login-filled",
          [&] {
              const QString why = user_.openLogin();
              return why.isEmpty() ? user_.fillLogin(phone, password) : why;
          },
-         false},
+         false, true},
         {"home-recents",
-         [this] {
-             const QString why = user_.submitLogin();
+         [this, stored] {
+             const QString why = stored ? user_.waitHome() : user_.submitLogin();
              return why.isEmpty() ? user_.waitRegistered() : why;
          },
          true},
@@ -83,6 +86,8 @@ int GuidedRun::exec() {
     };
     int number = 0;
     for (const Step& step : steps) {
+        if (stored && step.loginOnly)
+            continue;
         ++number;
         const QString label =
             QStringLiteral("%1-%2").arg(number, 2, 10, QLatin1Char('0')).arg(step.name);
