@@ -45,8 +45,11 @@ int GuidedRun::exec() {
          false, true},
         {"home-recents",
          [this, stored] {
-             const QString why = stored ? user_.waitHome() : user_.submitLogin();
-             return why.isEmpty() ? user_.waitRegistered() : why;
+             QString why = stored ? user_.waitHome() : user_.submitLogin();
+             if (why.isEmpty())
+                 why = user_.waitRegistered();
+             // The stored account's start is the day's first login: its gift pops up.
+             return why.isEmpty() && stored ? user_.takeDailyGift() : why;
          },
          true},
         {"dialpad-search", [this] { return dialPadSearch(); }, false},
@@ -93,6 +96,7 @@ int GuidedRun::exec() {
             QStringLiteral("%1-%2").arg(number, 2, 10, QLatin1Char('0')).arg(step.name);
         const QString why = step.act();
         if (!why.isEmpty()) {
+            grabPng(outDir_ + '/' + label + "-failed.png"); // what the screen showed instead
             reportFailure(label, step.callLog, why);
             return 1;
         }
