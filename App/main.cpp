@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/Window.h"
+#include "Platform/UI/WindowScale.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,7 +20,10 @@
 namespace {
 
 int run(int argc, char* argv[]) {
+    const bool scaled = ui::WindowScale::applyBeforeApplication(argc, argv);
     QApplication app(argc, argv);
+    if (scaled) // Qt has read it; programs started from here choose their own
+        qunsetenv("QT_SCALE_FACTOR");
     QCoreApplication::setApplicationName(QString::fromLatin1(buildinfo::kApplicationName));
     QCoreApplication::setOrganizationName(QString::fromLatin1(buildinfo::kOrganizationName));
     platform::installLogHandler();

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -192,6 +193,47 @@ void Button::paintEvent(QPaintEvent*) {
         painter.setBrush(QColor(0, 0, 0, 40));
         painter.drawRoundedRect(area, cornerRadius(), cornerRadius());
     }
+    if (hasFocus()) { // reached with Tab: a ring shows where Space or Enter would press
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(255, 255, 255, 200), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), cornerRadius(), cornerRadius());
+    }
+}
+
+namespace {
+
+bool isPressKey(const QKeyEvent* event) {
+    return !event->isAutoRepeat() &&
+           (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+            event->key() == Qt::Key_Enter);
+}
+
+} // namespace
+
+// A button holding the keyboard focus (only those given a focus policy) is pressed with Space
+// or Enter: the key's press is the touch down, its release the lift inside.
+void Button::keyPressEvent(QKeyEvent* event) {
+    if (!isPressKey(event))
+        return View::keyPressEvent(event);
+    touchesBegan(bounds().center());
+}
+
+void Button::keyReleaseEvent(QKeyEvent* event) {
+    if (!isPressKey(event))
+        return View::keyReleaseEvent(event);
+    touchesEnded(bounds().center());
+}
+
+void Button::focusInEvent(QFocusEvent* event) {
+    View::focusInEvent(event);
+    update();
+}
+
+void Button::focusOutEvent(QFocusEvent* event) {
+    View::focusOutEvent(event);
+    cancelTracking();
+    update();
 }
 
 void Button::touchesBegan(const QPointF&) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A button painted by itself: per-state title, title colour, image and background image with
-// the phone's fallback to the normal state, edge insets, and touch signals. Main thread only.
+// the phone's fallback to the normal state, edge insets, and touch signals. One given a focus
+// policy is also pressed with Space or Enter while it holds the keyboard. Main thread only.
 #pragma once
 
 #include "Platform/UI/Geometry.h"
@@ -68,6 +69,10 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

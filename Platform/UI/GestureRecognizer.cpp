@@ -84,7 +84,7 @@ bool GestureRecognizer::eventFilter(QObject* watched, QEvent* event) {
     location_ = view_->mapFromGlobal(mouse->globalPosition());
     switch (type) {
     case QEvent::MouseButtonPress:
-        if (mouse->button() != Qt::LeftButton)
+        if (mouse->button() != Qt::LeftButton || !receivesPressOn(widget))
             return false;
         tracking_ = true;
         return pressed(location_);

@@ -46,6 +46,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Whether a press on `target` (the view or a widget inside it) starts tracking.
+    virtual bool receivesPressOn(QWidget* /*target*/) const { return true; }
     // Return true to keep the event from the widget under the mouse.
     virtual bool pressed(const QPointF&) { return false; }
     virtual bool moved(const QPointF&) { return false; }

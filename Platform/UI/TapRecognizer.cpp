@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Platform/UI/TapRecognizer.h"
 
+#include "Platform/UI/TextField.h"
 #include "Platform/UI/View.h"
 
 namespace ui {
@@ -11,6 +12,14 @@ constexpr double kSlop = 10;
 
 TapRecognizer::TapRecognizer(View* view, Action action) : GestureRecognizer(std::move(action)) {
     attach(view);
+}
+
+bool TapRecognizer::receivesPressOn(QWidget* target) const {
+    for (QWidget* w = target; w && w != view(); w = w->parentWidget()) {
+        if (qobject_cast<TextField*>(w))
+            return false;
+    }
+    return true;
 }
 
 bool TapRecognizer::pressed(const QPointF& point) {

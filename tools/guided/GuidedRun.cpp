@@ -9,6 +9,7 @@
 #include "DKVoip/Core/Settings/AboutZLViewController.h"
 #include "DKVoip/Core/Settings/SettingViewController.h"
 #include "DKVoip/Public/AddressBook/ContactManager.h"
+#include "DKVoip/Public/VoIPTools/UConfig.h"
 #include "Platform/UI/TickerLabel.h"
 #include "e2e/support/WaitFor.h"
 #include "support/ui/Touch.h"
@@ -34,15 +35,17 @@ int GuidedRun::exec() {
     QDir().mkpath(outDir_);
     app_.start();
     const QString phone = run_.demoPhone(), password = run_.demoPassword();
+    // A stored account logs itself in: the walk starts at home, without the login steps.
+    const bool stored = UConfig::hasUserInfo();
     const Step steps[] = {
-        {"welcome", [this] { return user_.waitWelcome(); }, false},
+        {"welcome", [this] { return user_.waitWelcome(); }, false, true},
         {"login-filled",
          [&] {
              const QString why = user_.openLogin();
              return why.isEmpty() ? user_.fillLogin(phone, password) : why;
          },
-         false},
-        {"home-recents", [this] { return homeRecents(); }, true},
+         false, true},
+        {"home-recents", [this, stored] { return homeRecents(stored); }, true},
         {"dialpad-search", [this] { return dialPadSearch(); }, false},
         {"calling",
          [this] {
@@ -80,11 +83,14 @@ int GuidedRun::exec() {
     };
     int number = 0;
     for (const Step& step : steps) {
+        if (stored && step.loginOnly)
+            continue;
         ++number;
         const QString label =
             QStringLiteral("%1-%2").arg(number, 2, 10, QLatin1Char('0')).arg(step.name);
         const QString why = step.act();
         if (!why.isEmpty()) {
+            grabPng(outDir_ + '/' + label + "-failed.png"); // what the screen showed instead
             reportFailure(label, step.callLog, why);
             return 1;
         }
@@ -101,10 +107,13 @@ int GuidedRun::exec() {
 
 // Home after the login, once the minutes header has its answer and its counter and ring have
 // stopped moving: a picture mid-roll shows digits half way between two values.
-QString GuidedRun::homeRecents() {
-    QString why = user_.submitLogin();
+QString GuidedRun::homeRecents(bool stored) {
+    QString why = stored ? user_.waitHome() : user_.submitLogin();
     if (why.isEmpty())
         why = user_.waitRegistered();
+    // The stored account's start is the day's first login: its gift pops up.
+    if (why.isEmpty() && stored)
+        why = user_.takeDailyGift();
     if (!why.isEmpty())
         return why;
     const bool settled = waitFor(

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The guided run: the dialer started in this process against a composed run, walked through
 // as a new user would (welcome, login, home, dial pad search, a call with the keypad, the
-// card, recents, contacts, detail, settings, about), one picture and one line per step.
+// card, recents, contacts, detail, settings, about; with a stored account from home), one
+// picture and one line per step.
 // Main thread.
 #pragma once
 
@@ -24,10 +25,11 @@ private:
     struct Step {
         const char* name;
         std::function<QString()> act;
-        bool callLog; // a failure shows the SIP server's log too
+        bool callLog;           // a failure shows the SIP server's log too
+        bool loginOnly = false; // left out when the account is stored
     };
 
-    QString homeRecents();
+    QString homeRecents(bool stored);
     QString dialPadSearch();
     QString keypadFive();
     QString recentsAfter();

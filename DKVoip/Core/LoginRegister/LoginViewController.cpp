@@ -93,6 +93,7 @@ void LoginViewController::buildLayout() {
     passwordTextField_->setFont(ui::systemFont(15));
     passwordTextField_->setSecureTextEntry(true);
     loginButton_ = new ActivityButton(QRectF(15, 244, 290, 46), QStringLiteral("登录"), v);
+    loginButton_->setFocusPolicy(Qt::TabFocus); // Tab from the password reaches it
     connect(loginButton_, &ui::Button::touchUpInside, this, &LoginViewController::login);
     auto* forget = new ui::Button(QRectF(15, 392, 120, 30), v);
     forget->setTitle(QStringLiteral("忘记密码？"));
@@ -152,14 +153,26 @@ void LoginViewController::showSubView(int index) {
 }
 
 void LoginViewController::flipTo(ui::View* subview, bool fromRight) {
+    QPointer<LoginViewController> self = this;
     QPointer<ui::View> target = subview;
-    QPointer<ui::View> host = view();
     ui::transition(
         view(), fromRight ? ui::TransitionStyle::FlipFromRight : ui::TransitionStyle::FlipFromLeft,
-        kFlipMs, [host, target] {
-            if (host && target)
-                host->addSubview(target);
+        kFlipMs, [self, target] {
+            if (self && target)
+                self->putOnTop(target);
         });
+}
+
+// The sub-views behind the shown one are hidden, so the keyboard (Tab) never reaches their
+// fields; each comes back when it is shown again.
+void LoginViewController::putOnTop(ui::View* subview) {
+    view()->addSubview(subview);
+    subview->show();
+    for (ui::View* other : {loginView_.data(), forget_ ? forget_->view() : nullptr,
+                            register_ ? register_->view() : nullptr}) {
+        if (other && other != subview)
+            other->hide();
+    }
 }
 
 void LoginViewController::showHint(const QString& text) {

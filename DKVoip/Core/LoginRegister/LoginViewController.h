@@ -59,6 +59,7 @@ public:
 private:
     void buildLayout();
     void flipTo(ui::View* subview, bool fromRight);
+    void putOnTop(ui::View* subview);
     void showHint(const QString& text);
     void observeEvents(bool on);
 

@@ -130,6 +130,7 @@ private:
     void addLongTap();
     void removeLongTap();
     void keyboardShow();
+    void bindPadKeys();
     void keyboardBarHide();
     void resetNumberLabel(const QString& number);
     void cancelPadSteps();

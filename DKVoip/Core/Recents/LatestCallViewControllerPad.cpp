@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The dial pad of the recents tab: showing and hiding it with its bar, the keys, the held
-// "*" and "0", the delete key, the dial key and the live T9 search.
+// The dial pad of the recents tab: showing and hiding it with its bar, the keys (on the screen
+// and on a hardware keyboard), the held "*" and "0", the delete key, the dial key and the live
+// T9 search.
 #include "DKVoip/Core/Recents/LatestCallViewController.h"
 
 #include "DKVoip/Core/Recents/DialPadTone.h"
@@ -9,6 +10,7 @@
 #include "Platform/Analytics/Analytics.h"
 #include "Platform/Foundation/Clock.h"
 #include "Platform/UI/Animation.h"
+#include "Platform/UI/KeyCommands.h"
 #include "Platform/UI/Screen.h"
 
 namespace {
@@ -65,6 +67,7 @@ void LatestCallViewController::handleKeyboardShow() {
         keyboardBar_->setDelegate(this, this);
         keyboard_->show();
         keyboardBar_->show();
+        bindPadKeys();
         ui::animate(kBarSlideMs, [this] { keyboardBar_->setFrame(barAt(0)); });
         inputStr_ = QStringLiteral("");
     }
@@ -72,6 +75,19 @@ void LatestCallViewController::handleKeyboardShow() {
         padRise_ = 0;
         keyboardShow();
     });
+}
+
+// A keyboard's keys act as the pad's own keys while the pad is up: the digits, "*" and "#",
+// Backspace as the delete key (held, it repeats as the key does), Enter as the dial key and
+// Ctrl+V as the title's paste.
+void LatestCallViewController::bindPadKeys() {
+    auto* keys = new ui::KeyCommands(keyboard_);
+    for (const QChar character : QStringLiteral("0123456789*#"))
+        keys->bind(Qt::Key(character.unicode()), keyboard_->keyFor(character));
+    keys->bind(Qt::Key_Backspace, keyboardBar_->deleteButton());
+    keys->bind(Qt::Key_Return, keyboardBar_->dialButton());
+    keys->bind(Qt::Key_Enter, keyboardBar_->dialButton());
+    keys->bind(Qt::CTRL | Qt::Key_V, keyboard_, [this] { paste(); });
 }
 
 void LatestCallViewController::keyboardShow() {

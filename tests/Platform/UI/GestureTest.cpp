@@ -5,9 +5,11 @@
 #include "Platform/UI/LongPressRecognizer.h"
 #include "Platform/UI/NavigationController.h"
 #include "Platform/UI/TapRecognizer.h"
+#include "Platform/UI/TextField.h"
 #include "support/ui/ScreenHarness.h"
 #include "support/ui/Touch.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -57,6 +59,25 @@ TEST(GestureTest, TapRecognizerSeesTapsOnSubviewsButNotDrags) {
     QTest::mouseMove(&inner, QPoint(60, 5));
     QTest::mouseRelease(&inner, Qt::LeftButton, {}, QPoint(60, 5));
     EXPECT_EQ(taps, 1);
+}
+
+TEST(GestureTest, TapRecognizerLeavesAClickOnATextFieldToTheField) {
+    ScreenHarness harness;
+    View area(QRectF(0, 100, 320, 200), &harness.window());
+    TextField field(QRectF(20, 10, 200, 44), &area);
+    int taps = 0;
+    TapRecognizer recognizer(&area, [&](GestureRecognizer&) {
+        ++taps;
+        field.resignFirstResponder();
+    });
+    tap(&field);
+    EXPECT_EQ(taps, 0);
+    EXPECT_EQ(harness.window().focusWidget(), field.lineEdit());
+    typeKeys("42");
+    EXPECT_EQ(field.text(), "42");
+    QTest::mouseClick(&area, Qt::LeftButton, {}, QPoint(300, 150));
+    EXPECT_EQ(taps, 1);
+    EXPECT_NE(harness.window().focusWidget(), field.lineEdit());
 }
 
 TEST(NavigationDelegateTest, WillAndDidShowBracketTheSlide) {

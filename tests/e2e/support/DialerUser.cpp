@@ -93,9 +93,13 @@ QString DialerUser::fillLogin(const QString& phone, const QString& password) {
     LoginViewController* login = LoginViewController::share();
     if (!login)
         return "no login screen";
-    login->phoneTextField()->setText(QString());
-    typeInto(login->phoneTextField(), phone);
-    typeInto(login->passwordTextField(), password);
+    // As a person does: a click into each field, select what is there, type over it.
+    for (const auto& [field, text] : {std::pair{login->phoneTextField(), phone},
+                                      std::pair{login->passwordTextField(), password}}) {
+        tap(field);
+        clickKey(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(text);
+    }
     return unless(login->phoneTextField()->text() == phone &&
                       login->passwordTextField()->text() == password,
                   "the typed phone number or password did not land in the fields");
@@ -113,6 +117,12 @@ QString DialerUser::submitLogin() {
     if (ui::AlertView* alert = topAlert())
         return "an alert instead of the home screen: " + alert->message();
     return "the home screen did not show";
+}
+
+QString DialerUser::waitHome() {
+    const bool home = waitFor([this] { return isHome(); }, kStepMs);
+    runEventsFor(kAnimationMs);
+    return unless(home, "the home screen did not show");
 }
 
 QString DialerUser::waitRegistered() {

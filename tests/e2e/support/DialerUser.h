@@ -34,6 +34,7 @@ public:
     QString openLogin(); // "登录" on the welcome screen
     QString fillLogin(const QString& phone, const QString& password);
     QString submitLogin();    // until home shows
+    QString waitHome();       // a stored account's start
     QString waitRegistered(); // the engine's registration reported (event 0)
     QString logIn(const QString& phone, const QString& password);
     QString showTab(Tab tab);

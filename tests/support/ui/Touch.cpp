@@ -10,8 +10,10 @@
 #include "Platform/UI/Window.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 void tap(ui::View* view) {
     if (!view || !view->isVisible())
@@ -71,6 +73,54 @@ void typeInto(ui::TextField* field, const QString& text) {
         return;
     field->becomeFirstResponder();
     QTest::keyClicks(field->lineEdit(), text);
+    QApplication::processEvents();
+}
+
+namespace {
+
+QWindow* keyboardWindow() {
+    ui::Window* window = ui::Window::keyWindow();
+    return window ? window->windowHandle() : nullptr;
+}
+
+} // namespace
+
+void typeKeys(const QString& text) {
+    QWindow* window = keyboardWindow();
+    if (!window)
+        return;
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+    QApplication::processEvents();
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (QWindow* window = keyboardWindow())
+        QTest::keyPress(window, key, modifiers);
+    QApplication::processEvents();
+}
+
+void releaseKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (QWindow* window = keyboardWindow())
+        QTest::keyRelease(window, key, modifiers);
+    QApplication::processEvents();
+}
+
+void clickKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    pressKey(key, modifiers);
+    releaseKey(key, modifiers);
+}
+
+void repeatKey(Qt::Key key) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        target = ui::Window::keyWindow();
+    if (!target)
+        return;
+    for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(target, &event);
+    }
     QApplication::processEvents();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 namespace ui {
 class Button;
@@ -21,6 +22,14 @@ void tap(ui::View* view);
 bool tapButtonTitled(const QString& title);
 ui::Button* findButtonTitled(const QString& title);
 void typeInto(ui::TextField* field, const QString& text);
+// Keys of the keyboard, delivered through the key window as a person's typing is: they reach
+// whatever has the keyboard focus there (or the window itself). Latin-1 text only.
+void typeKeys(const QString& text);
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void releaseKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void clickKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A held key's repeat as the keyboard sends it: a release and a press, both marked repeated.
+void repeatKey(Qt::Key key);
 // Taps the button of the top alert titled `title`; false when there is none.
 bool tapAlertButton(const QString& title);
 // Each visible row's texts, "text|detail" (detail left out when empty), top to bottom.

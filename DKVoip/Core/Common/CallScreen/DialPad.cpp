@@ -4,6 +4,7 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Images.h"
+#include "Platform/UI/KeyCommands.h"
 #include "Platform/UI/Screen.h"
 
 #include <array>
@@ -45,6 +46,10 @@ DialPad::DialPad(const QRectF& frame, QWidget* parent) : ui::View(frame, parent)
     const double keysBottom = layout.rows.back() + layout.keyHeight;
     if (keysBottom > frame.height())
         setFrame(QRectF(frame.topLeft(), QSizeF(frame.width(), keysBottom)));
+    // A keyboard's "0"-"9", "*" and "#" press the keys while the pad shows.
+    auto* keys = new ui::KeyCommands(this);
+    for (ui::Button* key : findChildren<ui::Button*>(Qt::FindDirectChildrenOnly))
+        keys->bind(Qt::Key(key->title().front().unicode()), key);
 }
 
 ui::Button* DialPad::addNumericKeyWithTitle(const QString& name, const QRectF& frame) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The in-call DTMF keypad: twelve picture keys on a background, laid out for the tall or the
-// short screen; a tap hands the key to the delegate (its title is the key text). Main thread.
+// short screen; a tap, or the key's press on a keyboard, hands the key to the delegate (its
+// title is the key text). Main thread.
 #pragma once
 
 #include "Platform/UI/DelegatePointer.h"

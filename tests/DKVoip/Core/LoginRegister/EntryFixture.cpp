@@ -44,6 +44,12 @@ RegisterViewController* EntryFixture::openRegistration() {
     return nav ? qobject_cast<RegisterViewController*>(nav->topViewController()) : nullptr;
 }
 
+void EntryFixture::showRoot(std::unique_ptr<ui::ViewController> screen) {
+    harness.window().setRootViewController(
+        std::make_unique<BaseNavigationController>(std::move(screen)));
+    harness.settle();
+}
+
 QString EntryFixture::hintText() {
     HintMessageView* hint = HintMessageView::shared();
     return hint ? hint->text() : QString();

@@ -26,6 +26,12 @@ protected:
     LoginViewController* openLogin(bool switchOn = true);
     // The welcome screen (switch on), then "一键注册".
     RegisterViewController* openRegistration();
+    // `screen` at the root of a navigation stack, settled.
+    template <class T> T* showAsRoot(std::unique_ptr<T> screen) {
+        T* raw = screen.get();
+        showRoot(std::move(screen));
+        return raw;
+    }
 
     static QString hintText(); // the shared hint's text, empty before any
     static UserInfoResult user(int code, bool isNew = false);
@@ -37,6 +43,8 @@ protected:
     FakeVoIPEngine engine;
 
 private:
+    void showRoot(std::unique_ptr<ui::ViewController> screen);
+
     platform::ScopedShared<AccountService> accountScope_{account};
     platform::ScopedShared<VoIPEngine> engineScope_{engine};
 };

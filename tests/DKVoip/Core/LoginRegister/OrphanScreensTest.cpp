@@ -3,7 +3,6 @@
 // free-minutes page, and the inset text field.
 #include "EntryFixture.h"
 
-#include "DKVoip/Core/Common/BaseNavigationController.h"
 #include "DKVoip/Core/LoginRegister/AlertPassWordViewController.h"
 #include "DKVoip/Core/LoginRegister/DKTextField.h"
 #include "DKVoip/Core/LoginRegister/GetFreeCallViewController.h"
@@ -28,18 +27,11 @@ namespace {
 
 class Orphans : public EntryFixture {
 protected:
-    template <class T> T* show(std::unique_ptr<T> screen) {
-        T* raw = screen.get();
-        harness.window().setRootViewController(
-            std::make_unique<BaseNavigationController>(std::move(screen)));
-        harness.settle();
-        return raw;
-    }
     RegisterInputPWViewController* registerInput() {
         auto screen = std::make_unique<RegisterInputPWViewController>();
         screen->setPhone(QStringLiteral("13900000007"));
         screen->setAuthCode(QStringLiteral("123456"));
-        return show(std::move(screen));
+        return showAsRoot(std::move(screen));
     }
 };
 
@@ -97,7 +89,7 @@ TEST_F(Orphans, EditsStopAtSixteenOneByOne) {
 }
 
 TEST_F(Orphans, ChangePasswordPageHasItsFieldsAndAConfirmThatDoesNothing) {
-    AlertPassWordViewController* page = show(std::make_unique<AlertPassWordViewController>());
+    AlertPassWordViewController* page = showAsRoot(std::make_unique<AlertPassWordViewController>());
     EXPECT_EQ(page->view()->viewWithTag(101), page->oldPWTextField());
     EXPECT_EQ(page->oldPWTextField()->placeholder(), "旧密码");
     EXPECT_EQ(page->newPWTextField()->frame(), QRectF(30, 160, 260, 40));
@@ -131,7 +123,7 @@ TEST_F(Orphans, FreeMinutesPagePicksThePictureBySizeAndOpensTheStorePage) {
     platform::ScopedShared<platform::Deployment> deploymentScope(deployment);
     for (const auto screenSize : {ui::Screen::Tall, ui::Screen::Short}) {
         ui::setScreen(screenSize);
-        GetFreeCallViewController* page = show(std::make_unique<GetFreeCallViewController>());
+        GetFreeCallViewController* page = showAsRoot(std::make_unique<GetFreeCallViewController>());
         EXPECT_EQ(page->picture()->frame().height(), screenSize == ui::Screen::Tall ? 440 : 352);
     }
     ASSERT_TRUE(tapButtonTitled(QStringLiteral("下载DravikSumvane")));

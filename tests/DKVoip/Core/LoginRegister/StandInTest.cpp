@@ -69,6 +69,50 @@ TEST_F(StandIn, LoginStoresTheAccountAndStartsTheEngine) {
               QStringList{QStringLiteral("login %1").arg(AccountStandIn::kNumber)});
 }
 
+// A mouse and keyboard user: clicks into the fields, types, Tab to "登录" and Space.
+TEST_F(StandIn, LoginThroughClicksAndKeysOnly) {
+    showWelcome(true);
+    ASSERT_TRUE(tapButtonTitled(QStringLiteral("登录")));
+    harness.settle();
+    LoginViewController* login = LoginViewController::share();
+    ASSERT_NE(login, nullptr);
+    tap(login->phoneTextField());
+    typeKeys(AccountStandIn::kPhone);
+    tap(login->passwordTextField());
+    typeKeys(AccountStandIn::kPassword);
+    clickKey(Qt::Key_Tab);
+    clickKey(Qt::Key_Space);
+    harness.advance(1000);
+    EXPECT_EQ(UConfig::getUNumber(), AccountStandIn::kNumber);
+    EXPECT_EQ(engineCommands(),
+              QStringList{QStringLiteral("login %1").arg(AccountStandIn::kNumber)});
+}
+
+// The service answers a registration-type code request for a number that has an account with
+// 301, so SMS-code login never reaches the code check for it: the screen sends the user to the
+// password login instead.
+TEST_F(StandIn, SmsLoginWithARegisteredNumberIsSentToThePasswordLogin) {
+    LoginViewController* login = openLogin();
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(tapButtonTitled(QStringLiteral("短信验证码登录")));
+    harness.settle();
+    RegisterViewController* sms = login->registerVC();
+    ASSERT_NE(sms, nullptr);
+    tap(sms->form()->phoneTF);
+    typeKeys(AccountStandIn::kPhone);
+    ASSERT_TRUE(tapButtonTitled(QStringLiteral("获取验证码")));
+    ASSERT_TRUE(tapAlertButton(QStringLiteral("确定")));
+    harness.advance(100);
+    const QList<ui::AlertView*> alerts = ui::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first()->message(), "号码已存在,请直接登录");
+    EXPECT_TRUE(issuedCode(AccountStandIn::kPhone).isEmpty()) << "no SMS was sent";
+    ASSERT_TRUE(tapAlertButton(QStringLiteral("登录")));
+    harness.settle();
+    EXPECT_TRUE(login->phoneTextField()->isVisible());
+    EXPECT_FALSE(sms->view()->isVisible());
+}
+
 TEST_F(StandIn, RefusalAndTimeOutShowTheirTexts) {
     LoginViewController* login = openLogin();
     ASSERT_NE(login, nullptr);

@@ -298,6 +298,19 @@ TEST_F(CallScreenTest, KeypadKeysReplaceThenAppendAndClosingRestoresTheName) {
     EXPECT_EQ(call->infoView()->number(), "9") << "the first key after reopening replaces again";
 }
 
+TEST_F(CallScreenTest, KeyboardDigitsSendDtmfWhileTheKeypadShows) {
+    CallViewController* call = openCall("13800138000", "李四");
+    harness.advance(300);
+    typeKeys("7");
+    EXPECT_EQ(engineCommands(), QStringList{"call 13800138000"}) << "the keypad is down";
+    tap(call->callMenuView()->buttonAtPosition(2)); // 键盘
+    harness.advance(400);
+    typeKeys("5*#");
+    EXPECT_EQ(call->infoView()->number(), "5*#");
+    EXPECT_EQ(engineCommands(),
+              (QStringList{"call 13800138000", "sendDTMF 5", "sendDTMF *", "sendDTMF #"}));
+}
+
 TEST_F(CallScreenTest, DialledNumberIsJudged) {
     const QList<QPair<QString, QString>> cases = {{"+86 13800138000", "13800138000"},
                                                   {"+86 ", ""},
