@@ -5,10 +5,10 @@
 #include "DKVoip/Public/SearchCore/PinYinTables.h"
 #include "DKVoip/Public/SearchCore/SearchMatcher.h"
 #include "DKVoip/Public/SearchCore/SearchSort.h"
+#include "DKVoip/Public/SearchCore/TypedMatch.h"
 
 #include <algorithm>
 #include <iterator>
-#include <numeric>
 
 namespace searchcore {
 
@@ -35,30 +35,23 @@ Records listed(const Array<SearchData*>& list) {
     return records;
 }
 
-// The given ids that are indexed, the last search's hits when the query only grew, else the
-// list of the first typed character (every contact for an empty query).
-Records nameCandidates(const SearchTree& tree, const SearchData& current,
-                       const std::vector<int>* candidates, bool narrows) {
-    if (candidates) {
-        Records records;
-        for (const int id : *candidates) {
-            if (const SearchData* data = findRecord(tree, id))
-                records.push_back(data);
-        }
-        return records;
+// The given ids that are indexed, in that order.
+Records givenCandidates(const SearchTree& tree, const std::vector<int>& candidates) {
+    Records records;
+    for (const int id : candidates) {
+        if (const SearchData* data = findRecord(tree, id))
+            records.push_back(data);
     }
-    if (narrows)
-        return tree.iLastSearch.nameHits;
-    return listed(current.iNameLen > 0 ? SearchCachedHit(tree, current.iName[0])
-                                       : tree.iCachedHits[kAllList]);
+    return records;
 }
 
 // Contacts (by id) whose numbers hold the number query and that are not name hits.
 Records searchNumbers(SearchTree* tree, const std::u16string& numberQuery,
                       const Records& candidates, const Records& nameHits) {
+    const uint64_t units = UnitMask(numberQuery);
     Records found;
     for (const SearchData* data : candidates) {
-        if (data->iPhones.size() < numberQuery.size() ||
+        if (data->iPhones.size() < numberQuery.size() || (data->iPhoneUnits & units) != units ||
             std::binary_search(nameHits.begin(), nameHits.end(), data, byId))
             continue;
         if (IsMatchByKmp(tree, data->iPhones, numberQuery, nullptr))
@@ -67,20 +60,52 @@ Records searchNumbers(SearchTree* tree, const std::u16string& numberQuery,
     return found;
 }
 
-void rank(const SearchTree& tree, std::vector<SearchSort>& hits, Array<int>* nameResults) {
-    // Sorting indexes lets the comparison build sort keys in the hits themselves.
-    std::vector<int> order(hits.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&](int a, int b) { return SearchSortCmp(tree, hits[a], hits[b]) < 0; });
-    for (const int index : order)
-        nameResults->Append(hits[index].iData->iId);
+void addHit(RankedHits& names, Records& nameHits, const SearchData* data, int first, int last,
+            bool full, bool whole) {
+    SearchSort hit;
+    hit.iData = data;
+    hit.iStart = std::min(first, kClamp);
+    hit.iEnd = std::min(last, kClamp);
+    hit.iFullSpell = full;
+    hit.iWholeName = whole;
+    names.add(RankedHits::rankKey(hit), data->iId);
+    nameHits.push_back(data);
+}
+
+// The name hits of the current query, and the same records by id.
+void searchNames(SearchTree* tree, const std::vector<int>* candidates, RankedHits& names,
+                 Records& nameHits) {
+    const SearchData& current = *tree->iCurSeachData;
+    if (candidates) {
+        for (const SearchData* data : givenCandidates(*tree, *candidates)) {
+            const HitResult result =
+                current.iNameLen > 0 ? IsHit(tree, *data, current, false) : HitResult{true};
+            if (result.hit)
+                addHit(names, nameHits, data, result.first, result.last, result.full, result.whole);
+        }
+        std::sort(nameHits.begin(), nameHits.end(), byId);
+        return;
+    }
+    if (current.iNameLen == 0) {
+        const Array<SearchData*>& every = tree->iCachedHits[kAllList];
+        names.reserve(every.size);
+        for (int k = 0; k < every.size; ++k)
+            addHit(names, nameHits, every.GetValue(k), 0, 0, false, false);
+        return;
+    }
+    const TypedLevel& level = TypedMatch(tree, current.iName);
+    names.reserve(level.hits.size());
+    nameHits.reserve(level.hits.size());
+    for (const TypedHit& hit : level.hits)
+        addHit(names, nameHits, hit.data, hit.first, hit.last, hit.full, hit.whole);
 }
 
 } // namespace
 
-void Tree_Search(SearchTree* tree, std::u16string_view query, const std::vector<int>* candidates,
-                 Array<int>* nameResults, Array<int>* phoneResults) {
+void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
+                       const std::vector<int>* candidates, RankedHits& nameResults,
+                       Array<int>* phoneResults) {
+    nameResults.clear();
     tree->iCurSeachData.reset(Text2SearchData(0, query));
     const SearchData& current = *tree->iCurSeachData;
     LastSearch& last = tree->iLastSearch;
@@ -90,25 +115,9 @@ void Tree_Search(SearchTree* tree, std::u16string_view query, const std::vector<
     if (!query.empty() && current.iNameLen == 0)
         return;
 
-    std::vector<SearchSort> hits;
+    EnsureSortOrdinals(tree);
     Records nameHits;
-    for (const SearchData* data : nameCandidates(*tree, current, candidates, narrows)) {
-        SearchSort hit;
-        hit.iData = data;
-        if (current.iNameLen > 0) {
-            const HitResult result = IsHit(tree, *data, current, false);
-            if (!result.hit)
-                continue;
-            hit.iStart = std::min(result.first, kClamp);
-            hit.iEnd = std::min(result.last, kClamp);
-            hit.iFullSpell = result.full;
-            hit.iWholeName = result.whole;
-        }
-        hits.push_back(std::move(hit));
-        nameHits.push_back(data);
-    }
-    if (candidates)
-        std::sort(nameHits.begin(), nameHits.end(), byId);
+    searchNames(tree, candidates, nameResults, nameHits);
 
     std::u16string numberQuery;
     Records numberHits;
@@ -125,7 +134,6 @@ void Tree_Search(SearchTree* tree, std::u16string_view query, const std::vector<
         for (const SearchData* data : numberHits)
             phoneResults->Append(data->iId);
     }
-    rank(*tree, hits, nameResults);
 
     if (!candidates) {
         last = {true,
@@ -136,6 +144,14 @@ void Tree_Search(SearchTree* tree, std::u16string_view query, const std::vector<
                 std::move(numberQuery),
                 std::move(numberHits)};
     }
+}
+
+void Tree_Search(SearchTree* tree, std::u16string_view query, const std::vector<int>* candidates,
+                 Array<int>* nameResults, Array<int>* phoneResults) {
+    RankedHits names;
+    Tree_SearchRanked(tree, query, candidates, names, phoneResults);
+    for (int row = 0; row < names.size(); ++row)
+        nameResults->Append(names.at(row));
 }
 
 int Tree_GetPinYin(SearchTree* tree, int id, std::u16string& pinYin, std::vector<int>& matchPos) {
