@@ -92,10 +92,11 @@ struct KeystrokeTimes {
     }
 };
 
-// One keystroke as a screen makes it: the search, then the visible rows' ids and spellings.
+// One keystroke as a screen makes it: the search into the screen's lists, then the visible
+// rows' ids and spellings.
 void ourKeystroke(SearchCoreManager& manager, const QString& function, const QString& typed) {
-    RankedHits names;
-    QList<int> phones;
+    static RankedHits names;
+    static QList<int> phones;
     manager.SearchWithFunc(function, typed, nullptr, names, &phones);
     QString pinYin;
     QList<int> matchPos;

@@ -45,14 +45,18 @@ Records givenCandidates(const SearchTree& tree, const std::vector<int>& candidat
     return records;
 }
 
-// Contacts (by id) whose numbers hold the number query and that are not name hits.
+// Contacts (by id) whose numbers hold the number query and that are not name hits; both lists
+// are by id.
 Records searchNumbers(SearchTree* tree, const std::u16string& numberQuery,
                       const Records& candidates, const Records& nameHits) {
     const uint64_t units = UnitMask(numberQuery);
     Records found;
+    auto nameHit = nameHits.begin();
     for (const SearchData* data : candidates) {
+        while (nameHit != nameHits.end() && (*nameHit)->iId < data->iId)
+            ++nameHit;
         if (data->iPhones.size() < numberQuery.size() || (data->iPhoneUnits & units) != units ||
-            std::binary_search(nameHits.begin(), nameHits.end(), data, byId))
+            (nameHit != nameHits.end() && *nameHit == data))
             continue;
         if (IsMatchByKmp(tree, data->iPhones, numberQuery, nullptr))
             found.push_back(data);

@@ -40,12 +40,10 @@ struct TypedLevel {
 struct TypedLevels {
     uint64_t generation = 0; // the index's generation the levels were made in
     std::u16string text;     // typed so far, without blanks; level k ends at text[k]
+    // Levels [0, text.size()) are current; later ones only lend their memory to the next.
     std::vector<TypedLevel> levels;
 
-    void clear() {
-        text.clear();
-        levels.clear();
-    }
+    void clear() { text.clear(); }
 };
 
 } // namespace searchcore

@@ -49,16 +49,14 @@ private:
 // that matches, with its first matching reading.
 void firstLevel(SearchTree* tree, char16_t t, TypedLevel& level) {
     LevelBuilder builder(level);
-    std::vector<WordCode>& name = tree->iNameCodes;
     const Array<SearchData*>& candidates = SearchCachedHit(*tree, t);
     for (int c = 0; c < candidates.size; ++c) {
         const SearchData* data = candidates.GetValue(c);
         const int n = data->iNameLen;
-        LoadCodes(*tree, data->iName, name);
         TypedHit hit;
         bool found = false;
         for (int i = 0; i < n; ++i) {
-            const WordCode& wc = name[i];
+            const WordCode wc = Word2Code(*tree, data->iName[i]);
             for (int j = std::max(1, wc.iCodeNum) - 1; j >= 0; --j) {
                 if (!IsMatch(*tree, wc, j, 0, t))
                     continue;
@@ -134,17 +132,15 @@ const TypedLevel& TypedMatch(SearchTree* tree, std::u16string_view query) {
     }
     const auto shared =
         std::mismatch(typed.text.begin(), typed.text.end(), query.begin(), query.end());
-    size_t kept = static_cast<size_t>(shared.first - typed.text.begin());
-    kept = std::min(kept, typed.levels.size());
-    typed.levels.resize(std::max<size_t>(kept, 1));
+    const size_t kept = static_cast<size_t>(shared.first - typed.text.begin());
+    if (typed.levels.size() < query.size())
+        typed.levels.resize(query.size());
     if (kept == 0)
         firstLevel(tree, query[0], typed.levels[0]);
-    for (size_t k = std::max<size_t>(kept, 1); k < query.size(); ++k) {
-        typed.levels.emplace_back();
+    for (size_t k = std::max<size_t>(kept, 1); k < query.size(); ++k)
         nextLevel(tree, typed.levels[k - 1], query[k], typed.levels[k]);
-    }
     typed.text.assign(query);
-    return typed.levels.back();
+    return typed.levels[query.size() - 1];
 }
 
 } // namespace searchcore
