@@ -24,6 +24,7 @@ void SearchTreeInit(SearchTree* tree) {
     tree->iCurSeachData.reset();
     tree->iMatchFunc.clear();
     tree->iLastSearch = LastSearch();
+    tree->iSearchScratch = SearchScratch();
     tree->iTypedLevels.clear();
     ++tree->iGeneration;
     ++tree->iRecordsVersion;

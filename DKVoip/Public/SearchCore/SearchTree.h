@@ -42,6 +42,7 @@ struct SearchTree {
     std::u16string iMatchFunc;                 // unit k replaces letter "a" + k; empty: none
     uint64_t iGeneration = 0; // changes with every change of records, function or readings
     LastSearch iLastSearch;
+    SearchScratch iSearchScratch;
     TypedLevels iTypedLevels;
     // Changes with every change of records or readings; the sort ordinals were made for
     // iOrdinalsVersion.

@@ -28,11 +28,10 @@ bool byId(const SearchData* a, const SearchData* b) {
     return a->iId < b->iId;
 }
 
-Records listed(const Array<SearchData*>& list) {
-    Records records(list.size);
+void listed(const Array<SearchData*>& list, Records& records) {
+    records.resize(list.size);
     for (int k = 0; k < list.size; ++k)
         records[k] = list.GetValue(k);
-    return records;
 }
 
 // The given ids that are indexed, in that order.
@@ -45,12 +44,12 @@ Records givenCandidates(const SearchTree& tree, const std::vector<int>& candidat
     return records;
 }
 
-// Contacts (by id) whose numbers hold the number query and that are not name hits; both lists
-// are by id.
-Records searchNumbers(SearchTree* tree, const std::u16string& numberQuery,
-                      const Records& candidates, const Records& nameHits) {
+// Contacts (by id) whose numbers hold the number query and that are not name hits, into
+// `found`; all lists are by id.
+void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Records& candidates,
+                   const Records& nameHits, Records& found) {
     const uint64_t units = UnitMask(numberQuery);
-    Records found;
+    found.clear();
     auto nameHit = nameHits.begin();
     for (const SearchData* data : candidates) {
         while (nameHit != nameHits.end() && (*nameHit)->iId < data->iId)
@@ -61,7 +60,6 @@ Records searchNumbers(SearchTree* tree, const std::u16string& numberQuery,
         if (IsMatchByKmp(tree, data->iPhones, numberQuery, nullptr))
             found.push_back(data);
     }
-    return found;
 }
 
 void addHit(RankedHits& names, Records& nameHits, const SearchData* data, int first, int last,
@@ -120,33 +118,38 @@ void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
         return;
 
     EnsureSortOrdinals(tree);
-    Records nameHits;
+    // Lists made afresh each keystroke reuse the memory of the ones the last search kept.
+    SearchScratch& spare = tree->iSearchScratch;
+    Records& nameHits = spare.nameHits;
+    nameHits.clear();
     searchNames(tree, candidates, nameResults, nameHits);
 
     std::u16string numberQuery;
-    Records numberHits;
+    Records& numberHits = spare.numberHits;
+    numberHits.clear();
     if (phoneResults) {
         numberQuery = NumberQuery(*tree, query);
-        Records numbered;
+        Records& numbered = spare.numberCandidates;
+        numbered.clear();
         if (narrows && last.numbers && numberQuery.starts_with(last.numberQuery)) {
             std::merge(last.nameHits.begin(), last.nameHits.end(), last.numberHits.begin(),
                        last.numberHits.end(), std::back_inserter(numbered), byId);
         } else {
-            numbered = listed(tree->iCachedHits[kAllList]);
+            listed(tree->iCachedHits[kAllList], numbered);
         }
-        numberHits = searchNumbers(tree, numberQuery, numbered, nameHits);
+        searchNumbers(tree, numberQuery, numbered, nameHits, numberHits);
         for (const SearchData* data : numberHits)
             phoneResults->Append(data->iId);
     }
 
     if (!candidates) {
-        last = {true,
-                tree->iGeneration,
-                current.iName,
-                std::move(nameHits),
-                phoneResults != nullptr,
-                std::move(numberQuery),
-                std::move(numberHits)};
+        last.valid = true;
+        last.generation = tree->iGeneration;
+        last.query = current.iName;
+        std::swap(last.nameHits, nameHits);
+        last.numbers = phoneResults != nullptr;
+        last.numberQuery = std::move(numberQuery);
+        std::swap(last.numberHits, numberHits);
     }
 }
 
