@@ -109,6 +109,13 @@ def in_order(fields, names):
     return [r for name in names for r in fields.get(name, [])]
 
 
+def common_first_and_last(readings):
+    """The common reading first and again last: the search shows an unmatched character by its
+    first reading and tries the last matching reading first, so both ends must be the one a
+    person says; the rare readings in between still match."""
+    return readings + readings[:1]
+
+
 def build(unihan, syllables):
     py_code_index = [0] * (LAST_INDEXED - FIRST + 1)
     first_letters = []
@@ -136,7 +143,7 @@ def build(unihan, syllables):
             if index is not None and index not in readings:
                 readings.append(index)
         if len(readings) > 1:
-            readings = readings[:MAX_MULTI_READINGS]
+            readings = common_first_and_last(readings[:MAX_MULTI_READINGS - 1])
             multi_lines.append(f"{code:04X} " + " ".join(map(str, readings)) + "\n")
     return py_code_index, "".join(first_letters), "".join(multi_lines)
 

@@ -21,6 +21,15 @@ struct NotificationCenter::Entry {
     bool ownerDied() const { return hasOwner && owner.isNull(); }
 };
 
+namespace {
+
+bool onMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
 NotificationCenter::NotificationCenter() : mainThreadContext_(std::make_unique<QObject>()) {
     if (QCoreApplication* app = QCoreApplication::instance())
         mainThreadContext_->moveToThread(app->thread());
@@ -105,34 +114,60 @@ void NotificationCenter::postNotificationOnMainThread(const Notification& notifi
 
 void NotificationCenter::postNotificationOnMainThread(const Notification& notification,
                                                       bool waitUntilDone) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
+    if (onMainThread()) {
         post(notification);
         return;
     }
-    // Posted events to one receiver keep their order; the context dies with this center, and
-    // queued posts with it.
-    QMetaObject::invokeMethod(
-        mainThreadContext_.get(), [this, notification] { post(notification); },
-        waitUntilDone ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+    performOnMainThread([this, notification] { _postNotification(notification, *this); },
+                        waitUntilDone);
 }
 
 void NotificationCenter::postNotificationOnMainThreadWithName(const QString& name,
                                                               const QVariant& object) {
-    postNotificationOnMainThread(Notification{name, object, {}}, false);
+    postNotificationOnMainThreadWithName(name, object, {}, false);
 }
 
 void NotificationCenter::postNotificationOnMainThreadWithName(const QString& name,
                                                               const QVariant& object,
                                                               const QVariantMap& userInfo) {
-    postNotificationOnMainThread(Notification{name, object, userInfo}, false);
+    postNotificationOnMainThreadWithName(name, object, userInfo, false);
 }
 
 void NotificationCenter::postNotificationOnMainThreadWithName(const QString& name,
                                                               const QVariant& object,
                                                               const QVariantMap& userInfo,
                                                               bool waitUntilDone) {
-    postNotificationOnMainThread(Notification{name, object, userInfo}, waitUntilDone);
+    if (onMainThread()) {
+        post(Notification{name, object, userInfo});
+        return;
+    }
+    QVariantMap packed;
+    if (!name.isNull())
+        packed.insert(QStringLiteral("name"), name);
+    if (object.isValid())
+        packed.insert(QStringLiteral("object"), object);
+    if (!userInfo.isEmpty())
+        packed.insert(QStringLiteral("userInfo"), userInfo);
+    performOnMainThread([this, packed] { _postNotificationName(packed, *this); }, waitUntilDone);
+}
+
+void NotificationCenter::_postNotification(const Notification& notification,
+                                           NotificationCenter& center) {
+    center.post(notification);
+}
+
+void NotificationCenter::_postNotificationName(const QVariantMap& packed,
+                                               NotificationCenter& center) {
+    center.post(Notification{packed.value(QStringLiteral("name")).toString(),
+                             packed.value(QStringLiteral("object")),
+                             packed.value(QStringLiteral("userInfo")).toMap()});
+}
+
+void NotificationCenter::performOnMainThread(std::function<void()> post, bool waitUntilDone) {
+    // Posted events to one receiver keep their order; the context dies with this center, and
+    // queued posts with it.
+    QMetaObject::invokeMethod(mainThreadContext_.get(), std::move(post),
+                              waitUntilDone ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
 }
 
 } // namespace platform

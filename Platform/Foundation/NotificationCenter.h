@@ -50,8 +50,17 @@ public:
     void postNotificationOnMainThreadWithName(const QString& name, const QVariant& object,
                                               const QVariantMap& userInfo, bool waitUntilDone);
 
+    // What a post handed to the main thread runs there: deliver `notification` on `center`,
+    // or the "name", "object" and "userInfo" of `packed` (each key only when set).
+    static void _postNotification(const Notification& notification,
+                                  NotificationCenter& center = shared());
+    static void _postNotificationName(const QVariantMap& packed,
+                                      NotificationCenter& center = shared());
+
 private:
     struct Entry;
+    // Runs `post` on the main thread, blocking until it ran with waitUntilDone.
+    void performOnMainThread(std::function<void()> post, bool waitUntilDone);
     void removeIf(const std::function<bool(const Entry&)>& matches);
 
     mutable std::mutex mutex_;

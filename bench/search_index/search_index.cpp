@@ -1,127 +1,175 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Contact search on 10,000 seeded contacts: building the index, and each keystroke of T9 and
-// pinyin typing (search plus the spelling of the eight visible rows) against a scan of every
-// contact with the same matcher. Goal: a median under 1 ms per keystroke.
+// Contact search on 1,000, 10,000 and 50,000 seeded contacts. Building the index; and each
+// keystroke of T9 and pinyin typing as a screen does it (the search with numbers, then the
+// ranked ids and spellings of the eight visible rows), beside a plain scan of the same texts
+// over precomputed spellings, with a full sort of its hits (the naive peer). Per size: the
+// first keystroke of each typed text, the median and the 90th percentile of all keystrokes,
+// and how many times faster than the peer the median is. Goal at 10,000 contacts: first keys
+// (90th percentile) and the median under 1 ms, and at least 10 times faster than the peer.
 #include "DKVoip/Public/SearchCore/SearchCoreManager.h"
 #include "DKVoip/Public/SearchCore/TreeSearch.h"
+#include "bench/search_index/NaiveSearch.h"
 #include "bench/support/SeededContacts.h"
 
 #include <QStringList>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <map>
+#include <memory>
 #include <vector>
 
 using namespace searchcore;
 
 namespace {
 
-constexpr int kContacts = 10000;
+constexpr int kGoalContacts = 10000;
 constexpr int kVisibleRows = 8;
 constexpr double kGoalMs = 1.0;
+constexpr double kGoalSpeedup = 10.0;
 const char* const kT9 = "22233344455566677778889999";
 const char* const kDataFile = ":/bundle/multipy_unicode.dat";
 
-const std::vector<SeededContact>& contacts() {
-    static const std::vector<SeededContact> all = seededContacts(kContacts, true);
-    return all;
-}
-
-SearchCoreManager& filledManager() {
-    static SearchCoreManager manager(kDataFile);
-    static const bool filled = [] {
-        for (int id = 0; id < kContacts; ++id)
-            manager.AddContact(id, contacts()[id].fullName(), contacts()[id].phones);
-        return true;
-    }();
-    (void)filled;
-    return manager;
-}
-
-// Typing sequences: every prefix is one keystroke.
-const QStringList kT9Typed = {"94264726", "54",   "7426", "2663", "9364", "86653", "13800",
-                              "18612",    "4826", "7778", "9999", "3264", "626",   "5433"};
+// Typing sequences, every prefix one keystroke; neighbours start with different keys, so each
+// first keystroke starts afresh.
+const QStringList kT9Typed = {"94264726", "54",    "7426", "2663", "9364", "86653", "13800",
+                              "4826",     "18612", "7778", "9999", "3264", "626",   "5433"};
 const QStringList kPinYinTyped = {"zhangsan", "lw",    "wangfang", "tomlee", "chenj", "zs",
-                                  "liuyang",  "xingz", "chongq",   "anna",   "dw",    "zengl"};
+                                  "liuyang",  "xingz", "chongq",   "anna",   "zengl", "dw"};
+
+const std::vector<SeededContact>& contacts(int count) {
+    static std::map<int, std::vector<SeededContact>> made;
+    auto [at, fresh] = made.try_emplace(count);
+    if (fresh)
+        at->second = seededContacts(count, true);
+    return at->second;
+}
+
+SearchCoreManager& filledManager(int count) {
+    static std::map<int, std::unique_ptr<SearchCoreManager>> made;
+    std::unique_ptr<SearchCoreManager>& manager = made[count];
+    if (!manager) {
+        manager = std::make_unique<SearchCoreManager>(kDataFile);
+        for (int id = 0; id < count; ++id)
+            manager->AddContact(id, contacts(count)[id].fullName(), contacts(count)[id].phones);
+    }
+    return *manager;
+}
+
+const NaiveSearch& naivePeer(int count) {
+    static std::map<int, std::unique_ptr<NaiveSearch>> made;
+    std::unique_ptr<NaiveSearch>& naive = made[count];
+    if (!naive) {
+        std::vector<NaiveSearch::Contact> list;
+        for (int id = 0; id < count; ++id)
+            list.push_back({id, contacts(count)[id].fullName(), contacts(count)[id].phones});
+        naive = std::make_unique<NaiveSearch>(filledManager(count).iSearchTree, list);
+    }
+    return *naive;
+}
+
+double percentile(std::vector<double> ms, double fraction) {
+    if (ms.empty())
+        return 0;
+    const auto at = ms.begin() + static_cast<std::ptrdiff_t>(fraction * (ms.size() - 1));
+    std::nth_element(ms.begin(), at, ms.end());
+    return *at;
+}
 
 struct KeystrokeTimes {
-    std::vector<double> ms;
-    double median() {
-        if (ms.empty())
-            return 0;
-        std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-        return ms[ms.size() / 2];
+    std::vector<double> firstKeys;
+    std::vector<double> all;
+
+    template <class Keystroke> void time(bool first, Keystroke&& keystroke) {
+        const auto start = std::chrono::steady_clock::now();
+        keystroke();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        all.push_back(ms);
+        if (first)
+            firstKeys.push_back(ms);
     }
 };
 
-// One keystroke: the search, then the spelling of the visible rows.
-void keystroke(SearchCoreManager& manager, const QString& function, const QString& typed,
-               const std::vector<int>* every, KeystrokeTimes& times) {
-    const auto start = std::chrono::steady_clock::now();
-    QList<int> nameMatch;
-    QList<int> phoneMatch;
-    if (every) {
-        manager.SetMatchFunction(function);
-        Array<int> names;
-        Array<int> phones;
-        Tree_Search(&manager.iSearchTree, SearchCoreManager::string_u2char(typed), every, &names,
-                    &phones);
-        SearchCoreManager::ArrayToNSArray(names, nameMatch);
-    } else {
-        manager.SearchWithFunc(function, typed, nullptr, nameMatch, &phoneMatch);
-    }
+// One keystroke as a screen makes it: the search into the screen's lists, then the visible
+// rows' ids and spellings.
+void ourKeystroke(SearchCoreManager& manager, const QString& function, const QString& typed) {
+    static RankedHits names;
+    static QList<int> phones;
+    manager.SearchWithFunc(function, typed, nullptr, names, &phones);
     QString pinYin;
     QList<int> matchPos;
-    for (int row = 0; row < std::min<int>(kVisibleRows, nameMatch.size()); ++row)
-        manager.GetPinYin(nameMatch[row], pinYin, matchPos);
-    benchmark::DoNotOptimize(nameMatch.size());
-    times.ms.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
+    for (int row = 0; row < std::min(kVisibleRows, names.size()); ++row)
+        manager.GetPinYin(names.at(row), pinYin, matchPos);
+    benchmark::DoNotOptimize(pinYin.size());
+    benchmark::DoNotOptimize(phones.size());
 }
 
-void typeAll(benchmark::State& state, const QString& function, const QStringList& sequences,
-             bool scanEveryContact) {
-    SearchCoreManager& manager = filledManager();
-    std::vector<int> every(kContacts);
-    for (int id = 0; id < kContacts; ++id)
-        every[id] = id;
-    KeystrokeTimes times;
+void naiveKeystroke(const NaiveSearch& naive, bool t9, const QString& typed) {
+    const NaiveSearch::Result result = naive.search(typed.toStdU16String(), t9, kVisibleRows);
+    benchmark::DoNotOptimize(result.rows.data());
+    benchmark::DoNotOptimize(result.numberHits);
+}
+
+void typeAll(benchmark::State& state, const QString& function, const QStringList& sequences) {
+    const int count = static_cast<int>(state.range(0));
+    SearchCoreManager& manager = filledManager(count);
+    const NaiveSearch& naive = naivePeer(count);
+    const bool t9 = !function.isEmpty();
+    KeystrokeTimes ours;
+    KeystrokeTimes peer;
     for (auto _ : state) {
         for (const QString& sequence : sequences) {
-            for (qsizetype keys = 1; keys <= sequence.size(); ++keys)
-                keystroke(manager, function, sequence.left(keys),
-                          scanEveryContact ? &every : nullptr, times);
+            for (qsizetype keys = 1; keys <= sequence.size(); ++keys) {
+                const QString typed = sequence.left(keys);
+                ours.time(keys == 1, [&] { ourKeystroke(manager, function, typed); });
+                peer.time(keys == 1, [&] { naiveKeystroke(naive, t9, typed); });
+            }
         }
     }
-    const double median = times.median();
+    const double firstKey = percentile(ours.firstKeys, 0.9);
+    const double median = percentile(ours.all, 0.5);
+    const double naiveMedian = percentile(peer.all, 0.5);
+    const double speedup = median > 0 ? naiveMedian / median : 0;
+    state.counters["first_key_p90_ms"] = firstKey;
+    state.counters["first_key_median_ms"] = percentile(ours.firstKeys, 0.5);
     state.counters["median_ms"] = median;
-    if (!scanEveryContact)
-        state.counters["goal_met"] = median < kGoalMs ? 1 : 0;
+    state.counters["p90_ms"] = percentile(ours.all, 0.9);
+    state.counters["naive_first_key_p90_ms"] = percentile(peer.firstKeys, 0.9);
+    state.counters["naive_median_ms"] = naiveMedian;
+    state.counters["naive_p90_ms"] = percentile(peer.all, 0.9);
+    state.counters["x_faster_than_naive"] = speedup;
+    if (count == kGoalContacts) {
+        const bool met = firstKey < kGoalMs && median < kGoalMs && speedup >= kGoalSpeedup;
+        state.counters["goal_met"] = met ? 1 : 0;
+    }
 }
 
 void BM_IndexBuild(benchmark::State& state) {
+    const int count = kGoalContacts;
     SearchCoreManager manager(kDataFile);
     for (auto _ : state) {
         state.PauseTiming();
         manager.Reset();
         state.ResumeTiming();
-        for (int id = 0; id < kContacts; ++id)
-            manager.AddContact(id, contacts()[id].fullName(), contacts()[id].phones);
+        for (int id = 0; id < count; ++id)
+            manager.AddContact(id, contacts(count)[id].fullName(), contacts(count)[id].phones);
     }
 }
 
 // Storing the same records with the readings of every character, without candidate lists.
 void BM_IndexBuild_Baseline(benchmark::State& state) {
-    const SearchCoreManager& manager = filledManager();
+    const int count = kGoalContacts;
+    const SearchCoreManager& manager = filledManager(count);
     for (auto _ : state) {
         std::vector<std::pair<SearchData, std::vector<WordCode>>> records;
-        records.reserve(kContacts);
-        for (int id = 0; id < kContacts; ++id) {
+        records.reserve(count);
+        for (int id = 0; id < count; ++id) {
             SearchData data;
             data.iId = id;
-            data.iName = SearchCoreManager::string_u2char(contacts()[id].fullName());
-            data.iPhones = SearchCoreManager::string_u2char(contacts()[id].phones.join("/"));
+            data.iName = SearchCoreManager::string_u2char(contacts(count)[id].fullName());
+            data.iPhones = SearchCoreManager::string_u2char(contacts(count)[id].phones.join("/"));
             std::vector<WordCode> codes;
             for (const char16_t c : data.iName)
                 codes.push_back(Word2Code(manager.iSearchTree, c));
@@ -132,23 +180,19 @@ void BM_IndexBuild_Baseline(benchmark::State& state) {
 }
 
 void BM_T9Keystroke(benchmark::State& state) {
-    typeAll(state, kT9, kT9Typed, false);
-}
-void BM_T9Keystroke_Baseline(benchmark::State& state) {
-    typeAll(state, kT9, kT9Typed, true);
+    typeAll(state, kT9, kT9Typed);
 }
 void BM_PinYinKeystroke(benchmark::State& state) {
-    typeAll(state, "", kPinYinTyped, false);
-}
-void BM_PinYinKeystroke_Baseline(benchmark::State& state) {
-    typeAll(state, "", kPinYinTyped, true);
+    typeAll(state, "", kPinYinTyped);
 }
 
 } // namespace
 
 BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexBuild_Baseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_T9Keystroke)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_T9Keystroke_Baseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PinYinKeystroke)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PinYinKeystroke_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_T9Keystroke)->Arg(1000)->Arg(kGoalContacts)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PinYinKeystroke)
+    ->Arg(1000)
+    ->Arg(kGoalContacts)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond);

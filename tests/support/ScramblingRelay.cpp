@@ -29,7 +29,7 @@ ScramblingRelay::ScramblingRelay(QList<Map> maps, QString client, bool plain)
                relayArguments(maps, client, plain)) {}
 
 QString ScramblingRelay::sourcePath(const QString& relative) {
-    return QDir(QStringLiteral(DK_SOURCE_ROOT)).filePath(relative);
+    return QDir(QStringLiteral(DK_SOURCE_DIR)).filePath(relative);
 }
 
 QString ScramblingRelay::keyFilePath() {

@@ -6,6 +6,7 @@
 
 #include "DKVoip/Core/Common/View/DKTipsView.h"
 #include "DKVoip/Public/AddressBook/ContactManagerDelegate.h"
+#include "DKVoip/Public/SearchCore/RankedHits.h"
 #include "Platform/Foundation/Scheduler.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/SearchBar.h"
@@ -72,7 +73,7 @@ private:
     QPointer<DKTipsView> noAuthorizedView_;
     QPointer<ui::Label> indexLabel_;
     QPointer<ui::View> noResultView_;
-    QList<int> searchByName_;
+    searchcore::RankedHits searchByName_; // ranked as far as the table reads it
     QList<int> searchByPhone_;
     // Made with the screen and not used further.
     QList<ZLContact> filteredArray_;

@@ -17,6 +17,7 @@
 #include "DKVoip/Core/Recents/RingFill.h"
 #include "DKVoip/Core/Recents/TitleClock.h"
 #include "DKVoip/Public/Model/ZLContact.h"
+#include "DKVoip/Public/SearchCore/RankedHits.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/LongPressRecognizer.h"
@@ -88,7 +89,7 @@ public:
     // State for tests, scenes and benchmarks.
     QString inputStr() const { return inputStr_; }
     void setInputStr(const QString& number) { inputStr_ = number; }
-    const QList<int>& searchByName() const { return searchByName_; }
+    const searchcore::RankedHits& searchByName() const { return searchByName_; }
     const QList<int>& searchByPhone() const { return searchByPhone_; }
     const QList<CallRun>& dataArray() const { return dataArray_; }
     ui::TableView* tableview() const { return tableview_; }
@@ -143,7 +144,8 @@ private:
     void dropDetailView(int step);
 
     QString inputStr_;
-    QList<int> searchByName_, searchByPhone_;
+    searchcore::RankedHits searchByName_; // ranked as far as the table reads it
+    QList<int> searchByPhone_;
     QList<CallRun> dataArray_;
     QPointer<ui::TableView> tableview_;
     QPointer<TitleClock> title_;

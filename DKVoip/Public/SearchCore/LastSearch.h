@@ -12,6 +12,13 @@ namespace searchcore {
 
 struct SearchData;
 
+// Lists a search fills afresh, kept so that their memory serves the next search.
+struct SearchScratch {
+    std::vector<const SearchData*> nameHits;
+    std::vector<const SearchData*> numberHits;
+    std::vector<const SearchData*> numberCandidates;
+};
+
 struct LastSearch {
     bool valid = false;
     uint64_t generation = 0;                   // the index's generation it was made in

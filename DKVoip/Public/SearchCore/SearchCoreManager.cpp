@@ -70,17 +70,34 @@ void SearchCoreManager::SearchWithFunc(const QString& function, const QString& q
 
 void SearchCoreManager::SearchDefault(const QString& query, const QList<int>* searchArray,
                                       QList<int>& nameMatch, QList<int>* phoneMatch) {
+    RankedHits ranked;
+    SearchDefault(query, searchArray, ranked, phoneMatch);
+    nameMatch = ranked.toList();
+}
+
+void SearchCoreManager::Search(const QString& query, const QList<int>* searchArray,
+                               RankedHits& nameMatch, QList<int>* phoneMatch) {
+    SearchWithFunc(QString(), query, searchArray, nameMatch, phoneMatch);
+}
+
+void SearchCoreManager::SearchWithFunc(const QString& function, const QString& query,
+                                       const QList<int>* searchArray, RankedHits& nameMatch,
+                                       QList<int>* phoneMatch) {
+    SetMatchFunction(function);
+    SearchDefault(query, searchArray, nameMatch, phoneMatch);
+}
+
+void SearchCoreManager::SearchDefault(const QString& query, const QList<int>* searchArray,
+                                      RankedHits& nameMatch, QList<int>* phoneMatch) {
     nameMatch.clear();
     if (phoneMatch)
         phoneMatch->clear();
     std::vector<int> candidates;
     if (searchArray)
         candidates.assign(searchArray->begin(), searchArray->end());
-    Array<int> names;
     Array<int> phones;
-    Tree_Search(&iSearchTree, view(query), searchArray ? &candidates : nullptr, &names,
-                phoneMatch ? &phones : nullptr);
-    ArrayToNSArray(names, nameMatch);
+    Tree_SearchRanked(&iSearchTree, view(query), searchArray ? &candidates : nullptr, nameMatch,
+                      phoneMatch ? &phones : nullptr);
     if (phoneMatch)
         ArrayToNSArray(phones, *phoneMatch);
 }

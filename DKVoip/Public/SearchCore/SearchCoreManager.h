@@ -3,6 +3,7 @@
 // the contacts list (pinyin, characters, letters) query it. Main thread only.
 #pragma once
 
+#include "DKVoip/Public/SearchCore/RankedHits.h"
 #include "DKVoip/Public/SearchCore/SearchTree.h"
 
 #include <QList>
@@ -34,6 +35,15 @@ public:
                         QList<int>* phoneMatch);
     void SearchDefault(const QString& query, const QList<int>* searchArray, QList<int>& nameMatch,
                        QList<int>* phoneMatch);
+    // The same with the name hits ranked as far as their rows are read, for a table that
+    // shows a screenful of them.
+    void Search(const QString& query, const QList<int>* searchArray,
+                searchcore::RankedHits& nameMatch, QList<int>* phoneMatch);
+    void SearchWithFunc(const QString& function, const QString& query,
+                        const QList<int>* searchArray, searchcore::RankedHits& nameMatch,
+                        QList<int>* phoneMatch);
+    void SearchDefault(const QString& query, const QList<int>* searchArray,
+                       searchcore::RankedHits& nameMatch, QList<int>* phoneMatch);
 
     // For a result of the last search: the name's pinyin and the matched letters' positions,
     // or the matching number and the matched digits' positions. 1, or 0 for an unknown id.

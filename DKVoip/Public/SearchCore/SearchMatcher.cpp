@@ -16,24 +16,6 @@ bool isDigitOrLetter(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-// Letter `letter` of reading `reading`, or 0 when there is none.
-char16_t letterOf(const WordCode& wc, int reading, int letter) {
-    if (reading >= wc.iCodeNum)
-        return 0;
-    const char* syllable = PinYinCode[wc.iCodes[reading]];
-    for (int k = 0; k < letter; ++k) {
-        if (syllable[k] == 0)
-            return 0;
-    }
-    return static_cast<char16_t>(syllable[letter]);
-}
-
-void loadCodes(const SearchTree& tree, std::u16string_view text, std::vector<WordCode>& codes) {
-    codes.resize(text.size());
-    for (size_t k = 0; k < text.size(); ++k)
-        codes[k] = Word2Code(tree, text[k]);
-}
-
 // The depth-first search's stack of positions, taken from the tree's pool by number.
 class PathStack {
 public:
@@ -84,7 +66,7 @@ HitResult describe(SearchTree* tree, const SearchPos* final, int n, bool trace) 
         if (character != previousCharacter) {
             // The last letter matched in this character.
             const WordCode& wc = tree->iNameCodes[character];
-            if (wc.hasReadings() && letterOf(wc, pos->reading(), pos->letter() + 1) != 0)
+            if (!TypedToSyllableEnd(wc, pos->reading(), pos->letter()))
                 fullSpelling = false;
             previousCharacter = character;
         }
@@ -101,6 +83,37 @@ HitResult describe(SearchTree* tree, const SearchPos* final, int n, bool trace) 
 }
 
 } // namespace
+
+char16_t LetterOf(const WordCode& wc, int reading, int letter) {
+    if (reading >= wc.iCodeNum)
+        return 0;
+    const char* syllable = PinYinCode[wc.iCodes[reading]];
+    for (int k = 0; k < letter; ++k) {
+        if (syllable[k] == 0)
+            return 0;
+    }
+    return static_cast<char16_t>(syllable[letter]);
+}
+
+bool TypedToSyllableEnd(const WordCode& wc, int reading, int letter) {
+    return !wc.hasReadings() || LetterOf(wc, reading, letter + 1) == 0;
+}
+
+void LoadCodes(const SearchTree& tree, std::u16string_view text, std::vector<WordCode>& codes) {
+    codes.resize(text.size());
+    for (size_t k = 0; k < text.size(); ++k)
+        codes[k] = Word2Code(tree, text[k]);
+}
+
+int NextNameCharacter(const std::vector<WordCode>& name, int i, const WordCode& typed) {
+    const int n = static_cast<int>(name.size());
+    int k = i + 1;
+    if (typed.hasReadings() || isDigitOrLetter(typed.iWord)) {
+        while (k < n && !name[k].hasReadings() && !isDigitOrLetter(name[k].iWord))
+            ++k;
+    }
+    return k;
+}
 
 char16_t FoldLetter(const SearchTree& tree, char16_t c) {
     if (c >= u'A' && c <= u'Z')
@@ -120,7 +133,7 @@ bool CompareWord(const SearchTree& tree, char16_t a, char16_t b) {
 bool IsMatch(const SearchTree& tree, const WordCode& wc, int reading, int letter, char16_t t) {
     if (t >= 0x100 || (!wc.hasReadings() && reading == 0 && letter == 0))
         return CompareWord(tree, wc.iWord, t);
-    const char16_t c = letterOf(wc, reading, letter);
+    const char16_t c = LetterOf(wc, reading, letter);
     return c != 0 && CompareWord(tree, c, t);
 }
 
@@ -137,9 +150,9 @@ HitResult IsHit(SearchTree* tree, const SearchData& data, const SearchData& quer
     const int m = query.iNameLen;
     if (n == 0 || m == 0)
         return {};
-    loadCodes(*tree, data.iName, tree->iNameCodes);
+    LoadCodes(*tree, data.iName, tree->iNameCodes);
     if (tree->iQueryCodesText != query.iName) { // the same query is tested against many names
-        loadCodes(*tree, query.iName, tree->iQueryCodes);
+        LoadCodes(*tree, query.iName, tree->iQueryCodes);
         tree->iQueryCodesText = query.iName;
     }
     tree->searchPosPtrArray.reserve(4 * static_cast<size_t>(n));
@@ -164,17 +177,12 @@ HitResult IsHit(SearchTree* tree, const SearchData& data, const SearchData& quer
         const int p = s->letter();
         // Extending the current syllable; a letter run is always a prefix of one reading.
         if (!typed.hasReadings()) {
-            const char16_t next = letterOf(tree->iNameCodes[i], j, p + 1);
+            const char16_t next = LetterOf(tree->iNameCodes[i], j, p + 1);
             if (next != 0 && CompareWord(*tree, next, t))
                 stack.push(i, j, p + 1, s->iMatchNum + 1, s);
         }
         // Moving on to the next character is pushed last, so it is tried first.
-        int k = i + 1;
-        if (typed.hasReadings() || isDigitOrLetter(typed.iWord)) {
-            while (k < n && !tree->iNameCodes[k].hasReadings() &&
-                   !isDigitOrLetter(tree->iNameCodes[k].iWord))
-                ++k;
-        }
+        const int k = NextNameCharacter(tree->iNameCodes, i, typed);
         if (k < n)
             stack.pushStarts(k, t, s->iMatchNum + 1, s, false);
     }

@@ -5,6 +5,9 @@
 
 #include "DKVoip/Public/SearchCore/SearchTree.h"
 
+#include <string_view>
+#include <vector>
+
 namespace searchcore {
 
 // Outcome of testing one name; `first` and `last` are name indexes (without blanks).
@@ -19,6 +22,17 @@ struct HitResult {
 // "A"-"Z" folded to "a"-"z", then letter "a" + k replaced by unit k of the match function.
 char16_t FoldLetter(const SearchTree& tree, char16_t c);
 bool CompareWord(const SearchTree& tree, char16_t a, char16_t b);
+// Letter `letter` of reading `reading`, or 0 when there is none.
+char16_t LetterOf(const WordCode& wc, int reading, int letter);
+// Whether a match whose last letter in a name character is `letter` of `reading` typed that
+// character to its syllable's end (always so for a character without readings).
+bool TypedToSyllableEnd(const WordCode& wc, int reading, int letter);
+// The readings of each character of `text`.
+void LoadCodes(const SearchTree& tree, std::u16string_view text, std::vector<WordCode>& codes);
+// The name character a match moves on to after character `i` for the typed character `typed`:
+// after a Chinese character, a digit or a letter, name characters without readings that are
+// neither digits nor letters are passed over. May be `name.size()` (no next character).
+int NextNameCharacter(const std::vector<WordCode>& name, int i, const WordCode& typed);
 // Typed `t` against letter `letter` of reading `reading` of a name character.
 bool IsMatch(const SearchTree& tree, const WordCode& wc, int reading, int letter, char16_t t);
 // Depth-first search for a match path of `query` in `data`'s name; with `trace`, a match

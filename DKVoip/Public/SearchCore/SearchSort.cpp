@@ -2,6 +2,7 @@
 #include "DKVoip/Public/SearchCore/SearchSort.h"
 
 #include "DKVoip/Public/SearchCore/PinYinTables.h"
+#include "DKVoip/Public/SearchCore/SearchData.h"
 #include "DKVoip/Public/SearchCore/SearchTree.h"
 
 #include <algorithm>
@@ -52,7 +53,12 @@ int SearchSortCmp(const SearchTree& tree, SearchSort& a, SearchSort& b) {
         return a.iStart < b.iStart ? -1 : 1;
     if (a.iEnd != b.iEnd)
         return a.iEnd > b.iEnd ? -1 : 1;
-    return u2scmp(sortKey(tree, a).c_str(), sortKey(tree, b).c_str());
+    if (const int order = u2scmp(sortKey(tree, a).c_str(), sortKey(tree, b).c_str()))
+        return order;
+    // Full ties by record id, so that rows keep their places from one keystroke to the next.
+    if (a.iData->iId != b.iData->iId)
+        return a.iData->iId < b.iData->iId ? -1 : 1;
+    return 0;
 }
 
 int u2slen(const char16_t* text) {

@@ -22,7 +22,8 @@ struct SearchSort {
 // The name's key: per character (first 127) the reading's rank and the character, or 0xFFFF
 // and 0xFF00 | low byte; 0xFFFF 0xFFFF for an empty name.
 std::u16string getSortString(const SearchTree& tree, const SearchData& data);
-// < 0 when `a` ranks before `b`, 0 when they tie, > 0 otherwise; builds the keys on need.
+// < 0 when `a` ranks before `b`, 0 for the same record, > 0 otherwise; builds the keys on
+// need. Hits equal in flags, places and key rank by record id.
 int SearchSortCmp(const SearchTree& tree, SearchSort& a, SearchSort& b);
 
 // Length of a zero-terminated text, 0 for none.

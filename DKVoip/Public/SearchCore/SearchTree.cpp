@@ -2,7 +2,12 @@
 #include "DKVoip/Public/SearchCore/SearchTree.h"
 
 #include "DKVoip/Public/SearchCore/MultiPYinWords.h"
+#include "DKVoip/Public/SearchCore/NumberMatch.h"
 #include "DKVoip/Public/SearchCore/PinYinTables.h"
+#include "DKVoip/Public/SearchCore/SearchSort.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace searchcore {
 
@@ -19,7 +24,10 @@ void SearchTreeInit(SearchTree* tree) {
     tree->iCurSeachData.reset();
     tree->iMatchFunc.clear();
     tree->iLastSearch = LastSearch();
+    tree->iSearchScratch = SearchScratch();
+    tree->iTypedLevels.clear();
     ++tree->iGeneration;
+    ++tree->iRecordsVersion;
     tree->searchPosMallocArray.clear();
     tree->searchPosMallocSize = 0;
     tree->searchPosPtrArray.clear();
@@ -69,9 +77,12 @@ void Tree_AddData(SearchTree* tree, int id, std::u16string_view name, std::u16st
         return;
     SearchData* data = Text2SearchData(id, name);
     data->iPhones = phones;
+    data->iPhoneUnits = UnitMask(phones);
+    data->iSortKey = getSortString(*tree, *data);
     tree->SearchDataArray.Insert(data, index);
     AddToCachedHit(tree, data);
     ++tree->iGeneration;
+    ++tree->iRecordsVersion;
 }
 
 void Tree_DeleteData(SearchTree* tree, int id) {
@@ -88,6 +99,7 @@ void Tree_DeleteData(SearchTree* tree, int id) {
     FreeSearchData(tree->SearchDataArray.GetValue(index));
     tree->SearchDataArray.Remove(index);
     ++tree->iGeneration;
+    ++tree->iRecordsVersion;
 }
 
 void Tree_ReplaceData(SearchTree* tree, int id, std::u16string_view name,
@@ -99,6 +111,29 @@ void Tree_ReplaceData(SearchTree* tree, int id, std::u16string_view name,
 void Tree_SetMatchFunction(SearchTree* tree, std::u16string_view function) {
     tree->iMatchFunc = function;
     ++tree->iGeneration;
+}
+
+void EnsureSortOrdinals(SearchTree* tree) {
+    if (tree->iOrdinalsVersion == tree->iRecordsVersion)
+        return;
+    std::vector<SearchData*> records(tree->SearchDataArray.size);
+    for (int k = 0; k < tree->SearchDataArray.size; ++k)
+        records[k] = tree->SearchDataArray.GetValue(k);
+    // Records are by id already: a stable sort by key leaves equal keys by id.
+    std::stable_sort(records.begin(), records.end(), [](const SearchData* a, const SearchData* b) {
+        return a->iSortKey < b->iSortKey;
+    });
+    for (size_t k = 0; k < records.size(); ++k)
+        records[k]->iSortOrdinal = k;
+    tree->iOrdinalsVersion = tree->iRecordsVersion;
+}
+
+void RefreshSortKeys(SearchTree* tree) {
+    for (int k = 0; k < tree->SearchDataArray.size; ++k) {
+        SearchData* data = tree->SearchDataArray.GetValue(k);
+        data->iSortKey = getSortString(*tree, *data);
+    }
+    ++tree->iRecordsVersion;
 }
 
 WordCode Word2Code(const SearchTree& tree, char16_t c) {

@@ -9,6 +9,7 @@
 #include "DKVoip/Public/SearchCore/MultiPYinWord.h"
 #include "DKVoip/Public/SearchCore/SearchData.h"
 #include "DKVoip/Public/SearchCore/SearchPos.h"
+#include "DKVoip/Public/SearchCore/TypedLevels.h"
 #include "DKVoip/Public/SearchCore/VisitedStates.h"
 #include "DKVoip/Public/SearchCore/WordCode.h"
 
@@ -41,6 +42,12 @@ struct SearchTree {
     std::u16string iMatchFunc;                 // unit k replaces letter "a" + k; empty: none
     uint64_t iGeneration = 0; // changes with every change of records, function or readings
     LastSearch iLastSearch;
+    SearchScratch iSearchScratch;
+    TypedLevels iTypedLevels;
+    // Changes with every change of records or readings; the sort ordinals were made for
+    // iOrdinalsVersion.
+    uint64_t iRecordsVersion = 0;
+    uint64_t iOrdinalsVersion = 0;
 
     // Characters with several readings, from the data file; kept by FreeSearchTree.
     Array<MultiPYinWord*> iMultiPyCodeSorted;
@@ -74,6 +81,11 @@ void Tree_SetMatchFunction(SearchTree* tree, std::u16string_view function);
 int FindSearchDataIndex(const Array<SearchData*>& list, int id, bool* found);
 void AddToCachedHit(SearchTree* tree, SearchData* data);
 void AddToCachedHitSingle(Array<SearchData*>& list, SearchData* data);
+
+// Numbers every record by its sort key, then id, unless records and readings are unchanged since.
+void EnsureSortOrdinals(SearchTree* tree);
+// Remakes every record's sort key after the readings changed.
+void RefreshSortKeys(SearchTree* tree);
 
 // The readings of one character (full-width forms folded, data-file entries first).
 WordCode Word2Code(const SearchTree& tree, char16_t c);

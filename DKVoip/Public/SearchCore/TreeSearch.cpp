@@ -5,10 +5,10 @@
 #include "DKVoip/Public/SearchCore/PinYinTables.h"
 #include "DKVoip/Public/SearchCore/SearchMatcher.h"
 #include "DKVoip/Public/SearchCore/SearchSort.h"
+#include "DKVoip/Public/SearchCore/TypedMatch.h"
 
 #include <algorithm>
 #include <iterator>
-#include <numeric>
 
 namespace searchcore {
 
@@ -28,59 +28,86 @@ bool byId(const SearchData* a, const SearchData* b) {
     return a->iId < b->iId;
 }
 
-Records listed(const Array<SearchData*>& list) {
-    Records records(list.size);
+void listed(const Array<SearchData*>& list, Records& records) {
+    records.resize(list.size);
     for (int k = 0; k < list.size; ++k)
         records[k] = list.GetValue(k);
+}
+
+// The given ids that are indexed, in that order.
+Records givenCandidates(const SearchTree& tree, const std::vector<int>& candidates) {
+    Records records;
+    for (const int id : candidates) {
+        if (const SearchData* data = findRecord(tree, id))
+            records.push_back(data);
+    }
     return records;
 }
 
-// The given ids that are indexed, the last search's hits when the query only grew, else the
-// list of the first typed character (every contact for an empty query).
-Records nameCandidates(const SearchTree& tree, const SearchData& current,
-                       const std::vector<int>* candidates, bool narrows) {
-    if (candidates) {
-        Records records;
-        for (const int id : *candidates) {
-            if (const SearchData* data = findRecord(tree, id))
-                records.push_back(data);
-        }
-        return records;
-    }
-    if (narrows)
-        return tree.iLastSearch.nameHits;
-    return listed(current.iNameLen > 0 ? SearchCachedHit(tree, current.iName[0])
-                                       : tree.iCachedHits[kAllList]);
-}
-
-// Contacts (by id) whose numbers hold the number query and that are not name hits.
-Records searchNumbers(SearchTree* tree, const std::u16string& numberQuery,
-                      const Records& candidates, const Records& nameHits) {
-    Records found;
+// Contacts (by id) whose numbers hold the number query and that are not name hits, into
+// `found`; all lists are by id.
+void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Records& candidates,
+                   const Records& nameHits, Records& found) {
+    const uint64_t units = UnitMask(numberQuery);
+    found.clear();
+    auto nameHit = nameHits.begin();
     for (const SearchData* data : candidates) {
-        if (data->iPhones.size() < numberQuery.size() ||
-            std::binary_search(nameHits.begin(), nameHits.end(), data, byId))
+        while (nameHit != nameHits.end() && (*nameHit)->iId < data->iId)
+            ++nameHit;
+        if (data->iPhones.size() < numberQuery.size() || (data->iPhoneUnits & units) != units ||
+            (nameHit != nameHits.end() && *nameHit == data))
             continue;
         if (IsMatchByKmp(tree, data->iPhones, numberQuery, nullptr))
             found.push_back(data);
     }
-    return found;
 }
 
-void rank(const SearchTree& tree, std::vector<SearchSort>& hits, Array<int>* nameResults) {
-    // Sorting indexes lets the comparison build sort keys in the hits themselves.
-    std::vector<int> order(hits.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&](int a, int b) { return SearchSortCmp(tree, hits[a], hits[b]) < 0; });
-    for (const int index : order)
-        nameResults->Append(hits[index].iData->iId);
+void addHit(RankedHits& names, Records& nameHits, const SearchData* data, int first, int last,
+            bool full, bool whole) {
+    SearchSort hit;
+    hit.iData = data;
+    hit.iStart = std::min(first, kClamp);
+    hit.iEnd = std::min(last, kClamp);
+    hit.iFullSpell = full;
+    hit.iWholeName = whole;
+    names.add(RankedHits::rankKey(hit), data->iId);
+    nameHits.push_back(data);
+}
+
+// The name hits of the current query, and the same records by id.
+void searchNames(SearchTree* tree, const std::vector<int>* candidates, RankedHits& names,
+                 Records& nameHits) {
+    const SearchData& current = *tree->iCurSeachData;
+    if (candidates) {
+        for (const SearchData* data : givenCandidates(*tree, *candidates)) {
+            const HitResult result =
+                current.iNameLen > 0 ? IsHit(tree, *data, current, false) : HitResult{true};
+            if (result.hit)
+                addHit(names, nameHits, data, result.first, result.last, result.full, result.whole);
+        }
+        std::sort(nameHits.begin(), nameHits.end(), byId);
+        return;
+    }
+    if (current.iNameLen == 0) {
+        const Array<SearchData*>& every = tree->iCachedHits[kAllList];
+        names.reserve(every.size);
+        for (int k = 0; k < every.size; ++k)
+            addHit(names, nameHits, every.GetValue(k), 0, 0, false, false);
+        return;
+    }
+    const TypedLevel& level = TypedMatch(tree, current.iName);
+    names.reserve(level.hits.size());
+    nameHits.reserve(level.hits.size());
+    for (const TypedHit& hit : level.hits)
+        addHit(names, nameHits, hit.data, hit.first, hit.last, hit.full, hit.whole);
 }
 
 } // namespace
 
-void Tree_Search(SearchTree* tree, std::u16string_view query, const std::vector<int>* candidates,
-                 Array<int>* nameResults, Array<int>* phoneResults) {
+void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
+                       const std::vector<int>* candidates, RankedHits& nameResults,
+                       Array<int>* phoneResults) {
+    nameResults.clear();
     tree->iCurSeachData.reset(Text2SearchData(0, query));
     const SearchData& current = *tree->iCurSeachData;
     LastSearch& last = tree->iLastSearch;
@@ -90,52 +117,48 @@ void Tree_Search(SearchTree* tree, std::u16string_view query, const std::vector<
     if (!query.empty() && current.iNameLen == 0)
         return;
 
-    std::vector<SearchSort> hits;
-    Records nameHits;
-    for (const SearchData* data : nameCandidates(*tree, current, candidates, narrows)) {
-        SearchSort hit;
-        hit.iData = data;
-        if (current.iNameLen > 0) {
-            const HitResult result = IsHit(tree, *data, current, false);
-            if (!result.hit)
-                continue;
-            hit.iStart = std::min(result.first, kClamp);
-            hit.iEnd = std::min(result.last, kClamp);
-            hit.iFullSpell = result.full;
-            hit.iWholeName = result.whole;
-        }
-        hits.push_back(std::move(hit));
-        nameHits.push_back(data);
-    }
-    if (candidates)
-        std::sort(nameHits.begin(), nameHits.end(), byId);
+    EnsureSortOrdinals(tree);
+    // Lists made afresh each keystroke reuse the memory of the ones the last search kept.
+    SearchScratch& spare = tree->iSearchScratch;
+    Records& nameHits = spare.nameHits;
+    nameHits.clear();
+    searchNames(tree, candidates, nameResults, nameHits);
 
     std::u16string numberQuery;
-    Records numberHits;
+    Records& numberHits = spare.numberHits;
+    numberHits.clear();
     if (phoneResults) {
         numberQuery = NumberQuery(*tree, query);
-        Records numbered;
+        Records& numbered = spare.numberCandidates;
+        numbered.clear();
         if (narrows && last.numbers && numberQuery.starts_with(last.numberQuery)) {
             std::merge(last.nameHits.begin(), last.nameHits.end(), last.numberHits.begin(),
                        last.numberHits.end(), std::back_inserter(numbered), byId);
         } else {
-            numbered = listed(tree->iCachedHits[kAllList]);
+            listed(tree->iCachedHits[kAllList], numbered);
         }
-        numberHits = searchNumbers(tree, numberQuery, numbered, nameHits);
+        searchNumbers(tree, numberQuery, numbered, nameHits, numberHits);
         for (const SearchData* data : numberHits)
             phoneResults->Append(data->iId);
     }
-    rank(*tree, hits, nameResults);
 
     if (!candidates) {
-        last = {true,
-                tree->iGeneration,
-                current.iName,
-                std::move(nameHits),
-                phoneResults != nullptr,
-                std::move(numberQuery),
-                std::move(numberHits)};
+        last.valid = true;
+        last.generation = tree->iGeneration;
+        last.query = current.iName;
+        std::swap(last.nameHits, nameHits);
+        last.numbers = phoneResults != nullptr;
+        last.numberQuery = std::move(numberQuery);
+        std::swap(last.numberHits, numberHits);
     }
+}
+
+void Tree_Search(SearchTree* tree, std::u16string_view query, const std::vector<int>* candidates,
+                 Array<int>* nameResults, Array<int>* phoneResults) {
+    RankedHits names;
+    Tree_SearchRanked(tree, query, candidates, names, phoneResults);
+    for (int row = 0; row < names.size(); ++row)
+        nameResults->Append(names.at(row));
 }
 
 int Tree_GetPinYin(SearchTree* tree, int id, std::u16string& pinYin, std::vector<int>& matchPos) {

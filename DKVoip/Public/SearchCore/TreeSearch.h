@@ -3,6 +3,7 @@
 // spelling and number of one hit with the positions the query matched. Main thread only.
 #pragma once
 
+#include "DKVoip/Public/SearchCore/RankedHits.h"
 #include "DKVoip/Public/SearchCore/SearchTree.h"
 
 #include <string>
@@ -17,6 +18,10 @@ namespace searchcore {
 // every contact.
 void Tree_Search(SearchTree* tree, std::u16string_view query, const std::vector<int>* candidates,
                  Array<int>* nameResults, Array<int>* phoneResults);
+// The same, the name hits ranked as far as their rows are read.
+void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
+                       const std::vector<int>* candidates, RankedHits& nameResults,
+                       Array<int>* phoneResults);
 
 // The spelling of `id`'s name and the positions the current query matched in it; 0 (and empty
 // outputs) when `id` is not indexed.

@@ -9,6 +9,7 @@
 #include "DKVoip/Public/VoIPTools/UConfig.h"
 #include "DKVoip/Public/VoIPTools/VoIPEventHandler.h"
 #include "LaunchFakes.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Reachability/NetworkStatus.h"
 #include "Platform/Reachability/ReachabilityMonitor.h"
@@ -25,16 +26,32 @@
 #include "support/ui/Touch.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString kRewardPath = QStringLiteral("/qe-beacon/voip/presentCharge.do");
 const QString kLoginKey = QStringLiteral("key-of-ios_login");
+
+// The online state, telling when a reachability monitor starts following it.
+class WatchedNetworkStatus : public FakeNetworkStatus {
+public:
+    using FakeNetworkStatus::FakeNetworkStatus;
+    std::function<void()> onFollowed;
+
+protected:
+    void connectNotify(const QMetaMethod& signal) override {
+        if (signal == QMetaMethod::fromSignal(&platform::NetworkStatus::onlineChanged) &&
+            onFollowed)
+            onFollowed();
+    }
+};
 
 // The application object over recording fakes of everything it starts; its deployment points
 // the configuration and reward requests at one stub server.
@@ -126,7 +143,7 @@ protected:
     platform::ScopedShared<platform::Analytics> analyticsScope_{analytics_};
     platform::ScopedShared<platform::WeChatShare> wechatScope_{wechat_};
     platform::ScopedShared<platform::WeiboShare> weiboScope_{weibo_};
-    FakeNetworkStatus network_{true};
+    WatchedNetworkStatus network_{true};
     platform::ScopedShared<platform::NetworkStatus> networkScope_{network_};
     FakeAddressBook book_;
     SearchCoreContactIndex index_;
@@ -141,6 +158,22 @@ protected:
 };
 
 TEST_F(AppDelegateTest, StartUpOrderWithAndWithoutAStoredAccount) {
+    // The configuration request (its network activity), then the reachability observer, then
+    // the monitor: each logged with the number of reachability observers at that moment.
+    const auto reachabilityObservers = [] {
+        return platform::NotificationCenter::shared().observerCount(
+            QString::fromLatin1(platform::kReachabilityChangedNotification));
+    };
+    QObject::connect(
+        &env_->indicator(), &platform::NetworkActivityIndicator::visibleChanged, [&](bool visible) {
+            if (visible)
+                log_.add(
+                    QStringLiteral("config request, observers %1").arg(reachabilityObservers()));
+        });
+    network_.onFollowed = [&] {
+        log_.add(QStringLiteral("monitor started, observers %1").arg(reachabilityObservers()));
+    };
+    const QStringList lastSteps{"config request, observers 0", "monitor started, observers 1"};
     const QStringList services{"agent 0123456789abcdef0123456789abcdef",
                                "wechat register wx0123456789abcdef",
                                "weibo debug 1",
@@ -150,7 +183,7 @@ TEST_F(AppDelegateTest, StartUpOrderWithAndWithoutAStoredAccount) {
                                "analytics crash 1",
                                "analytics start 0123456789ABCDEF0123456789ABCDEF App Store"};
     launch();
-    EXPECT_EQ(log_.lines, services + QStringList{"screen welcome"});
+    EXPECT_EQ(log_.lines, services + QStringList{"screen welcome"} + lastSteps);
     EXPECT_EQ(app_->window(), ui::Window::keyWindow());
     EXPECT_TRUE(app_->window()->isVisible());
     EXPECT_EQ(engine_.delegate.load(), &handler_);
@@ -164,9 +197,9 @@ TEST_F(AppDelegateTest, StartUpOrderWithAndWithoutAStoredAccount) {
     launch();
     // The first reachable report logs in again.
     const QStringList withAccount{"engine login 1001 secret-password", "screen contacts",
-                                  "screen recents", "screen settings",
-                                  "engine login 1001 secret-password"};
-    EXPECT_EQ(log_.lines, services + withAccount);
+                                  "screen recents", "screen settings"};
+    EXPECT_EQ(log_.lines, services + withAccount + lastSteps +
+                              QStringList{"engine login 1001 secret-password"});
     EXPECT_NE(app_->tabbar(), nullptr);
 }
 

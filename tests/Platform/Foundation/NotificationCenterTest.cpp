@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Shared.h"
 #include "support/NotificationSpy.h"
 
 #include <QCoreApplication>
@@ -122,4 +123,51 @@ TEST(NotificationCenter, QueuedPostsDieWithTheCenter) {
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 0);
+}
+
+TEST(NotificationCenter, ClassPostsGoToTheDefaultCenter) {
+    NotificationCenter center;
+    const platform::ScopedShared<NotificationCenter> asDefault(center);
+    NotificationSpy spy("kSwitchGet", center);
+    NotificationCenter::_postNotification(Notification{"kSwitchGet", 1, {{"k", 2}}});
+
+    const struct {
+        const char* what;
+        QVariantMap packed;
+        Notification expected;
+    } cases[] = {
+        {"all three keys",
+         {{"name", "kSwitchGet"}, {"object", 3}, {"userInfo", QVariantMap{{"k", 4}}}},
+         {"kSwitchGet", 3, {{"k", 4}}}},
+        {"name only", {{"name", "kSwitchGet"}}, {"kSwitchGet", {}, {}}},
+        {"no name: nobody observes it", {{"object", 5}}, {}},
+    };
+    for (const auto& row : cases)
+        NotificationCenter::_postNotificationName(row.packed);
+
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.at(0).notification.object.toInt(), 1);
+    EXPECT_EQ(spy.at(0).notification.userInfo.value("k").toInt(), 2);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(cases[k].what);
+        const Notification& got = spy.at(k + 1).notification;
+        EXPECT_EQ(got.name, cases[k].expected.name);
+        EXPECT_EQ(got.object, cases[k].expected.object);
+        EXPECT_EQ(got.userInfo, cases[k].expected.userInfo);
+    }
+}
+
+TEST(NotificationCenter, APostFromAThreadWithoutObjectOrUserInfoArrivesWithout) {
+    NotificationCenter center;
+    NotificationSpy spy("kSwitchGet", center);
+    std::thread engine([&] {
+        center.postNotificationOnMainThreadWithName("kSwitchGet", {});
+        center.postNotificationOnMainThread(Notification{"kSwitchGet", 7, {{"k", 8}}});
+    });
+    engine.join();
+    ASSERT_TRUE(spy.waitForCount(2));
+    EXPECT_FALSE(spy.at(0).notification.object.isValid());
+    EXPECT_TRUE(spy.at(0).notification.userInfo.isEmpty());
+    EXPECT_EQ(spy.at(1).notification.object.toInt(), 7);
+    EXPECT_EQ(spy.at(1).notification.userInfo.value("k").toInt(), 8);
 }

@@ -67,6 +67,9 @@ TEST(MultiPYinWords, TokenRules) {
          "2000B 375 91CD 37\n",
          {{0x91CD, {37}}}},
         {"a character without readings keeps its own", "91CD\n5355 56\n", {{0x5355, {56}}}},
+        {"a character with only unusable readings keeps its own",
+         "91CD 393 406\n5355 56\n",
+         {{0x5355, {56}}}},
         {"unsorted characters are sorted",
          "91CD 375\n5355 56\n",
          {{0x5355, {56}}, {0x91CD, {375}}}},
@@ -107,9 +110,9 @@ TEST(MultiPYinWords, BundledFileHoldsTheMultiReadingCharacters) {
     SearchTree tree;
     EXPECT_GT(LoadMultiPYinWords(&tree, ":/bundle/multipy_unicode.dat"), 500);
     const Table table = entries(tree);
-    EXPECT_EQ(table.at(0x91CD), (std::vector<int>{375, 37}));
-    EXPECT_EQ(table.at(0x884C), (std::vector<int>{107, 336, 112}));
-    EXPECT_EQ(table.at(0x5355), (std::vector<int>{56, 30, 277}));
-    EXPECT_EQ(table.at(0x66FE), (std::vector<int>{27, 365}));
+    EXPECT_EQ(table.at(0x91CD), (std::vector<int>{375, 37, 375}));
+    EXPECT_EQ(table.at(0x884C), (std::vector<int>{107, 336, 112, 107}));
+    EXPECT_EQ(table.at(0x5355), (std::vector<int>{56, 30, 277, 56}));
+    EXPECT_EQ(table.at(0x66FE), (std::vector<int>{27, 365, 27}));
     EXPECT_EQ(table.count(0x7ED9), 0u); // 给: only ji is in the table
 }

@@ -85,6 +85,10 @@ TEST_F(Matcher, NamesAgainstTypedTexts) {
         {"给", "g", "", {false, 0, 0, false, false}},
         {"谁", "shui", "", {true, 0, 0, true, true}},
         {"谁", "shei", "", {false, 0, 0, false, false}},
+        // A typed character without readings matches one name character once.
+        {"〇〇七", "〇〇〇", "", {false, 0, 0, false, false}},
+        {"〇〇七", "〇〇七", "", {true, 0, 2, false, true}},
+        {"〇〇〇", "〇〇〇", "", {true, 0, 2, true, true}},
         // Full-width digits stay themselves.
         {"\uFF11", "1", "", {false, 0, 0, false, false}},
     };

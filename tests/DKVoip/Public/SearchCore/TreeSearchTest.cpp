@@ -135,3 +135,24 @@ TEST_F(Ranking, ChangesBetweenKeystrokesAreSeen) {
     EXPECT_EQ(phones("139"), Ids{2});
     EXPECT_EQ(phones("dw", kT9), Ids{2}); // "39"
 }
+
+TEST_F(Ranking, FullTiesStayInRecordIdOrderWhileTyping) {
+    // Added in a scrambled order; every keystroke and the empty text list them by id.
+    Ids expected;
+    for (int k = 0; k < 100; ++k) {
+        const int id = (k * 37) % 100 + 1;
+        manager.AddContact(id, "张三", {});
+        expected.push_back(k + 1);
+    }
+    manager.AddContact(101, "张三丰", {}); // ranks apart: a longer name
+    const struct {
+        const char* typed;
+        const char* function;
+    } keystrokes[] = {{"", ""},      {"z", ""}, {"zs", ""}, {"zhs", ""}, {"zhangsan", ""},
+                      {"zhang", ""}, {"z", ""}, {"9", kT9}, {"94", kT9}, {"947", kT9}};
+    for (const auto& keystroke : keystrokes) {
+        Ids found = names(keystroke.typed, keystroke.function);
+        found.erase(std::remove(found.begin(), found.end(), 101), found.end());
+        EXPECT_EQ(found, expected) << keystroke.typed;
+    }
+}

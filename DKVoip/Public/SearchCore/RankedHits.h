@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The name hits of one search, put in rank order only as far as rows are read: the first
+// screenful by a partial sort, later rows a growing block at a time. Reads like a list of record
+// ids for a table's data source. Main thread only.
+#pragma once
+
+#include <QList>
+#include <cstdint>
+#include <vector>
+
+namespace searchcore {
+
+struct SearchData;
+struct SearchSort;
+
+class RankedHits {
+public:
+    // A hit's rank key: lower ranks first. Flags, then first and last matched character, then
+    // the record's sort ordinal (sort key, then id), so no two records tie.
+    static uint64_t rankKey(const SearchSort& hit);
+
+    void clear();
+    void reserve(size_t count) { hits_.reserve(count); }
+    void add(uint64_t rankKey, int recordId) { hits_.push_back({rankKey, recordId}); }
+
+    int size() const { return static_cast<int>(hits_.size()); }
+    bool isEmpty() const { return hits_.empty(); }
+    // The record id in row `row` (0 <= row < size()).
+    int at(int row) const;
+    int value(int row, int fallback = 0) const;
+    // Every row, ranked.
+    QList<int> toList() const;
+
+private:
+    struct Hit {
+        uint64_t key;
+        int id;
+        bool operator<(const Hit& other) const { return key < other.key; }
+    };
+    void rankThrough(int row) const;
+
+    mutable std::vector<Hit> hits_;
+    mutable size_t ranked_ = 0; // rows [0, ranked_) are in their final places
+};
+
+} // namespace searchcore

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DKVoip/Public/SearchCore/TypedMatch.h"
+
+#include "DKVoip/Public/SearchCore/SearchMatcher.h"
+
+#include <algorithm>
+
+namespace searchcore {
+
+namespace {
+
+// Builds one level, hit by hit: the states of the hit being added go on the end of `states`.
+class LevelBuilder {
+public:
+    explicit LevelBuilder(TypedLevel& level) : level_(level) {
+        level_.hits.clear();
+        level_.states.clear();
+    }
+
+    // A state, unless this hit has it already (an earlier path reached it first).
+    void add(int character, int reading, int letter, int first, bool complete) {
+        const int pos = SearchPos::pack(character, reading, letter);
+        const auto begin = level_.states.begin() + hitBegin_;
+        if (std::any_of(begin, level_.states.end(),
+                        [pos](const TypedState& state) { return state.pos == pos; }))
+            return;
+        level_.states.push_back({pos, first, complete});
+    }
+
+    bool hasStates() const { return level_.states.size() > hitBegin_; }
+    const TypedState& firstState() const { return level_.states[hitBegin_]; }
+
+    // Keeps the states added since the last call as `hit`'s, or drops them when there are none.
+    void endHit(TypedHit hit) {
+        if (!hasStates())
+            return;
+        hit.statesEnd = static_cast<uint32_t>(level_.states.size());
+        level_.hits.push_back(hit);
+        hitBegin_ = level_.states.size();
+    }
+
+private:
+    TypedLevel& level_;
+    size_t hitBegin_ = 0;
+};
+
+// The seeds of a one-character query, in the order the depth-first matcher tries them: name
+// characters from the first, readings from the last. The hit itself is the first character
+// that matches, with its first matching reading.
+void firstLevel(SearchTree* tree, char16_t t, TypedLevel& level) {
+    LevelBuilder builder(level);
+    const Array<SearchData*>& candidates = SearchCachedHit(*tree, t);
+    for (int c = 0; c < candidates.size; ++c) {
+        const SearchData* data = candidates.GetValue(c);
+        const int n = data->iNameLen;
+        TypedHit hit;
+        bool found = false;
+        for (int i = 0; i < n; ++i) {
+            const WordCode wc = Word2Code(*tree, data->iName[i]);
+            for (int j = std::max(1, wc.iCodeNum) - 1; j >= 0; --j) {
+                if (!IsMatch(*tree, wc, j, 0, t))
+                    continue;
+                builder.add(i, j, 0, i, true);
+                if (found && hit.first != i)
+                    continue;
+                found = true;
+                hit.first = hit.last = i;
+                hit.whole = n == 1;
+                hit.full = hit.whole && TypedToSyllableEnd(wc, j, 0);
+            }
+        }
+        hit.data = data;
+        builder.endHit(hit);
+    }
+}
+
+// The states after typing `t` as the next query character, each state's successors in the order
+// the depth-first matcher tries them: the next character's readings from the last, then the
+// current syllable's next letter.
+void nextLevel(SearchTree* tree, const TypedLevel& previous, char16_t t, TypedLevel& level) {
+    LevelBuilder builder(level);
+    std::vector<WordCode>& name = tree->iNameCodes;
+    const WordCode typed = Word2Code(*tree, t);
+    uint32_t begin = 0;
+    for (const TypedHit& was : previous.hits) {
+        const SearchData* data = was.data;
+        const int n = data->iNameLen;
+        LoadCodes(*tree, data->iName, name);
+        for (uint32_t s = begin; s < was.statesEnd; ++s) {
+            const TypedState& state = previous.states[s];
+            const SearchPos at{state.pos};
+            const int i = at.character();
+            const int j = at.reading();
+            const int p = at.letter();
+            const int k = NextNameCharacter(name, i, typed);
+            if (k < n) {
+                const bool complete = state.complete && TypedToSyllableEnd(name[i], j, p);
+                for (int r = std::max(1, name[k].iCodeNum) - 1; r >= 0; --r) {
+                    if (IsMatch(*tree, name[k], r, 0, t))
+                        builder.add(k, r, 0, state.first, complete);
+                }
+            }
+            if (!typed.hasReadings()) {
+                const char16_t next = LetterOf(name[i], j, p + 1);
+                if (next != 0 && CompareWord(*tree, next, t))
+                    builder.add(i, j, p + 1, state.first, state.complete);
+            }
+        }
+        begin = was.statesEnd;
+        if (!builder.hasStates())
+            continue;
+        const TypedState& best = builder.firstState();
+        const SearchPos end{best.pos};
+        TypedHit hit;
+        hit.data = data;
+        hit.first = best.first;
+        hit.last = end.character();
+        hit.whole = hit.first == 0 && hit.last == n - 1;
+        hit.full = hit.whole && best.complete &&
+                   TypedToSyllableEnd(name[hit.last], end.reading(), end.letter());
+        builder.endHit(hit);
+    }
+}
+
+} // namespace
+
+const TypedLevel& TypedMatch(SearchTree* tree, std::u16string_view query) {
+    TypedLevels& typed = tree->iTypedLevels;
+    if (typed.generation != tree->iGeneration) {
+        typed.clear();
+        typed.generation = tree->iGeneration;
+    }
+    const auto shared =
+        std::mismatch(typed.text.begin(), typed.text.end(), query.begin(), query.end());
+    const size_t kept = static_cast<size_t>(shared.first - typed.text.begin());
+    if (typed.levels.size() < query.size())
+        typed.levels.resize(query.size());
+    if (kept == 0)
+        firstLevel(tree, query[0], typed.levels[0]);
+    for (size_t k = std::max<size_t>(kept, 1); k < query.size(); ++k)
+        nextLevel(tree, typed.levels[k - 1], query[k], typed.levels[k]);
+    typed.text.assign(query);
+    return typed.levels[query.size() - 1];
+}
+
+} // namespace searchcore
