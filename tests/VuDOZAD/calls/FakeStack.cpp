@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeStack.h"
 
-#include "VuDOZAD/Stack/MessageData.h"
-#include "VuDOZAD/Stack/Status.h"
-#include "VuDOZAD/Stack/UaConfig.h"
+#include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/ua/MessageData.h"
+#include "VuDOZAD/Stack/ua/UaConfig.h"
 
 int FakeStack::init(const stack::UaConfig& ua, const stack::MediaConfig&) {
     record(QStringLiteral("init t1=%1").arg(ua.timers.t1));
