@@ -10,6 +10,8 @@
 #include "CaptureSoundDevice.h"
 #include "Platform/Foundation/Deployment.h"
 #include "Signal.h"
+#include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/sip/HostResolver.h"
 
 #include "support/FakeAudioSession.h"
 #include "support/SipDeployment.h"
@@ -17,6 +19,7 @@
 #include "support/TempUserDefaults.h"
 
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -60,8 +63,11 @@ public:
                          others))
             return false;
         core->login("100", "pw");
-        if (!delegate.waitFor("onLoginOK"))
-            return false;
+        return delegate.waitFor("onLoginOK") && startCaller(scenario, fills);
+    }
+    // `scenario` calls the engine from 127.a.b.3 through a relay of its own.
+    bool startCaller(const QString& scenario,
+                     const QList<std::pair<QString, QString>>& fills = {}) {
         const quint16 port = freePort(QHostAddress::LocalHost, ::Transport::Udp);
         callerRelay = std::make_unique<ScramblingRelay>(
             QList<ScramblingRelay::Map>{
@@ -228,6 +234,76 @@ TEST(VoIPCoreCallPeer, IncomingCallRingsUntilTheCallerCancels) {
     for (QThread* thread : rig.delegate.threads())
         EXPECT_NE(thread, QThread::currentThread());
     EXPECT_EQ(rig.core->getCallState(), 0);
+}
+
+// Answers "slow.test" with `address` once the test releases it; every other name is unknown.
+class HeldResolver {
+public:
+    explicit HeldResolver(const QString& address)
+        : previous_(
+              stack::setHostResolver([this, address](const QByteArray& name, QByteArray& out) {
+                  if (name != "slow.test")
+                      return int(stack::Status::NotFound);
+                  wasAsked_ = true;
+                  asked_.release();
+                  released_.tryAcquire(1, 20000);
+                  out = address.toLatin1();
+                  returned_.release();
+                  return int(stack::Status::Success);
+              })) {}
+    ~HeldResolver() {
+        release();
+        if (wasAsked_)
+            returned_.tryAcquire(1, 20000); // the look-up's thread is done with this object
+        stack::setHostResolver(previous_);
+    }
+    bool waitAsked() { return asked_.tryAcquire(1, 15000); }
+    bool hasReturned() const { return returned_.available() > 0; }
+    void release() { released_.release(); }
+
+private:
+    std::atomic<bool> wasAsked_{false};
+    QSemaphore asked_, released_, returned_;
+    stack::HostResolver previous_;
+};
+
+// While the host of a dialled "x@host" is looked up (held here), the stack keeps working: an
+// OPTIONS is answered before the look-up returns, and the call goes out after it.
+TEST(VoIPCoreCallPeer, SlowLookUpOfADialledHostLeavesTheStackRunning) {
+    EngineCallRig rig;
+    HeldResolver resolver(rig.net.host(2));
+    ASSERT_TRUE(rig.peers.start({SipRegistrars::finalCode(1, 6061, "200 OK", "Expires: 300"),
+                                 Peer{2, 6061, "invite-silent.xml"}}));
+    rig.core->login("100", "pw");
+    ASSERT_TRUE(rig.delegate.waitFor("onLoginOK"));
+    rig.core->call("01380001111@slow.test:6061");
+    ASSERT_TRUE(resolver.waitAsked());
+    ASSERT_TRUE(rig.startCaller("uac-options.xml"));
+    EXPECT_EQ(rig.caller->wait(), 0);
+    EXPECT_FALSE(resolver.hasReturned());
+    resolver.release();
+    for (int i = 0; i < 500 && rig.sent("INVITE").isEmpty(); ++i)
+        QThread::msleep(10);
+    EXPECT_EQ(rig.sent("INVITE").size(), 1);
+    rig.core->endCall();
+    EXPECT_TRUE(rig.delegate.waitFor("onCallEnd 0"));
+}
+
+// The same while a 301's target is looked up: the REGISTER goes to it afterwards.
+TEST(VoIPCoreCallPeer, SlowLookUpOfARedirectTargetLeavesTheStackRunning) {
+    EngineCallRig rig;
+    HeldResolver resolver(rig.net.host(2));
+    ASSERT_TRUE(rig.peers.start({SipRegistrars::finalCode(1, 6061, "301 Moved Permanently",
+                                                          "Contact: <sip:slow.test:6061>"),
+                                 SipRegistrars::finalCode(2, 6061, "200 OK", "Expires: 300")}));
+    rig.core->login("100", "pw");
+    ASSERT_TRUE(resolver.waitAsked());
+    ASSERT_TRUE(rig.startCaller("uac-options.xml"));
+    EXPECT_EQ(rig.caller->wait(), 0);
+    EXPECT_FALSE(resolver.hasReturned());
+    resolver.release();
+    EXPECT_TRUE(rig.delegate.waitFor("onLoginOK"));
+    EXPECT_EQ(rig.peers.sentRequestLines().filter("REGISTER").size(), 2);
 }
 
 // An incoming call that no screen shows rings when the user dials: the dial hangs it up (603)
