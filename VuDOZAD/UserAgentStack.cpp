@@ -4,6 +4,7 @@
 #include "VuDOZAD/Stack/base/Status.h"
 #include "VuDOZAD/Stack/media/CodecManager.h"
 #include "VuDOZAD/Stack/media/Conference.h"
+#include "VuDOZAD/Stack/sip/HostResolver.h"
 #include "VuDOZAD/Stack/sip/StackLock.h"
 #include "VuDOZAD/Stack/ua/CallInfo.h"
 #include "VuDOZAD/Stack/ua/MediaSubsystem.h"
@@ -111,6 +112,9 @@ template <class Work> static int withBridge(Work work) {
 }
 
 int UserAgentStack::makeCall(int accId, const QByteArray& dest, std::atomic<int>& callId) {
+    // A typed host ("x@host") is looked up first: the INVITE's look-up under the lock then
+    // answers from memory, and the stack's timers run meanwhile.
+    stack::lookUpUriHost(dest);
     return withAgent([&](UserAgent& ua) {
         // Under the lock the slot the call layer takes is known: the engine's place holds
         // it before the CALLING report comes.

@@ -83,6 +83,11 @@ void VoIPCore::stop() {
 }
 
 void VoIPCore::login(const QString& number, const QString& password) {
+    login(number, password, std::nullopt);
+}
+
+void VoIPCore::login(const QString& number, const QString& password,
+                     std::optional<int> failoverGeneration) {
     if (number.isNull() || password.isNull())
         return;
     {
@@ -91,7 +96,11 @@ void VoIPCore::login(const QString& number, const QString& password) {
         userPlainPassword = password;
         userPassword = VoIPUtil::md5(password).toUpper();
     }
-    perform([this] { loginSync(); });
+    perform([this, failoverGeneration] {
+        if (failoverGeneration && *failoverGeneration != loginGeneration_.load())
+            return; // a logout came after the failed login: the failover is cancelled
+        loginSync();
+    });
 }
 
 void VoIPCore::logout() {
@@ -183,11 +192,14 @@ void VoIPCore::failLogin(int status) {
     userState.store(0);
     if (!rdsOK.load() && retryRDS.exchange(false)) {
         // Failover: the other server, once between two logouts. Queued, so a failed start's
-        // queued stop runs first.
-        perform([this] {
+        // queued stop runs first; a logout queued meanwhile cancels it (its generation moves on).
+        const int generation = loginGeneration_.load();
+        perform([this, generation] {
+            if (loginGeneration_.load() != generation)
+                return;
             resetServer();
             const LoginTexts texts = loginTexts();
-            login(texts.number, texts.plainPassword);
+            login(texts.number, texts.plainPassword, generation);
         });
         return;
     }
@@ -238,6 +250,7 @@ void VoIPCore::goBackgroundSync() {
 }
 
 void VoIPCore::unregister(int goaway) {
+    ++loginGeneration_;
     userState.store(3);
     const int id = accID.load();
     if (id != -1 && stack_.isAccountValid(id))

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class EngineStack;
 class PresenceSession;
@@ -118,6 +119,10 @@ private:
     };
     LoginTexts loginTexts() const; // a consistent copy
 
+    // login(); a failover's login (with the generation it was decided in) is dropped when a
+    // logout has run since.
+    void login(const QString& number, const QString& password,
+               std::optional<int> failoverGeneration);
     void perform(std::function<void()> work);
     void stopThread();
     void initConfig();
@@ -134,6 +139,8 @@ private:
     void reportLoginOK();
     void reportLoginError(int status);
     void reportCallEnd(int reason);
+    // Answers incoming call `id` 480 when it still rings after the ring limit.
+    void boundRing(int id);
 
     platform::UserDefaults& defaults_;
     const platform::Deployment& deployment_;
@@ -156,6 +163,7 @@ private:
     std::atomic<bool> rdsOK{false};
     std::atomic<bool> retryRDS{false};
     std::atomic<bool> configOK{false};
+    std::atomic<int> loginGeneration_{0}; // moves on at every logout and go-away
     std::atomic<VoIPDelegate*> voipDelegate_{nullptr};
 
     bool stackStarted_ = false;   // engine thread
@@ -167,4 +175,8 @@ private:
     int ringSlot_ = -1;
     std::atomic<bool> ringing_{false};
     std::atomic<int> callEndReports_{0}; // to tell whether makeCall already reported the end
+    // From callSync's hang-up until the next call exists: the ends reported meanwhile belong to
+    // the calls it hung up, not to the dialled one.
+    std::atomic<bool> replacingCalls_{false};
+    std::atomic<int> incomingCalls_{0}; // counts the incoming calls taken, to tell them apart
 };

@@ -22,6 +22,8 @@
 #include "VuDOZAD/Stack/ua/CallInfo.h"
 #include "VuDOZAD/Stack/ua/MessageData.h"
 
+#include <QTimer>
+#include <chrono>
 #include <climits>
 
 using namespace voipsettings;
@@ -33,6 +35,7 @@ namespace {
 constexpr char kSender[] = "VoIPCore";
 constexpr char kReleaseReason[] = "QRelease-Reason";
 constexpr int kSoundDeviceSlot = 0;
+constexpr qint64 kMaxRingLimit = 3600; // seconds
 
 // RFC 3261 user part: unreserved and user-unreserved characters stay, the rest is escaped.
 bool keptInUser(unsigned char c) {
@@ -104,6 +107,8 @@ void VoIPCore::callSync(const QString& dialled) {
         login(texts.number, texts.plainPassword); // the call itself is not made
         return;
     }
+    // The calls hung up here end unreported: their end would read as the dialled call's.
+    replacingCalls_.store(true);
     stack_.hangupAllCalls();
     QString number = dialled;
     VoIPUtil::checkCallNumber(number);
@@ -216,6 +221,7 @@ void VoIPCore::onCallState(int id, const stack::CallInfo& info) {
         callState.store(0);
         return;
     case InvState::Calling:
+        replacingCalls_.store(false); // the dialled call exists: ends are its own from here on
         if (ours && state == 0) {
             callState.store(1);
             return;
@@ -223,6 +229,7 @@ void VoIPCore::onCallState(int id, const stack::CallInfo& info) {
         break;
     case InvState::Incoming:
         if (state == 0) {
+            replacingCalls_.store(false);
             callState.store(2);
             callID.store(id);
             if (delegate)
@@ -261,7 +268,8 @@ void VoIPCore::onCallState(int id, const stack::CallInfo& info) {
             audio_.setRouteOverride(platform::AudioSession::RouteOverride::None);
             callState.store(0);
             callID.store(-1);
-            reportCallEnd(releaseReason(info.releaseReason));
+            if (!replacingCalls_.load())
+                reportCallEnd(releaseReason(info.releaseReason));
         }
         return;
     }
@@ -277,6 +285,25 @@ void VoIPCore::onIncomingCall(int, int id, const stack::SipMessage&) {
     if (stack_.callInfo(id, info) == Status::Success)
         onCallState(id, info);
     stack_.answerCall(id, 180);
+    if (callID.load() == id)
+        boundRing(id);
+}
+
+void VoIPCore::boundRing(int id) {
+    const int serial = ++incomingCalls_;
+    perform([this, id, serial] {
+        qint64 limit = defaults_.integerForKey(kRingLimit);
+        if (limit < 1 || limit > kMaxRingLimit)
+            limit = registeredDefaults().value(kRingLimit).toLongLong();
+        QTimer::singleShot(std::chrono::seconds(limit), coreContext_.get(), [this, id, serial] {
+            const int state = callState.load();
+            // Still the same unanswered call: a caller gone without a CANCEL must not keep the
+            // one call slot busy.
+            if (incomingCalls_.load() == serial && callID.load() == id &&
+                (state == 2 || state == 3))
+                stack_.answerCall(id, 480);
+        });
+    });
 }
 
 void VoIPCore::onCallMediaState(int id) {

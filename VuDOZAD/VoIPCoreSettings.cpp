@@ -20,6 +20,7 @@ QVariantMap registeredDefaults() {
         {kBindAddress, QString()},
         {kRedirectLimit, 5},
         {kTimerT1, 500},
+        {kRingLimit, 120},
     };
 }
 

@@ -20,10 +20,12 @@ inline constexpr char kLogLevel[] = "KLogLevel";
 inline constexpr char kSIPPort[] = "KSIPPort";
 inline constexpr char kRTPPort[] = "KRTPPort";
 // Our tuning: the address SIP and RTP bind to and publish (empty: any, published as the
-// host's address), the consecutive 301s followed, and the transaction timer T1 in ms.
+// host's address), the consecutive 301s followed, the transaction timer T1 in ms, and the
+// seconds an unanswered incoming call may ring before it is refused with 480.
 inline constexpr char kBindAddress[] = "VuDOZAD/SIPBindAddress";
 inline constexpr char kRedirectLimit[] = "VuDOZAD/SIPRedirectLimit";
 inline constexpr char kTimerT1[] = "VuDOZAD/SIPTimerT1";
+inline constexpr char kRingLimit[] = "VuDOZAD/RingLimit";
 
 inline constexpr char kPrimaryHost[] = "sip.primaryHost";
 inline constexpr char kBackupHost[] = "sip.backupHost";

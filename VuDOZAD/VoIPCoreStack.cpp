@@ -12,6 +12,7 @@
 #include "VuDOZAD/Stack/media/SoundDeviceFactory.h"
 #include "VuDOZAD/Stack/media/ToneGenerator.h"
 #include "VuDOZAD/Stack/sip/Transport.h"
+#include "VuDOZAD/Stack/ua/UaConfig.h"
 
 using namespace voipsettings;
 using stack::Status;
@@ -20,6 +21,9 @@ namespace {
 
 constexpr quint32 kSipPortLimit = 65535;
 constexpr quint32 kRtpPortLimit = 65533;
+// T1 drives Timers A, B, E and F: outside this range they fire at once or practically never.
+constexpr qint64 kMinTimerT1 = 10;
+constexpr qint64 kMaxTimerT1 = 5000;
 
 // base + ((random mod (limit - base)) with the lowest bit cleared); 0 when `base` is not
 // below `limit` (checked first: no division by zero, no wrap of negative bases).
@@ -28,6 +32,17 @@ quint32 portFrom(qint64 base, quint32 limit, quint32 random) {
         return 0;
     const quint32 start = quint32(base);
     return start + ((random % (limit - start)) & ~quint32(1));
+}
+
+// The transaction timer T1 in ms from the settings; the default, with a warning, when out of range.
+qint64 timerT1(const platform::UserDefaults& defaults) {
+    const qint64 t1 = defaults.integerForKey(kTimerT1);
+    if (t1 >= kMinTimerT1 && t1 <= kMaxTimerT1)
+        return t1;
+    const qint64 fallback = stack::TransactionTimers{}.t1;
+    qCWarning(lcStack) << kTimerT1 << t1 << "is outside" << kMinTimerT1 << ".." << kMaxTimerT1
+                       << "ms; using" << fallback;
+    return fallback;
 }
 
 } // namespace
@@ -50,7 +65,7 @@ bool VoIPCore::startSync() {
     stack::UaConfig ua;
     ua.userAgent = ""; // no User-Agent header anywhere
     ua.quserAgent = qUserAgent_;
-    ua.timers.t1 = defaults_.integerForKey(kTimerT1);
+    ua.timers.t1 = timerT1(defaults_);
     (void)defaults_.integerForKey(kLogLevel); // read, without effect
 
     stack::MediaConfig media;

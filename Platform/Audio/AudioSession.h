@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The audio session's category and output route (earpiece or speaker). The sound device maps
-// the route to an output; this object only keeps and announces the state. Thread-safe.
+// The audio session's category and output route override (earpiece or speaker), as the engine
+// and the screens set them. Nothing maps the route to a device: calls play through the one
+// default output whatever it says; this object only keeps and announces the state. Thread-safe.
 #pragma once
 
 #include <functional>

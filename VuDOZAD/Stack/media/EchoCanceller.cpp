@@ -9,10 +9,18 @@
 
 namespace stack {
 
+namespace {
+
+// How far the capture may fall behind the playback before the oldest reference is dropped.
+constexpr std::size_t kSlackFrames = 8;
+
+} // namespace
+
 EchoCanceller::EchoCanceller(unsigned samplesPerFrame, unsigned clockRate, unsigned tailMs,
                              unsigned latencySamples)
-    : samplesPerFrame_(samplesPerFrame), reference_(samplesPerFrame, 0),
-      cleaned_(samplesPerFrame, 0) {
+    : samplesPerFrame_(samplesPerFrame),
+      delayLimit_(latencySamples + (kSlackFrames + 1) * std::size_t(samplesPerFrame)),
+      reference_(samplesPerFrame, 0), cleaned_(samplesPerFrame, 0) {
     echo_ = speex_echo_state_init(int(samplesPerFrame), int(tailMs * clockRate / 1000));
     preprocess_ = speex_preprocess_state_init(int(samplesPerFrame), int(clockRate));
     if (!echo_ || !preprocess_)
@@ -51,9 +59,9 @@ void EchoCanceller::playback(const int16_t* samples) {
     if (!isValid())
         return;
     delayLine_.insert(delayLine_.end(), samples, samples + samplesPerFrame_);
-    // Never let the reference fall behind by more than a few frames (a stalled capture).
-    const std::size_t limit = 8u * samplesPerFrame_ + reference_.size();
-    while (delayLine_.size() > limit)
+    // A stalled capture lets the line grow: trim it back to the device latency plus a few
+    // frames, never below the latency, or the reference would lead the echo it cancels.
+    while (delayLine_.size() > delayLimit_)
         delayLine_.pop_front();
 }
 

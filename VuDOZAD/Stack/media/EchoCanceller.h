@@ -15,7 +15,8 @@ namespace stack {
 
 class EchoCanceller {
 public:
-    // tailMs × clockRate / 1000 samples of echo are modelled (1600 for 200 ms at 8 kHz).
+    // tailMs × clockRate / 1000 samples of echo are modelled (1600 for 200 ms at 8 kHz); the
+    // reference trails the playback by `latencySamples`, the device's input plus output latency.
     EchoCanceller(unsigned samplesPerFrame, unsigned clockRate, unsigned tailMs,
                   unsigned latencySamples);
     ~EchoCanceller();
@@ -30,6 +31,7 @@ public:
 
 private:
     unsigned samplesPerFrame_;
+    std::size_t delayLimit_; // the longest the delay line may grow while the capture lags
     SpeexEchoState_* echo_ = nullptr;
     SpeexPreprocessState_* preprocess_ = nullptr;
     std::deque<int16_t> delayLine_; // played samples not yet used as reference

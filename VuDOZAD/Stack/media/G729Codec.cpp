@@ -280,11 +280,12 @@ int pjmedia_codec_g729_deinit() {
     G729FactoryRecord& r = record();
     if (!r.endpoint)
         return Status::Success;
-    int status = Status::InvalidOperation;
+    // The codec manager's lock first, as allocation takes it (then ours): once the factory is
+    // unregistered no allocation can reach it, and none is under way.
+    CodecManager* manager = r.endpoint->codecManager();
+    const int status = manager ? manager->unregisterFactory(&r.base) : Status::InvalidOperation;
     {
         std::lock_guard guard(*r.lock);
-        if (CodecManager* manager = r.endpoint->codecManager())
-            status = manager->unregisterFactory(&r.base);
         r.endpoint = nullptr;
     }
     destroy(r.lock);

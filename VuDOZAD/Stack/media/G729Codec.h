@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The G.729 Annex A codec factory (pt 18, "G729/8000/1") over VuDOZAD/g729a. One factory record
 // per process, registered with one media endpoint's codec manager; its lock serialises codec
-// allocation and removal. Instances follow the codec interface's thread rules.
+// allocation and removal, always taken after the codec manager's lock. Instances follow the
+// codec interface's thread rules.
 #pragma once
 
 #include "VuDOZAD/Stack/media/Codec.h"

@@ -17,8 +17,8 @@ struct RtcpReportBlock {
     int32_t cumulativeLost = 0; // 24-bit signed on the wire
     uint32_t highestSeq = 0;    // extended
     uint32_t jitter = 0;        // timestamp units
-    uint32_t lsr = 0;
-    uint32_t dlsr = 0;
+    uint32_t lsr = 0;           // middle 32 bits of the NTP time of the source's last SR; 0: none
+    uint32_t dlsr = 0;          // since that SR came, in 1/65536 s
 };
 
 struct RtcpSenderInfo {

@@ -23,6 +23,22 @@ uint32_t randomWord() {
     return rng();
 }
 
+// Now as a 64-bit NTP timestamp: seconds since 1900, then the fraction of a second.
+uint64_t ntpNow() {
+    constexpr uint64_t UnixToNtp = 2208988800ull;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto micros =
+        uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+    const uint64_t seconds = micros / 1000000 + UnixToNtp;
+    const uint64_t fraction = (micros % 1000000) * (1ull << 32) / 1000000;
+    return seconds << 32 | fraction;
+}
+
+// The middle 32 bits of an NTP timestamp: 1/65536 s units, as LSR and DLSR count.
+uint32_t ntpMiddle(uint64_t ntp) {
+    return uint32_t(ntp >> 16);
+}
+
 bool sends(MediaDirection d) {
     return d == MediaDirection::SendRecv || d == MediaDirection::SendOnly;
 }
@@ -179,25 +195,41 @@ void Stream::maybeSendRtcp() {
         std::lock_guard lock(mutex_);
         report.isSender = stats_.txPackets > 0 && sends(info_.direction);
         if (report.isSender) {
-            const auto now = std::chrono::system_clock::now().time_since_epoch();
-            const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now);
-            const uint64_t seconds = ntpSeconds();
-            const uint64_t fraction = uint64_t(micros.count() % 1000000) * (1ull << 32) / 1000000;
-            report.sender = RtcpSenderInfo{seconds << 32 | fraction, sender_.timestamp,
-                                           uint32_t(stats_.txPackets), uint32_t(stats_.txBytes)};
+            report.sender = RtcpSenderInfo{ntpNow(), sender_.timestamp, uint32_t(stats_.txPackets),
+                                           uint32_t(stats_.txBytes)};
         }
         if (haveSource_) {
             report.hasBlock = true;
-            report.block.ssrc = sourceSsrc_;
-            report.block.cumulativeLost =
-                int32_t(std::clamp<int64_t>(stats_.lost, -8388608, 8388607));
-            report.block.highestSeq = cycles_ + maxSeq_;
-            report.block.jitter = uint32_t(jitter_ts_);
+            fillReportBlock(report.block);
         }
     }
     uint8_t buffer[RtcpMaxSize];
     if (const std::size_t size = writeRtcpReport(report, info_.cname, buffer, sizeof buffer))
         transport_.sendRtcp(buffer, size);
+}
+
+void Stream::fillReportBlock(RtcpReportBlock& block) {
+    block.ssrc = sourceSsrc_;
+    block.cumulativeLost = int32_t(std::clamp<int64_t>(stats_.lost, -8388608, 8388607));
+    block.highestSeq = cycles_ + maxSeq_;
+    block.jitter = uint32_t(jitter_ts_);
+    // Fraction lost since the previous report (RFC 3550 A.3); duplicates can make it negative.
+    const int64_t expected = int64_t(cycles_) + maxSeq_ - baseSeq_ + 1;
+    const int64_t expectedInterval = expected - expectedPrior_;
+    const int64_t lostInterval = expectedInterval - int64_t(received_ - receivedPrior_);
+    expectedPrior_ = expected;
+    receivedPrior_ = received_;
+    block.fractionLost =
+        expectedInterval <= 0 || lostInterval <= 0
+            ? 0
+            : uint8_t(std::min<int64_t>(255, (lostInterval << 8) / expectedInterval));
+    // LSR and DLSR (RFC 3550 6.4.1): which of the source's SRs we saw last, and how long ago.
+    if (haveSenderReport_ && senderReportSsrc_ == sourceSsrc_) {
+        const auto waited = std::chrono::steady_clock::now() - senderReportArrival_;
+        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(waited).count();
+        block.lsr = senderReportNtp_;
+        block.dlsr = uint32_t(uint64_t(std::max<int64_t>(0, micros)) * 65536 / 1000000);
+    }
 }
 
 void Stream::noteReceived(uint16_t seq, uint32_t timestamp) {
@@ -208,6 +240,8 @@ void Stream::noteReceived(uint16_t seq, uint32_t timestamp) {
         cycles_ = 0;
         baseSeq_ = seq;
         received_ = 0;
+        expectedPrior_ = 0;
+        receivedPrior_ = 0;
         haveTransit_ = false;
     } else if (uint16_t(seq - maxSeq_) < 0x8000) {
         if (seq < maxSeq_)
@@ -276,12 +310,27 @@ void Stream::onRtcp(const uint8_t* data, std::size_t size) {
     RtcpReport report;
     if (parseRtcp(data, size, &report) != Status::Success)
         return; // malformed reports are ignored
+    const uint32_t arrival = ntpMiddle(ntpNow());
     std::lock_guard lock(mutex_);
+    if (report.isSender) {
+        haveSenderReport_ = true;
+        senderReportSsrc_ = report.ssrc;
+        senderReportNtp_ = ntpMiddle(report.sender.ntp);
+        senderReportArrival_ = std::chrono::steady_clock::now();
+    }
     if (report.hasBlock && report.block.ssrc == sender_.ssrc) {
         stats_.hasPeerReport = true;
         stats_.peerLost = report.block.cumulativeLost;
         stats_.peerJitterMs =
             unsigned(uint64_t(report.block.jitter) * 1000 / std::max(1u, info_.codec.clockRate));
+        stats_.peerFractionLost = report.block.fractionLost;
+        // Round trip = arrival - LSR - DLSR, in 1/65536 s; a negative one (clock step) is
+        // dropped.
+        const int32_t roundTrip = int32_t(arrival - report.block.lsr - report.block.dlsr);
+        if (report.block.lsr != 0 && roundTrip >= 0) {
+            stats_.hasRoundTrip = true;
+            stats_.roundTripMs = roundTrip * 1000.0 / 65536;
+        }
     }
 }
 

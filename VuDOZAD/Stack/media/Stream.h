@@ -11,6 +11,7 @@
 #include "VuDOZAD/Stack/media/RtpTransport.h"
 #include "VuDOZAD/Stack/media/SdpSession.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -18,6 +19,7 @@
 namespace stack {
 
 class CodecManager;
+struct RtcpReportBlock;
 
 // What a call keeps across re-creations of its stream: the RTP identity and position.
 struct RtpSenderState {
@@ -51,6 +53,9 @@ struct StreamStats {
     bool hasPeerReport = false;
     int32_t peerLost = 0; // what the peer's RTCP says about our stream
     unsigned peerJitterMs = 0;
+    uint8_t peerFractionLost = 0; // of our packets in its last interval, in 1/256
+    bool hasRoundTrip = false;    // a peer report echoed one of our sender reports
+    double roundTripMs = 0;       // from the last such report (RFC 3550 6.4.1)
 };
 
 class Stream : public MediaPort {
@@ -78,6 +83,7 @@ private:
     void sendPacket(const int16_t* pcm, std::size_t samples);
     void maybeSendRtcp();
     void noteReceived(uint16_t seq, uint32_t timestamp);
+    void fillReportBlock(RtcpReportBlock& block); // caller holds mutex_
 
     CodecManager& codecs_;
     RtpTransport& transport_;
@@ -110,6 +116,14 @@ private:
     double jitter_ts_ = 0;
     int64_t lastTransit_ = 0;
     bool haveTransit_ = false;
+    // The previous report's counts, for the fraction lost over one interval (RFC 3550 A.3).
+    int64_t expectedPrior_ = 0;
+    uint64_t receivedPrior_ = 0;
+    // The peer's last sender report: its NTP time's middle 32 bits and when it came.
+    bool haveSenderReport_ = false;
+    uint32_t senderReportSsrc_ = 0;
+    uint32_t senderReportNtp_ = 0;
+    std::chrono::steady_clock::time_point senderReportArrival_;
 };
 
 } // namespace stack

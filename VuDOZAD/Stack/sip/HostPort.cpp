@@ -2,10 +2,10 @@
 #include "VuDOZAD/Stack/sip/HostPort.h"
 
 #include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/sip/HostResolver.h"
 
 #include <arpa/inet.h>
 #include <cstring>
-#include <netdb.h>
 
 namespace stack {
 
@@ -35,17 +35,10 @@ int resolveHostPort(const QByteArray& host, quint16 port, HostPort& out) {
         out = HostPort{host, usedPort};
         return Status::Success;
     }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.constData(), nullptr, &hints, &found) != 0 || !found)
-        return Status::NotFound;
-    sockaddr_in address{};
-    std::memcpy(&address, found->ai_addr, sizeof address);
-    freeaddrinfo(found);
-    address.sin_port = htons(usedPort);
-    out = HostPort::fromSockAddr(address);
+    QByteArray address;
+    if (const int status = lookUpHostName(host, address); status != Status::Success)
+        return status;
+    out = HostPort{address, usedPort};
     return Status::Success;
 }
 

@@ -23,8 +23,9 @@ struct HostPort {
     static HostPort fromSockAddr(const sockaddr_in& address);
 };
 
-// A host name or dotted address through the system resolver (first IPv4, no SRV or NAPTR);
-// port 0 becomes 5060. Blocks while the resolver runs. NotFound when nothing resolves.
+// A host name or dotted address through lookUpHostName (HostResolver.h); port 0 becomes 5060.
+// Blocks while the resolver runs, unless the name was looked up in the last minute. NotFound
+// when nothing resolves.
 int resolveHostPort(const QByteArray& host, quint16 port, HostPort& out);
 
 } // namespace stack

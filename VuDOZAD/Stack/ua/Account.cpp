@@ -3,6 +3,7 @@
 
 #include "VuDOZAD/Stack/base/ErrorReporter.h"
 #include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/sip/HostResolver.h"
 #include "VuDOZAD/Stack/sip/SipUri.h"
 #include "VuDOZAD/Stack/sip/StackLock.h"
 #include "VuDOZAD/Stack/ua/UserAgent.h"
@@ -10,6 +11,7 @@
 #include <osipparser2/osip_parser.h>
 
 #include <QElapsedTimer>
+#include <thread>
 
 namespace stack {
 
@@ -25,6 +27,7 @@ int fail(const char* title, int status) {
 } // namespace
 
 Account::~Account() {
+    cancelRedirectLookup();
     if (client_)
         RegClient::destroyNow(client_);
     const QList<RegClient*> left = retiring_;
@@ -39,6 +42,7 @@ int Account::add(const AccountConfig& config, bool isDefault, int* id) {
     {
         StackLock lock;
         valid_ = false;
+        cancelRedirectLookup();
         if (client_) { // slot 0 is reused as it is: nothing is un-registered
             retire(client_);
             client_ = nullptr;
@@ -200,6 +204,7 @@ int Account::clear(int id) {
 }
 
 void Account::forgetRegistration() {
+    cancelRedirectLookup();
     valid_ = false;
     contact_.clear();
     regTransport_ = {};
@@ -273,11 +278,7 @@ void Account::onRegResult(RegClient& client, const RegClient::Result& result) {
     lastText_ = result.reason;
     regLastErr_ = result.status;
     expires_ = result.expiration;
-    const Callbacks& callbacks = ua_.config().callbacks;
-    if (callbacks.onRegState)
-        callbacks.onRegState(kId);
-    if (callbacks.onRegState2)
-        callbacks.onRegState2(kId, result.code);
+    reportRegState();
 }
 
 void Account::redirect(const RegClient::Result& result) {
@@ -302,13 +303,57 @@ void Account::redirect(const RegClient::Result& result) {
     if (regUri.isEmpty() || verifySipUrl(regUri) != Status::Success)
         return;
     config_.regUri = regUri;
-    HostPort target;
-    if (resolveHostPort(host, quint16(port), target) == Status::Success &&
-        !config_.allowedDestinations.contains(target))
-        config_.allowedDestinations.append(target);
     ++redirects_;
     forwardNotice("after recv 301,start redirect...");
-    redirecting_ = setRegistration(kId, true) == Status::Success;
+    if (resolvesAtOnce(host)) { // followed before the 301 is reported
+        HostPort target;
+        resolveHostPort(host, quint16(port), target);
+        redirecting_ = followRedirect(target);
+        return;
+    }
+    redirecting_ = true; // the 301 is reported as a redirect under way
+    lookUpRedirect(host, quint16(port));
+}
+
+void Account::lookUpRedirect(const QByteArray& host, quint16 port) {
+    cancelRedirectLookup();
+    auto lookup = std::make_shared<RedirectLookup>(RedirectLookup{this});
+    redirectLookup_ = lookup;
+    std::thread([lookup, host, port] {
+        HostPort target;
+        if (resolveHostPort(host, port, target) != Status::Success)
+            target = {};
+        StackLock lock;
+        if (Account* account = lookup->account) {
+            account->redirectLookup_.reset();
+            account->redirecting_ = account->followRedirect(target);
+            if (!account->redirecting_)
+                account->reportRegState(); // the 301 stands as the result
+        }
+    }).detach();
+}
+
+void Account::cancelRedirectLookup() {
+    StackLock lock;
+    if (redirectLookup_)
+        redirectLookup_->account = nullptr;
+    redirectLookup_.reset();
+}
+
+bool Account::followRedirect(const HostPort& target) {
+    if (target.isValid() && !config_.allowedDestinations.contains(target))
+        config_.allowedDestinations.append(target);
+    // The REGISTER's own look-up answers from memory now; a name that did not resolve is not
+    // looked up again under the lock.
+    return target.isValid() && setRegistration(kId, true) == Status::Success;
+}
+
+void Account::reportRegState() const {
+    const Callbacks& callbacks = ua_.config().callbacks;
+    if (callbacks.onRegState)
+        callbacks.onRegState(kId);
+    if (callbacks.onRegState2)
+        callbacks.onRegState2(kId, lastCode_);
 }
 
 void Account::shutdown() {

@@ -9,6 +9,7 @@
 #include "VuDOZAD/Stack/ua/AccountInfo.h"
 
 #include <QList>
+#include <memory>
 
 namespace stack {
 
@@ -41,6 +42,10 @@ public:
     void onRegResult(RegClient& client, const RegClient::Result& result);
     void forwardNotice(const QByteArray& text) const;
     void redirect(const RegClient::Result& result);
+    // The re-REGISTER after a 301 to the looked-up target; false when it did not go.
+    bool followRedirect(const HostPort& target);
+    // Tells the engine the account's state (onRegState, onRegState2 with the last code).
+    void reportRegState() const;
 
 private:
     int createClient();
@@ -49,6 +54,10 @@ private:
     int send(std::unique_ptr<SipMessage> request, bool renew);
     void retire(RegClient* client);
     void forgetRegistration();
+    // Looks a 301 target's name up on a thread of its own, without the stack lock, then follows
+    // the redirect under it; cancelRedirectLookup() drops a look-up still running.
+    void lookUpRedirect(const QByteArray& host, quint16 port);
+    void cancelRedirectLookup();
 
     UserAgent& ua_;
     AccountConfig config_;
@@ -67,6 +76,11 @@ private:
     int expires_ = -1;
     int redirects_ = 0;
     bool redirecting_ = false;
+    // Shared with the look-up's thread; `account` is cleared (under the stack lock) to cancel.
+    struct RedirectLookup {
+        Account* account;
+    };
+    std::shared_ptr<RedirectLookup> redirectLookup_;
 };
 
 } // namespace stack

@@ -3,8 +3,15 @@
 
 #include "VuDOZAD/Stack/base/Status.h"
 #include "VuDOZAD/Stack/ua/MessageData.h"
+#include "VuDOZAD/Stack/ua/UaConfig.h"
+
+int FakeStack::init(const stack::UaConfig& ua, const stack::MediaConfig&) {
+    record(QStringLiteral("init t1=%1").arg(ua.timers.t1));
+    return stack::Status::Success;
+}
 
 int FakeStack::addAccount(const stack::AccountConfig&, bool, std::atomic<int>& id) {
+    record(QStringLiteral("addAccount"));
     id.store(0);
     return stack::Status::Success;
 }
@@ -12,7 +19,12 @@ int FakeStack::addAccount(const stack::AccountConfig&, bool, std::atomic<int>& i
 int FakeStack::accountInfo(int id, stack::AccountInfo& info) {
     info = stack::AccountInfo{};
     info.id = id;
-    info.status = 200;
+    info.status = accountStatus.load();
+    return stack::Status::Success;
+}
+
+int FakeStack::deleteAccount(int id, int goaway) {
+    record(QStringLiteral("deleteAccount %1 %2").arg(id).arg(goaway));
     return stack::Status::Success;
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An engine stack without network or audio: every operation succeeds and is recorded
-// ("makeCall <dest>", "hangupCall <id> <code>", "answerCall <id> <code>", "connect <a> <b>",
-// "txLevel <slot> <level>", "INFO <body>", ...); callInfo() answers with what the test set.
+// ("init t1=<ms>", "addAccount", "deleteAccount <id> <goaway>", "makeCall <dest>",
+// "hangupCall <id> <code>", "answerCall <id> <code>", "connect <a> <b>",
+// "txLevel <slot> <level>", "INFO <body>", ...); callInfo() answers with what the test set,
+// accountInfo() with the registration status it set.
 // A hook runs inside makeCall, where the real stack reports CALLING. Thread-safe.
 #pragma once
 
@@ -10,12 +12,13 @@
 
 #include <QMutex>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 
 class FakeStack : public EngineStack {
 public:
     int create() override { return 0; }
-    int init(const stack::UaConfig&, const stack::MediaConfig&) override { return 0; }
+    int init(const stack::UaConfig& ua, const stack::MediaConfig&) override;
     int createUdpTransport(const stack::TransportConfig&) override { return 0; }
     int createMediaTransports(const stack::RtpTransportConfig&) override { return 0; }
     int setCodecPriority(const QByteArray&, unsigned) override { return 0; }
@@ -25,7 +28,7 @@ public:
     int addAccount(const stack::AccountConfig&, bool, std::atomic<int>& id) override;
     int accountInfo(int id, stack::AccountInfo& info) override;
     bool isAccountValid(int id) override { return id == 0; }
-    int deleteAccount(int, int) override { return 0; }
+    int deleteAccount(int id, int goaway) override;
     int clearAccount(int) override { return 0; }
     int addPort(stack::MediaPort*, int* slot) override;
     int removePort(int) override { return 0; }
@@ -41,6 +44,8 @@ public:
     int adjustRxLevel(int slot, float level) override;
     int adjustTxLevel(int slot, float level) override;
 
+    // The status accountInfo() reports (200 unless set).
+    std::atomic<int> accountStatus{200};
     // What callInfo() answers (its id is the one asked for).
     void setInfo(const stack::CallInfo& info);
     // Runs inside makeCall after the id is written; its result is makeCall's.

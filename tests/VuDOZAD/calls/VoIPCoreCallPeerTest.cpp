@@ -10,6 +10,8 @@
 #include "CaptureSoundDevice.h"
 #include "Platform/Foundation/Deployment.h"
 #include "Signal.h"
+#include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/sip/HostResolver.h"
 
 #include "support/FakeAudioSession.h"
 #include "support/SipDeployment.h"
@@ -17,6 +19,7 @@
 #include "support/TempUserDefaults.h"
 
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -51,14 +54,20 @@ public:
         peers.stop();
     }
 
-    // A registrar at the server; the engine logs in; then `scenario` calls the engine from
-    // 127.a.b.3 through a relay of its own.
-    bool calledBy(const QString& scenario) {
-        if (!peers.start({SipRegistrars::finalCode(1, 6061, "200 OK", "Expires: 300")}))
+    // A registrar at the server (and `others` beside it); the engine logs in; then `scenario`
+    // (its placeholders filled by `fills`) calls the engine from 127.a.b.3 through a relay of
+    // its own.
+    bool calledBy(const QString& scenario, const QList<std::pair<QString, QString>>& fills = {},
+                  const QList<Peer>& others = {}) {
+        if (!peers.start(QList<Peer>{SipRegistrars::finalCode(1, 6061, "200 OK", "Expires: 300")} +
+                         others))
             return false;
         core->login("100", "pw");
-        if (!delegate.waitFor("onLoginOK"))
-            return false;
+        return delegate.waitFor("onLoginOK") && startCaller(scenario, fills);
+    }
+    // `scenario` calls the engine from 127.a.b.3 through a relay of its own.
+    bool startCaller(const QString& scenario,
+                     const QList<std::pair<QString, QString>>& fills = {}) {
         const quint16 port = freePort(QHostAddress::LocalHost, ::Transport::Udp);
         callerRelay = std::make_unique<ScramblingRelay>(
             QList<ScramblingRelay::Map>{
@@ -69,7 +78,8 @@ public:
         caller = std::make_unique<SippProcess>(SippProcess::Options{
             SippProcess::scenarioPath(scenario),
             "127.0.0.1:" + QString::number(callerRelay->peerFacingPort(0)), "127.0.0.1", port, 1,
-            20, QStringList{"-key", "relay_host", net.host(3), "-key", "relay_port", "6061"}});
+            20, QStringList{"-key", "relay_host", net.host(3), "-key", "relay_port", "6061"},
+            fills});
         return caller->start();
     }
 
@@ -184,7 +194,8 @@ TEST(VoIPCoreCallPeer, EndCallBeforeAnyAnswerEndsAtOnceWithoutCancel) {
 }
 
 // A new call while one is connected: the old call is hung up, the new one finds the one slot
-// still taken (its end is reported at once), and the old call's end follows its BYE.
+// still taken (its end is reported at once), and the old call ends after its BYE unreported:
+// its end is not the new call's.
 TEST(VoIPCoreCallPeer, CallWhileConnected) {
     EngineCallRig rig;
     ASSERT_TRUE(rig.loggedIn("invite-late-200.xml"));
@@ -192,9 +203,9 @@ TEST(VoIPCoreCallPeer, CallWhileConnected) {
     rig.core->call(rig.callee());
     ASSERT_TRUE(rig.delegate.waitFor("onCallOK")); // answered from CALLING: no onCallRing
     rig.core->call(rig.callee());
-    ASSERT_TRUE(rig.delegate.waitFor("onCallEnd 0", 2));
+    ASSERT_TRUE(rig.delegate.waitFor("onCallEnd 0"));
     EXPECT_EQ(rig.peers.wait(), (QList<int>{0, 0}));
-    EXPECT_EQ(rig.delegate.callEvents(), (QStringList{"onCallOK", "onCallEnd 0", "onCallEnd 0"}));
+    EXPECT_EQ(rig.delegate.callEvents(), (QStringList{"onCallOK", "onCallEnd 0"}));
     EXPECT_EQ(rig.sent("INVITE").size(), 1);
     EXPECT_EQ(rig.sent("BYE").size(), 1);
     EXPECT_EQ(rig.core->getCallState(), 0);
@@ -222,6 +233,109 @@ TEST(VoIPCoreCallPeer, IncomingCallRingsUntilTheCallerCancels) {
     EXPECT_EQ(rig.delegate.callEvents(), (QStringList{"onCallIn 01380001111", "onCallEnd 0"}));
     for (QThread* thread : rig.delegate.threads())
         EXPECT_NE(thread, QThread::currentThread());
+    EXPECT_EQ(rig.core->getCallState(), 0);
+}
+
+// Answers "slow.test" with `address` once the test releases it; every other name is unknown.
+class HeldResolver {
+public:
+    explicit HeldResolver(const QString& address)
+        : previous_(
+              stack::setHostResolver([this, address](const QByteArray& name, QByteArray& out) {
+                  if (name != "slow.test")
+                      return int(stack::Status::NotFound);
+                  wasAsked_ = true;
+                  asked_.release();
+                  released_.tryAcquire(1, 20000);
+                  out = address.toLatin1();
+                  returned_.release();
+                  return int(stack::Status::Success);
+              })) {}
+    ~HeldResolver() {
+        release();
+        if (wasAsked_)
+            returned_.tryAcquire(1, 20000); // the look-up's thread is done with this object
+        stack::setHostResolver(previous_);
+    }
+    bool waitAsked() { return asked_.tryAcquire(1, 15000); }
+    bool hasReturned() const { return returned_.available() > 0; }
+    void release() { released_.release(); }
+
+private:
+    std::atomic<bool> wasAsked_{false};
+    QSemaphore asked_, released_, returned_;
+    stack::HostResolver previous_;
+};
+
+// While the host of a dialled "x@host" is looked up (held here), the stack keeps working: an
+// OPTIONS is answered before the look-up returns, and the call goes out after it.
+TEST(VoIPCoreCallPeer, SlowLookUpOfADialledHostLeavesTheStackRunning) {
+    EngineCallRig rig;
+    HeldResolver resolver(rig.net.host(2));
+    ASSERT_TRUE(rig.peers.start({SipRegistrars::finalCode(1, 6061, "200 OK", "Expires: 300"),
+                                 Peer{2, 6061, "invite-silent.xml"}}));
+    rig.core->login("100", "pw");
+    ASSERT_TRUE(rig.delegate.waitFor("onLoginOK"));
+    rig.core->call("01380001111@slow.test:6061");
+    ASSERT_TRUE(resolver.waitAsked());
+    ASSERT_TRUE(rig.startCaller("uac-options.xml"));
+    EXPECT_EQ(rig.caller->wait(), 0);
+    EXPECT_FALSE(resolver.hasReturned());
+    resolver.release();
+    for (int i = 0; i < 500 && rig.sent("INVITE").isEmpty(); ++i)
+        QThread::msleep(10);
+    EXPECT_EQ(rig.sent("INVITE").size(), 1);
+    rig.core->endCall();
+    EXPECT_TRUE(rig.delegate.waitFor("onCallEnd 0"));
+}
+
+// The same while a 301's target is looked up: the REGISTER goes to it afterwards.
+TEST(VoIPCoreCallPeer, SlowLookUpOfARedirectTargetLeavesTheStackRunning) {
+    EngineCallRig rig;
+    HeldResolver resolver(rig.net.host(2));
+    ASSERT_TRUE(rig.peers.start({SipRegistrars::finalCode(1, 6061, "301 Moved Permanently",
+                                                          "Contact: <sip:slow.test:6061>"),
+                                 SipRegistrars::finalCode(2, 6061, "200 OK", "Expires: 300")}));
+    rig.core->login("100", "pw");
+    ASSERT_TRUE(resolver.waitAsked());
+    ASSERT_TRUE(rig.startCaller("uac-options.xml"));
+    EXPECT_EQ(rig.caller->wait(), 0);
+    EXPECT_FALSE(resolver.hasReturned());
+    resolver.release();
+    EXPECT_TRUE(rig.delegate.waitFor("onLoginOK"));
+    EXPECT_EQ(rig.peers.sentRequestLines().filter("REGISTER").size(), 2);
+}
+
+// An incoming call that no screen shows rings when the user dials: the dial hangs it up (603)
+// and its end is not reported, so the dialled call's screen sees no end until its own.
+TEST(VoIPCoreCallPeer, DiallingOverARingingCallReportsOnlyTheDialledCallsEnd) {
+    EngineCallRig rig;
+    ASSERT_TRUE(rig.calledBy("uac-incoming-invite-final.xml", {{"CODE", "603"}},
+                             {Peer{2, 6061, "invite-silent.xml"}}));
+    ASSERT_TRUE(rig.delegate.waitFor("onCallIn 01380001111"));
+    rig.core->call("01380001111@" + rig.net.address(2, 6061));
+    for (int i = 0; i < 500 && rig.sent("INVITE").isEmpty(); ++i)
+        QThread::msleep(10);
+    ASSERT_EQ(rig.sent("INVITE").size(), 1);
+    EXPECT_EQ(rig.core->getCallState(), 1);
+    EXPECT_EQ(rig.delegate.callEvents(), QStringList{"onCallIn 01380001111"});
+    rig.core->endCall();
+    ASSERT_TRUE(rig.delegate.waitFor("onCallEnd 0"));
+    EXPECT_EQ(rig.caller->wait(), 0); // the 603, ACKed
+    EXPECT_EQ(rig.peers.wait(), (QList<int>{0, 0}));
+    EXPECT_EQ(rig.delegate.callEvents(), (QStringList{"onCallIn 01380001111", "onCallEnd 0"}));
+    EXPECT_EQ(rig.core->getCallState(), 0);
+}
+
+// A caller that stops after the 180 and never cancels: at the ring limit the call is refused
+// with 480, its end is reported, and the one call slot is free again.
+TEST(VoIPCoreCallPeer, UnansweredIncomingCallEndsAtTheRingLimit) {
+    EngineCallRig rig;
+    rig.defaults->setValue("VuDOZAD/RingLimit", 1);
+    ASSERT_TRUE(rig.calledBy("uac-incoming-invite-final.xml", {{"CODE", "480"}}));
+    ASSERT_TRUE(rig.delegate.waitFor("onCallEnd 0"));
+    EXPECT_EQ(rig.caller->wait(), 0);
+    EXPECT_EQ(rig.delegate.callEvents(), (QStringList{"onCallIn 01380001111", "onCallEnd 0"}));
     EXPECT_EQ(rig.core->getCallState(), 0);
 }
 

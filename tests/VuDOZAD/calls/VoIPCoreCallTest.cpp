@@ -62,6 +62,7 @@ public:
         settle();
         core->onRegState(0); // the fake account's 200
         delegate.clear();
+        stack.clearRecords();
     }
     ~FakeStackRig() { core->setVoipDelegate(nullptr); }
 

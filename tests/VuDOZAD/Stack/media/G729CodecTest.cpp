@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 using namespace stack;
 
@@ -291,6 +293,37 @@ TEST_F(G729CodecTest, DeinitWithoutInitSucceedsAndRepeats) {
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(endpoint.init(MediaConfig{}), Status::Success);
         EXPECT_EQ(manager().findCodecs("g729").size(), 1u);
+        endpoint.destroy();
+    }
+}
+
+// Allocation racing the factory's removal (a logout or quit during call set-up): both take the
+// codec manager's lock before the factory's, so neither waits for the other for ever.
+// ThreadSanitizer checks the lock order; a plain build would hang on the inversion.
+TEST_F(G729CodecTest, AllocationRacesDeinit) {
+    for (int round = 0; round < 20; ++round) {
+        if (round > 0)
+            ASSERT_EQ(endpoint.init(MediaConfig{}), Status::Success);
+        std::atomic<int> allocated{0};
+        std::atomic<bool> stopped{false};
+        std::thread allocating([&] {
+            for (;; ++allocated) {
+                Codec* codec = nullptr;
+                const int status = manager().allocCodec(G729Info, &codec);
+                if (status != Status::Success) {
+                    EXPECT_EQ(status, Status::NotFound);
+                    stopped = true;
+                    return;
+                }
+                EXPECT_EQ(manager().deallocCodec(codec), Status::Success);
+            }
+        });
+        while (allocated.load() == 0 && !stopped.load())
+            std::this_thread::yield(); // at least one allocation before the removal
+        EXPECT_GT(allocated.load(), 0);
+        EXPECT_EQ(pjmedia_codec_g729_deinit(), Status::Success);
+        allocating.join();
+        EXPECT_TRUE(manager().findCodecs("g729").empty());
         endpoint.destroy();
     }
 }
