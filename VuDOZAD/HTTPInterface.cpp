@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QVariantMap>
 
 Q_LOGGING_CATEGORY(lcAccount, "dkvoip.account")
@@ -40,10 +41,28 @@ QString keySetting(const char* name) {
     return key;
 }
 
+// Why an endpoint setting cannot be used, or null when it can: an http or https address with
+// a host, and for the command base the "?" its query pairs follow.
+QString endpointFault(const QString& url, bool commandBase) {
+    if (url.isEmpty())
+        return QStringLiteral("is missing");
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || (scheme != u"http" && scheme != u"https") || parsed.host().isEmpty())
+        return QStringLiteral("is not an http or https address");
+    if (commandBase && !url.endsWith(u'?'))
+        return QStringLiteral("does not end in \"?\"");
+    return {};
+}
+
+// An endpoint setting, or empty (with one warning naming the setting) when unusable.
 QString urlSetting(const char* name) {
     const QString url = platform::Deployment::shared().string(QLatin1String(name));
-    if (url.isEmpty())
-        qCWarning(lcAccount) << "setting" << name << "is missing";
+    const QString fault = endpointFault(url, qstrcmp(name, kCommandUrlKey) == 0);
+    if (!fault.isNull()) {
+        qCWarning(lcAccount).noquote() << "setting" << name << fault;
+        return {};
+    }
     return url;
 }
 
@@ -174,7 +193,8 @@ int HTTPInterface::resetPassword(const QString& phone, const QString& newPasswor
     if (anyMissing({phone, newPassword}))
         return -1;
     const QString wrapped = des(newPassword);
-    if (wrapped.isNull())
+    // The command's endpoint is checked before the token is fetched: a wrong one sends nothing.
+    if (wrapped.isNull() || urlSetting(kCommandUrlKey).isEmpty())
         return -1;
     const QString token = getToken();
     if (token.isNull()) {

@@ -19,8 +19,12 @@ struct Reply {
         if (text.isNull())
             return;
         doc = platform::xml::parse(text.toUtf8());
-        if (doc)
+        // A declared entity would be read through its reference as the reply's own text.
+        if (doc && !declaresEntities(doc->intSubset) && !declaresEntities(doc->extSubset))
             root = xmlDocGetRootElement(doc.get());
+    }
+    static bool declaresEntities(const xmlDtd* dtd) {
+        return dtd && (dtd->entities || dtd->pentities);
     }
     bool readable() const { return root != nullptr; }
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the account service's XML replies into a result code or a reply model. A null text
-// (the reply was not UTF-8), no document or no root element is an unreadable reply.
+// (the reply was not UTF-8), no document, no root element or a DTD that declares entities is an
+// unreadable reply.
 // Stateless; any thread.
 #pragma once
 

@@ -94,10 +94,8 @@ void KXHttpRequest::startSynchronous() {
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.constData());
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
-    // The platform's time-out is an idle time: a connect limit plus a no-progress limit.
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, timeout);
-    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, timeout);
+    // The time-out bounds the whole exchange, so a server dripping bytes holds no command open.
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, timeout);
     curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, long(kMaxRedirects));
     curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");

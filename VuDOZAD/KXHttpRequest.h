@@ -20,7 +20,7 @@ public:
     static std::unique_ptr<KXHttpRequest> requestWithString(const QString& url);
 
     // Fetches requestUrl and blocks until the reply, an error or the time-out
-    // ("Account/TimeoutSeconds", an idle time as the platform counts it).
+    // ("Account/TimeoutSeconds", the limit of the whole exchange, redirects included).
     void startSynchronous();
 
     const QUrl& requestUrl() const { return requestUrl_; }

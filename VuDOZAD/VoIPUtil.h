@@ -30,6 +30,7 @@ public:
     // "host[:port]" as "a.b.c.d[:port]"; an address literal as given; null when the host is
     // unreachable or does not resolve.
     static QString getIPByDomain(const QString& domain);
+    // The request class's host check over the host's reachability flags.
     static bool canConnectTo(const QString& host);
     // Up IPv4 interfaces, each name once, without 127.0.0.1; nothing when unreadable.
     static std::optional<QStringList> getLocalIPs();

@@ -4,7 +4,7 @@
 
 #include "Platform/Reachability/HostResolver.h"
 #include "Platform/Reachability/InterfaceList.h"
-#include "Platform/Reachability/Reachability.h"
+#include "VuDOZAD/KXHttpRequest.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -38,7 +38,7 @@ QString VoIPUtil::getIPByDomain(const QString& domain) {
 }
 
 bool VoIPUtil::canConnectTo(const QString& host) {
-    return platform::Reachability::shared().canConnectTo(host);
+    return KXHttpRequest::canConnectTo(host);
 }
 
 std::optional<QStringList> VoIPUtil::getLocalIPs() {

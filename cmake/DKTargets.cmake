@@ -10,6 +10,19 @@ if(DK_SANITIZE)
     add_link_options(-fsanitize=${DK_SANITIZE})
 endif()
 
+# The fuzz build (its own tree, clang): every target with coverage feedback for libFuzzer and
+# with ASan and UBSan; dk_add_fuzzer then adds the libFuzzer binaries.
+option(DK_FUZZ "Build the libFuzzer targets under ASan and UBSan (needs clang)" OFF)
+if(DK_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT CMAKE_C_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "DK_FUZZ needs clang (-DCMAKE_C_COMPILER=clang "
+                            "-DCMAKE_CXX_COMPILER=clang++)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Includes are written from the repository root ("Platform/Foundation/UserDefaults.h").
 set(DK_INCLUDE_DIRS ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 
@@ -77,5 +90,32 @@ function(dk_add_benchmark name)
     target_link_libraries(${name} PRIVATE Resources BenchSupport ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.001)
     set_tests_properties(${name} PROPERTIES LABELS benchsmoke
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# dk_add_fuzzer(<name> SOURCES ... CORPUS <folder> LABELS ... [LIBS ...])
+# A fuzz target (LLVMFuzzerTestOneInput in SOURCES). Every build makes <name>_replay, a CTest
+# case that runs each file of the corpus once (under the sanitizers in a sanitizer tree);
+# with DK_FUZZ also <name>_fuzzer, the libFuzzer binary.
+function(dk_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LABELS;LIBS" ${ARGN})
+    if(NOT ARG_LABELS OR NOT ARG_CORPUS)
+        message(FATAL_ERROR "dk_add_fuzzer(${name}): LABELS and CORPUS are required")
+    endif()
+    set(targets ${name}_replay)
+    add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
+    if(DK_FUZZ)
+        list(APPEND targets ${name}_fuzzer)
+        add_executable(${name}_fuzzer ${ARG_SOURCES})
+        target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+    endif()
+    foreach(target IN LISTS targets)
+        target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests
+                                   ${PROJECT_SOURCE_DIR}/tests/fuzz)
+        target_link_libraries(${target} PRIVATE Qt6::Core ${ARG_LIBS})
+        target_compile_options(${target} PRIVATE -Wall -Wextra)
+    endforeach()
+    add_test(NAME ${name}_replay COMMAND ${name}_replay ${ARG_CORPUS})
+    set_tests_properties(${name}_replay PROPERTIES LABELS "${ARG_LABELS}"
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -34,6 +34,17 @@ bool isFinishedLoad(const QNetworkReply& reply) {
             error <= QNetworkReply::UnknownServerError);
 }
 
+// The response's header fields, a repeated field's values joined with ", " in the order
+// received, as HTTP combines them. The loading layer joins repeated fields itself (names in any
+// case) but puts a line feed between Set-Cookie values; no field value holds a line feed.
+QVariantMap joinedHeaderFields(const QList<QNetworkReply::RawHeaderPair>& pairs) {
+    QVariantMap header;
+    for (const auto& [name, value] : pairs)
+        header.insert(QString::fromLatin1(name),
+                      QString::fromUtf8(value).replace(QLatin1Char('\n'), QStringLiteral(", ")));
+    return header;
+}
+
 } // namespace
 
 std::shared_ptr<Connection_Parser>
@@ -100,6 +111,9 @@ void Connection_Parser::settle(const QString& customUrlString) {
     if (dataType_ == -1)
         dataType_ = netShare_->dataType();
     requestTimeout_ = urls.value(QStringLiteral("requestTimeout")).toInt();
+    const qint64 maxReply = urls.value(QStringLiteral("maxReplyBytes")).toLongLong();
+    if (maxReply > 0)
+        maxReplyBytes_ = maxReply;
 
     log(idAndType(QStringLiteral("初始化请求对象 connectID:%1__urlType:%2")));
     log(QStringLiteral("请求的url是:%1").arg(netlog::url(urlString_)));
@@ -179,12 +193,15 @@ void Connection_Parser::readFile() {
         connectionFailed();
         return;
     }
-    xmlData_ = file.readAll();
+    const auto self = shared_from_this();
+    if (!takeBody(file)) {
+        replyTooLarge();
+        return;
+    }
     if (file.error() != QFileDevice::NoError) {
         connectionFailed();
         return;
     }
-    const auto self = shared_from_this();
     if (Connection_Parser_Delegate* delegate = callBackDelegate_.get())
         delegate->receiveData(xmlData_, connectID_);
     if (!isOver_)
@@ -203,9 +220,7 @@ void Connection_Parser::onMetaDataChanged() {
     if (followed.contains(status.toInt()) && connect_->hasRawHeader("Location"))
         return;
     headerSent_ = true;
-    QVariantMap header;
-    for (const auto& [name, value] : connect_->rawHeaderPairs())
-        header.insert(QString::fromLatin1(name), QString::fromUtf8(value));
+    const QVariantMap header = joinedHeaderFields(connect_->rawHeaderPairs());
     if (Connection_Parser_Delegate* delegate = callBackDelegate_.get())
         delegate->getRequestHeaderWithConnectID(connectID_, status.toInt(), header);
 }
@@ -213,7 +228,14 @@ void Connection_Parser::onMetaDataChanged() {
 void Connection_Parser::onReadyRead() {
     if (isOver_ || !connect_)
         return;
-    xmlData_ += connect_->readAll();
+    const auto self = shared_from_this();
+    const qsizetype before = xmlData_.size();
+    if (!takeBody(*connect_)) {
+        replyTooLarge();
+        return;
+    }
+    if (xmlData_.size() == before)
+        return;
     if (Connection_Parser_Delegate* delegate = callBackDelegate_.get())
         delegate->receiveData(xmlData_, connectID_);
 }
@@ -222,9 +244,12 @@ void Connection_Parser::onReplyFinished() {
     if (isOver_ || !connect_)
         return;
     const auto self = shared_from_this();
-    const QByteArray rest = connect_->readAll();
-    if (!rest.isEmpty()) {
-        xmlData_ += rest;
+    const qsizetype before = xmlData_.size();
+    if (!takeBody(*connect_)) {
+        replyTooLarge();
+        return;
+    }
+    if (xmlData_.size() != before) {
         if (Connection_Parser_Delegate* delegate = callBackDelegate_.get())
             delegate->receiveData(xmlData_, connectID_);
         if (isOver_ || !connect_)
@@ -236,6 +261,22 @@ void Connection_Parser::onReplyFinished() {
         connectionFinished();
     else
         connectionFailed();
+}
+
+bool Connection_Parser::takeBody(QIODevice& source) {
+    // One byte past the cap is read to tell a body of exactly the cap from a larger one; the
+    // rest is never taken in.
+    const QByteArray piece = source.read(maxReplyBytes_ - xmlData_.size() + 1);
+    xmlData_ += piece;
+    return xmlData_.size() <= maxReplyBytes_;
+}
+
+void Connection_Parser::replyTooLarge() {
+    qCWarning(lcNetLib).noquote() << "reply of" << netlog::url(urlString_) << "passed"
+                                  << maxReplyBytes_ << "bytes: dropped unparsed";
+    xmlData_.clear();
+    xmlData_.squeeze();
+    connectionFailed();
 }
 
 void Connection_Parser::connectionFailed() {

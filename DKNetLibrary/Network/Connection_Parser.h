@@ -52,6 +52,9 @@ public:
     bool noNeedParser() const { return noNeedParser_; }
     const QString& cacheString() const { return cacheString_; }
     int requestTimeout() const { return requestTimeout_; }
+    // The largest body kept: the settings file's "maxReplyBytes", else kDefaultMaxReplyBytes.
+    qint64 maxReplyBytes() const { return maxReplyBytes_; }
+    static constexpr qint64 kDefaultMaxReplyBytes = 4 * 1024 * 1024;
     const CallBackDelegate& callBackDelegate() const { return callBackDelegate_; }
     const NetFinishBlock& finishBlock() const { return finishBlock_; }
     bool isConnect() const { return isConnect_; }
@@ -73,6 +76,8 @@ private:
     void readFile();
     void onMetaDataChanged();
     void onReadyRead();
+    bool takeBody(QIODevice& source); // false once the body would pass maxReplyBytes
+    void replyTooLarge();
     void onReplyFinished();
     void connectionFailed();
     void connectionFinished();
@@ -97,6 +102,7 @@ private:
     bool noNeedParser_ = false;
     QString cacheString_;
     int requestTimeout_ = 0;
+    qint64 maxReplyBytes_ = kDefaultMaxReplyBytes;
     CallBackDelegate callBackDelegate_;
     NetFinishBlock finishBlock_;
     bool isConnect_ = false;

@@ -141,7 +141,7 @@ void ParserManager::addNewDIc(const QString& name) {
     openNodes_.push_back(parent->addChild(key));
     dicNameArray_.append(key);
     endStringElement_ = true;
-    keyString_.clear();
+    keyString_.resize(0);
 }
 
 XmlNode* ParserManager::getDic() {
@@ -164,7 +164,16 @@ void ParserManager::removeLastDic() {
 void ParserManager::onStartElement(void* self, const unsigned char* name, const unsigned char**) {
     auto* manager = static_cast<ParserManager*>(self);
     if (!manager->failed_)
-        manager->addNewDIc(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+        manager->addNewDIc(manager->elementName(reinterpret_cast<const char*>(name)));
+}
+
+const QString& ParserManager::elementName(const char* name) {
+    // Siblings mostly share their name: decode a name once per run of it.
+    if (lastNameBytes_ != name) {
+        lastNameBytes_ = name;
+        lastName_ = QString::fromUtf8(name);
+    }
+    return lastName_;
 }
 
 void ParserManager::onEndElement(void* self, const unsigned char*) {
@@ -173,7 +182,7 @@ void ParserManager::onEndElement(void* self, const unsigned char*) {
         return;
     if (manager->endStringElement_ && manager->getDic())
         manager->getDic()->text = QString::fromUtf8(manager->keyString_);
-    manager->keyString_.clear();
+    manager->keyString_.resize(0); // keeps its capacity for the next element
     manager->endStringElement_ = false;
     manager->removeLastDic();
 }

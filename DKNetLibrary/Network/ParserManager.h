@@ -47,11 +47,14 @@ private:
     static void onCharacters(void* self, const unsigned char* text, int length);
     static void onCdata(void* self, const unsigned char* text, int length);
     static void onError(void* self, const char* message, ...);
+    const QString& elementName(const char* name); // `name` (UTF-8) decoded
 
     XmlNode xmlDataSource_;
     QStringList dicNameArray_;
     std::vector<XmlNode*> openNodes_; // beside dicNameArray_: the same path, without walking
     QByteArray keyString_;            // UTF-8, decoded when an element closes
+    QByteArray lastNameBytes_;        // the last element name seen, and its decoded form
+    QString lastName_;
     bool endStringElement_ = false;
     QByteArray parserData_;
     NetFinishBlock finishBlock_;

@@ -2,6 +2,7 @@
 #include "VuDOZAD/VoIPUtil.h"
 
 #include "Platform/Foundation/Shared.h"
+#include "VuDOZAD/KXReachabilityProbe.h"
 #include "support/FakeHostResolver.h"
 #include "support/FakeInterfaceList.h"
 #include "support/FakeReachability.h"
@@ -58,6 +59,41 @@ TEST_F(VoIPUtilNetwork, CanConnectToAsksReachability) {
     EXPECT_TRUE(VoIPUtil::canConnectTo(QStringLiteral("sip.example.test")));
     reachability.setReachable(false);
     EXPECT_FALSE(VoIPUtil::canConnectTo(QStringLiteral("sip.example.test")));
+}
+
+// The flags as the request class reads them decide, through the same rule.
+class FixedFlags : public KXReachabilityProbe {
+public:
+    std::optional<unsigned> answer;
+    QStringList askedHosts;
+    std::optional<unsigned> flags(const QString& host) override {
+        askedHosts.append(host);
+        return answer;
+    }
+};
+
+TEST_F(VoIPUtilNetwork, GetIPByDomainFollowsTheReachabilityFlags) {
+    using F = KXReachabilityProbe::Flag;
+    const struct {
+        std::optional<unsigned> flags;
+        bool reachable;
+    } cases[] = {
+        {std::nullopt, false},          {0u, false},
+        {F::Reachable, true},           {F::Reachable | F::ConnectionRequired, false},
+        {F::TransientConnection, true}, {F::TransientConnection | F::ConnectionRequired, true},
+    };
+    FixedFlags probe;
+    platform::ScopedShared<KXReachabilityProbe> useProbe(probe);
+    reachability.setReachable(true); // never asked: the probe alone decides
+    resolver.setAddress(QStringLiteral("sip.example.test"), QStringLiteral("192.0.2.7"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags ? int(*c.flags) : -1);
+        probe.answer = c.flags;
+        probe.askedHosts.clear();
+        EXPECT_EQ(VoIPUtil::getIPByDomain(QStringLiteral("sip.example.test:6061")),
+                  c.reachable ? QStringLiteral("192.0.2.7:6061") : QString());
+        EXPECT_EQ(probe.askedHosts, QStringList{QStringLiteral("sip.example.test")});
+    }
 }
 
 TEST_F(VoIPUtilNetwork, GetLocalIPsListsUpInterfacesOnceWithoutLoopback) {

@@ -1,31 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Runs every file of the given folders (a fuzz corpus) through LLVMFuzzerTestOneInput once,
-// so the corpus is replayed in every build without libFuzzer.
-#include <QByteArray>
+// Runs a fuzz target over every file of the corpus folders given as arguments, once each and in
+// name order: the form of a fuzz target that every build makes and CTest runs, without
+// libFuzzer. Fails when a folder is missing or empty or a file cannot be read.
+#include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
+
 #include <cstdint>
 #include <cstdio>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size);
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
     int files = 0;
     for (int i = 1; i < argc; ++i) {
-        QDirIterator it(QString::fromLocal8Bit(argv[i]), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile file(it.next());
+        const QDir dir(QString::fromLocal8Bit(argv[i]));
+        for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+            QFile file(dir.filePath(name));
             if (!file.open(QIODevice::ReadOnly)) {
-                fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
                 return 1;
             }
             const QByteArray bytes = file.readAll();
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                   size_t(bytes.size()));
+                                   std::size_t(bytes.size()));
             ++files;
         }
     }
-    printf("replayed %d inputs\n", files);
+    std::printf("replayed %d inputs\n", files);
     return files > 0 ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "DKNetLibrary/Network/Connection_Parser.h"
 #include "DKNetLibrary/Network/NetState.h"
 
 #include "NetTestEnvironment.h"
@@ -109,6 +110,27 @@ TEST_F(Request, ChunkedBodyShowsTheWholeBufferEachTime) {
               QVariant(QVariantMap{{"r", QVariantMap{{"a", "1"}, {"b", "2"}}}}));
 }
 
+TEST_F(Request, RepeatedHeaderFieldsAreJoined) {
+    StubReply reply = StubReply::with(200, "<r/>", "text/xml");
+    reply.headers +=
+        HttpHeaders{{"X-Tag", "a"}, {"Cache-Control", "no-cache"}, {"X-Tag", "b"},
+                    {"x-tag", "c"}, {"Set-Cookie", "s=1"},         {"Set-Cookie", "t=2"}};
+    server.setReply("GET", "/h", reply);
+    send(1, url("/h"));
+    ASSERT_TRUE(delegate.waitForResults(1));
+    ASSERT_EQ(delegate.headers.size(), 1);
+    const QVariantMap header = delegate.headers.first();
+    // One entry per field, whichever spelling of its name came last.
+    QStringList tags;
+    for (auto it = header.cbegin(); it != header.cend(); ++it) {
+        if (it.key().compare("x-tag", Qt::CaseInsensitive) == 0)
+            tags.append(it.value().toString());
+    }
+    EXPECT_EQ(tags, QStringList{"a, b, c"});
+    EXPECT_EQ(header.value("Set-Cookie"), QVariant("s=1, t=2"));
+    EXPECT_EQ(header.value("Cache-Control"), QVariant("no-cache"));
+}
+
 TEST_F(Request, RedirectIsFollowedAndTheFinalResponseReported) {
     StubReply moved = StubReply::with(302, {}, "text/plain");
     moved.headers.append(qMakePair(QByteArray("Location"), server.url("/final").toEncoded()));
@@ -149,6 +171,65 @@ TEST_F(Request, ConnectionFailuresReportNetStateOne) {
     EXPECT_EQ(delegate.states(), QList<int>(urls.size(), NetStateFailed));
     EXPECT_EQ(log.lines().filter("请求网络出现问题").size(), urls.size());
     EXPECT_EQ(tls.hits("/"), 0);
+}
+
+// A body past the settings' "maxReplyBytes" ends the request as one failure, parsed nowhere,
+// and the buffer never grows past the cap while the server goes on sending.
+TEST(ReplyCap, BodyPastTheCapIsOneFailure) {
+    constexpr int kCap = 64 * 1024;
+    constexpr int kChunk = 4096;
+    const auto document = [](qsizetype size) { return "<r>" + QByteArray(size - 7, 'a') + "</r>"; };
+    const struct {
+        const char* name;
+        qsizetype size;
+        bool chunked;
+        int state;
+    } cases[] = {
+        {"exactly the cap", kCap, false, NetStateSuccess},
+        {"one byte past, with its length", kCap + 1, false, NetStateFailed},
+        {"streamed far past", 200 * kChunk, true, NetStateFailed},
+    };
+    StubHttpServer server;
+    ASSERT_TRUE(server.start());
+    NetTestEnvironment env({{"maxReplyBytes", kCap}, {"requestTimeout", 30}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray body = document(c.size);
+        StubReply reply = StubReply::with(200, c.chunked ? QByteArray() : body, "text/xml");
+        for (qsizetype at = 0; c.chunked && at < body.size(); at += kChunk)
+            reply.chunks.append(body.mid(at, kChunk));
+        server.setReply("GET", "/big", reply);
+        RecordingDelegate delegate;
+        LogCapture log;
+        env.net().sendRequestWithID(1, server.url("/big").toString(), {}, {}, true, 0,
+                                    CallBackDelegate::weak(&delegate), false, {});
+        ASSERT_TRUE(delegate.waitForResults(1));
+        QTest::qWait(100);
+        ASSERT_EQ(delegate.results.size(), 1);
+        EXPECT_EQ(delegate.results.first().netState, c.state);
+        for (const QByteArray& buffer : delegate.buffers)
+            EXPECT_LE(buffer.size(), kCap);
+        if (c.state == NetStateFailed) {
+            EXPECT_FALSE(delegate.results.first().data.isValid());
+            EXPECT_TRUE(log.lines().filter("数据解析").isEmpty());
+        }
+    }
+
+    // A local file is held to the same cap.
+    RecordingDelegate delegate;
+    env.net().sendRequestWithIDFilePath(2, env.writeFile("big.xml", document(kCap + 1)), 0,
+                                        CallBackDelegate::weak(&delegate), false, {});
+    ASSERT_TRUE(delegate.waitForResults(1));
+    EXPECT_EQ(delegate.states(), QList<int>{NetStateFailed});
+    EXPECT_TRUE(delegate.buffers.isEmpty());
+}
+
+TEST(ReplyCap, DefaultsToAFewMebibytes) {
+    NetTestEnvironment env;
+    const auto request = Connection_Parser::initWithTag(&env.net(), 0, 1, "customUrlType", true,
+                                                        "http://127.0.0.1/", {}, {}, {});
+    EXPECT_EQ(request->maxReplyBytes(), Connection_Parser::kDefaultMaxReplyBytes);
+    EXPECT_GE(Connection_Parser::kDefaultMaxReplyBytes, 1024 * 1024);
 }
 
 TEST_F(Request, StatusDecidesNothing) {

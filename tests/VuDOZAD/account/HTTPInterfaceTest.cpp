@@ -194,6 +194,46 @@ TEST_F(HTTPInterfaceTest, MissingArgumentsSendNothing) {
     EXPECT_TRUE(standIn.requestLog().isEmpty());
 }
 
+TEST_F(HTTPInterfaceTest, MalformedEndpointsSendNothingAndNameTheSetting) {
+    const QString base = standIn.baseUrl();
+    const struct {
+        const char* key;
+        QString value;
+    } cases[] = {
+        {"account.commandURL", base + "/httpservice"},
+        {"account.commandURL", base + "/httpservice?cmd"},
+        {"account.commandURL", "ftp://127.0.0.1/httpservice?"},
+        {"account.commandURL", "127.0.0.1/httpservice?"},
+        {"account.commandURL", "http:///httpservice?"},
+        {"account.tokenURL", "file:///etc/hostname"},
+        {"account.tokenURL", "getlogintoken1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        QVariantMap deployment = standIn.defaultDeployment();
+        deployment[c.key] = c.value;
+        standIn.setDeployment(deployment);
+        LogCapture log;
+        // The reset needs both endpoints: the token first, then the command.
+        EXPECT_EQ(HTTPInterface::resetPassword(AccountStandIn::kPhone, "another1"), -1);
+        EXPECT_TRUE(standIn.requestLog().isEmpty());
+        EXPECT_EQ(log.lines().filter(QLatin1String(c.key)).size(), 1)
+            << log.lines().join('\n').toStdString();
+    }
+    // The command base alone decides the other commands.
+    QVariantMap deployment = standIn.defaultDeployment();
+    deployment["account.commandURL"] = base + "/httpservice";
+    standIn.setDeployment(deployment);
+    EXPECT_EQ(HTTPInterface::getOtherCode(AccountStandIn::kPhone), -1);
+    EXPECT_FALSE(HTTPInterface::getUserInfo(AccountStandIn::kPhone, AccountStandIn::kPassword));
+    EXPECT_TRUE(standIn.requestLog().isEmpty());
+
+    // Both schemes in either case are endpoints.
+    deployment["account.commandURL"] = QString(base).replace("http:", "HTTP:") + "/httpservice?";
+    standIn.setDeployment(deployment);
+    EXPECT_EQ(HTTPInterface::getOtherCode(AccountStandIn::kPhone), 1);
+}
+
 TEST_F(HTTPInterfaceTest, TransportFailures) {
     settings->setValue("Account/TimeoutSeconds", 1);
     const struct {

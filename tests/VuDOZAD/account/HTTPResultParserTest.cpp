@@ -38,23 +38,39 @@ TEST(HTTPResultParser, ResultCodes) {
 }
 
 TEST(HTTPResultParser, EntitiesAreNeverExpandedNorFetched) {
-    const QString external = QStringLiteral(
-        "<?xml version=\"1.0\"?><!DOCTYPE rsp [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
-        "<rsp><result>1</result><number>&x;</number><name>a</name></rsp>");
-    const auto info = HTTPResultParser::parseUserInfoResponse(external);
-    if (info) // libxml2 may reject the undefined reference or keep it unexpanded
-        EXPECT_FALSE(info->strNumber().contains(QStringLiteral("\n")));
-
-    QString bomb =
-        QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE rsp [<!ENTITY a \"aaaaaaaaaa\">");
+    // Any DTD that declares an entity makes the reply unreadable, whether the entity is used,
+    // internal, external, a parameter entity or a nested expansion.
+    QString bomb = QStringLiteral("<!ENTITY a \"aaaaaaaaaa\">");
     for (int i = 1; i < 10; ++i)
         bomb += QStringLiteral("<!ENTITY %1 \"&%2;&%2;&%2;&%2;&%2;&%2;&%2;&%2;&%2;&%2;\">")
                     .arg(QChar('a' + i))
                     .arg(QChar('a' + i - 1));
-    bomb += QStringLiteral("]><rsp><result>1</result><number>&j;</number></rsp>");
-    const auto bombed = HTTPResultParser::parseUserInfoResponse(bomb);
-    if (bombed)
-        EXPECT_LT(bombed->strNumber().size(), 1000);
+    const struct {
+        const char* name;
+        QString subset;
+        QString body;
+    } cases[] = {
+        {"internal", "<!ENTITY x \"402\">", "<result>&x;</result><number>n</number>"},
+        {"unused", "<!ENTITY x \"402\">", "<result>1</result><number>n</number>"},
+        {"external", "<!ENTITY x SYSTEM \"file:///etc/hostname\">",
+         "<result>1</result><number>&x;</number>"},
+        {"parameter", "<!ENTITY % p \"1\">", "<result>1</result><number>n</number>"},
+        {"nested", bomb, "<result>1</result><number>&j;</number>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString reply =
+            QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE rsp [%1]><rsp>%2</rsp>")
+                .arg(c.subset, c.body);
+        EXPECT_EQ(HTTPResultParser::parseResponse(reply), -1);
+        EXPECT_FALSE(HTTPResultParser::parseUserInfoResponse(reply));
+        EXPECT_FALSE(HTTPResultParser::parseWareInfoResponse(reply));
+    }
+    // A DTD without entity declarations is read as before.
+    EXPECT_EQ(HTTPResultParser::parseResponse(
+                  QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE rsp [<!ELEMENT rsp "
+                                 "ANY>]><rsp><result>1</result></rsp>")),
+              1);
 }
 
 TEST(HTTPResultParser, UserReplies) {

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The request class's host check over reachability flags.
+// The request class: its host check over reachability flags, the map of transfer failures and
+// its time-out against a server on loopback.
 #include "VuDOZAD/KXHttpRequest.h"
 
 #include "Platform/Foundation/Shared.h"
 #include "VuDOZAD/KXReachabilityProbe.h"
 #include "VuDOZAD/KXUrlError.h"
+#include "support/StubHttpServer.h"
+#include "support/TempUserDefaults.h"
 
 #include <cerrno>
 #include <curl/curl.h>
@@ -61,6 +64,30 @@ TEST(KXHttpRequest, TransferFailuresMapToPlatformCodes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(KXUrlError::fromCurl(c.curl, c.osErrno, c.network), c.code) << c.curl;
+}
+
+TEST(KXHttpRequest, TimeOutBoundsTheWholeExchange) {
+    TempUserDefaults settings;
+    settings->setValue("Account/TimeoutSeconds", 1);
+    StubHttpServer server;
+    ASSERT_TRUE(server.start());
+    // Always making progress, never done within the time-out: a byte every 200 ms for 4 s.
+    StubReply drip = StubReply::with(200, {});
+    drip.chunks = QList<QByteArray>(20, "1");
+    drip.chunkPauseMs = 200;
+    server.setReply("GET", "/drip", drip);
+    server.setReply("GET", "/whole", StubReply::with(200, "<rsp><result>1</result></rsp>"));
+
+    KXHttpRequest dripping(server.url("/drip"));
+    dripping.startSynchronous();
+    ASSERT_TRUE(dripping.error());
+    EXPECT_EQ(dripping.error()->code, KXUrlError::TimedOut);
+    EXPECT_TRUE(dripping.responseString().isNull());
+
+    KXHttpRequest whole(server.url("/whole"));
+    whole.startSynchronous();
+    EXPECT_FALSE(whole.error());
+    EXPECT_EQ(whole.responseString(), "<rsp><result>1</result></rsp>");
 }
 
 TEST(KXHttpRequest, SharedErrors) {
