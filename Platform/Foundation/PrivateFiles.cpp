@@ -62,8 +62,6 @@ bool makeFolder(const QString& folder) {
 }
 
 bool prepareFile(const QString& path) {
-    if (!makeFolder(QFileInfo(path).absolutePath()))
-        return false;
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {

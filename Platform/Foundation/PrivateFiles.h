@@ -12,8 +12,8 @@ namespace platform::PrivateFiles {
 // it is open to group or others; false (logged) when it cannot be made.
 bool makeFolder(const QString& folder);
 
-// Its folder as makeFolder does; the file created empty as 0600 when missing, narrowed to
-// 0600 when wider. False (logged) when the file cannot be made.
+// The file created empty as 0600 when missing (in a folder that must exist), narrowed to 0600
+// when wider. False (logged) when the file cannot be made.
 bool prepareFile(const QString& path);
 
 // Narrows an existing file to 0600 when group or others may use it; false only when that

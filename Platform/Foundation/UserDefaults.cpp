@@ -108,6 +108,7 @@ bool textIsTrue(const QString& text) {
 
 UserDefaults::UserDefaults(const QString& path) {
     // Made (or narrowed) owner-only before the first write, whose replacement keeps the mode.
+    PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
     PrivateFiles::prepareFile(path);
     syncFilter_ = std::make_unique<SyncFilter>(mutex_, [this] { syncLocked(); });
     moveToMainThread(*syncFilter_);

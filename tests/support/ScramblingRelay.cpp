@@ -30,11 +30,7 @@ ScramblingRelay::ScramblingRelay(QList<Map> maps, QString client, bool plain)
                relayArguments(maps, client, plain)) {}
 
 QString ScramblingRelay::sourcePath(const QString& relative) {
-    // This file is tests/support/ScramblingRelay.cpp of the tree the tests were built from.
-    QDir root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
-    root.cdUp();
-    root.cdUp();
-    return root.filePath(relative);
+    return QDir(QStringLiteral(DK_SOURCE_ROOT)).filePath(relative);
 }
 
 QString ScramblingRelay::keyFilePath() {

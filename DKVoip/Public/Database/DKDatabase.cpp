@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Shared.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -56,8 +57,10 @@ QString DKDatabase::defaultPath() {
 }
 
 std::unique_ptr<DKDatabase> DKDatabase::open(const QString& path) {
-    // Owner-only before SQLite opens it; its journals take the same mode.
-    if (!path.isEmpty() && !path.startsWith(u':') && !path.startsWith(QLatin1String("file:")))
+    // Owner-only before SQLite opens it; its journals take the same mode. A missing folder is
+    // left to SQLite to report.
+    if (!path.isEmpty() && !path.startsWith(u':') && !path.startsWith(QLatin1String("file:")) &&
+        QFileInfo(path).absoluteDir().exists())
         platform::PrivateFiles::prepareFile(path);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
