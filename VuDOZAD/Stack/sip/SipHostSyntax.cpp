@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "VuDOZAD/SipHostSyntax.h"
+#include "VuDOZAD/Stack/sip/SipHostSyntax.h"
 
-#include <QHostAddress>
 #include <QList>
-#include <QString>
 #include <algorithm>
+#include <arpa/inet.h>
 
 namespace stack {
 
@@ -71,9 +70,8 @@ bool isIPv6Reference(const QByteArray& text) {
     if (!std::all_of(inner.begin(), inner.end(),
                      [](char c) { return isHexDigit(c) || c == ':' || c == '.'; }))
         return false;
-    QHostAddress address;
-    return address.setAddress(QString::fromLatin1(inner)) &&
-           address.protocol() == QAbstractSocket::IPv6Protocol;
+    in6_addr address{};
+    return ::inet_pton(AF_INET6, inner.constData(), &address) == 1;
 }
 
 bool isHost(const QByteArray& text) {
