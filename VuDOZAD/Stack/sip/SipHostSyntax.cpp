@@ -94,16 +94,16 @@ bool isParamText(const QByteArray& text) {
     return true;
 }
 
+} // namespace
+
 // pname [ "=" pvalue ], both of paramchar, the name not empty
-bool isUriParameter(const QByteArray& text) {
+bool isSipUriParameter(const QByteArray& text) {
     const qsizetype equals = text.indexOf('=');
     const QByteArray name = equals < 0 ? text : text.first(equals);
     if (name.isEmpty() || !isParamText(name))
         return false;
     return equals < 0 || isParamText(text.sliced(equals + 1));
 }
-
-} // namespace
 
 bool isSipHostPort(const QByteArray& text) {
     // The port's colon is the last one outside an IPv6 reference.
@@ -120,7 +120,7 @@ bool isSipHostPart(const QByteArray& text) {
     const QList<QByteArray> parts = text.split(';');
     if (!isSipHostPort(parts.front()))
         return false;
-    return std::all_of(parts.begin() + 1, parts.end(), isUriParameter);
+    return std::all_of(parts.begin() + 1, parts.end(), isSipUriParameter);
 }
 
 } // namespace stack

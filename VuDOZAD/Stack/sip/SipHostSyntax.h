@@ -14,4 +14,7 @@ bool isSipHostPort(const QByteArray& text);
 // or blanks.
 bool isSipHostPart(const QByteArray& text);
 
+// One uri-parameter: pname [ "=" pvalue ] of RFC 3261's paramchar.
+bool isSipUriParameter(const QByteArray& text);
+
 } // namespace stack

@@ -45,6 +45,20 @@ bool isDisplayName(const char* text) {
                        [](char c) { return isTokenChar(c) || c == ' ' || c == '\t'; });
 }
 
+// Without angle brackets, libosip2 reads ";name=value" after the URI as the header's own
+// parameters; they belong to the URI and follow its syntax.
+bool hasUriParameters(const osip_list_t& params) {
+    for (int i = 0; i < osip_list_size(&params); ++i) {
+        const auto* param = static_cast<const osip_generic_param_t*>(osip_list_get(&params, i));
+        QByteArray text(param->gname);
+        if (param->gvalue)
+            text += '=' + QByteArray(param->gvalue);
+        if (!isSipUriParameter(text))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int verifySipUrl(const QByteArray& text) {
@@ -53,8 +67,10 @@ int verifySipUrl(const QByteArray& text) {
     osip_from_t* from = parseFrom(text.trimmed());
     if (!from)
         return Status::InvalidUri;
-    const bool sound = isSipScheme(from->url->scheme) && hasSoundHostPart(from->url) &&
-                       (!from->displayname || isDisplayName(from->displayname));
+    const bool sound =
+        isSipScheme(from->url->scheme) && hasSoundHostPart(from->url) &&
+        (!from->displayname || isDisplayName(from->displayname)) &&
+        (from->displayname || text.trimmed().startsWith('<') || hasUriParameters(from->gen_params));
     osip_from_free(from);
     return sound ? Status::Success : Status::InvalidUri;
 }

@@ -105,7 +105,7 @@ TEST(Endpoint, ARequestOurParserRefusesIsNeverSent) {
         QByteArray uri;
     } cases[] = {
         {"headers in the Request-URI", "sip:1@127.0.0.9:7000?Call-ID=forged"},
-        {"a parameter that is no URI parameter", "sip:1@127.0.0.9:7000;p=%zz"},
+        {"a parameter that is no URI parameter", "sip:1@127.0.0.9:7000;p=<x>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
