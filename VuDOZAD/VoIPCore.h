@@ -98,7 +98,8 @@ public:
     void startRing(bool start);
     void stopRing();
     // "sip:<number>@<server>", or "sip:" + the user part and the typed host for "x@host";
-    // empty for text with control characters.
+    // empty for text with control characters or a host part that is not a host, an optional
+    // port and URI parameters (RFC 3261).
     static QByteArray callUri(const QString& number, const QString& server);
     // The leading integer of a "QRelease-Reason" value, as intValue reads it; 0 when none.
     static int releaseReason(const QByteArray& value);

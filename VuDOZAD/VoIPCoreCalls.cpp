@@ -17,6 +17,7 @@
 #include "VuDOZAD/Stack/base/Status.h"
 #include "VuDOZAD/Stack/media/ToneGenerator.h"
 #include "VuDOZAD/Stack/sip/SipEvent.h"
+#include "VuDOZAD/Stack/sip/SipHostSyntax.h"
 #include "VuDOZAD/Stack/sip/SipMessage.h"
 #include "VuDOZAD/Stack/sip/SipUri.h"
 #include "VuDOZAD/Stack/ua/CallInfo.h"
@@ -37,9 +38,10 @@ constexpr char kReleaseReason[] = "QRelease-Reason";
 constexpr int kSoundDeviceSlot = 0;
 constexpr qint64 kMaxRingLimit = 3600; // seconds
 
-// RFC 3261 user part: unreserved and user-unreserved characters stay, the rest is escaped.
+// RFC 3261 user part: unreserved and user-unreserved characters stay, the rest is escaped;
+// so is "?", which parsers take for the start of headers.
 bool keptInUser(unsigned char c) {
-    return std::isalnum(c) || QByteArrayView("-_.!~*'()&=+$,;?/").contains(char(c));
+    return std::isalnum(c) || QByteArrayView("-_.!~*'()&=+$,;/").contains(char(c));
 }
 
 bool hasControlCharacter(const QByteArray& text) {
@@ -65,10 +67,13 @@ QByteArray VoIPCore::callUri(const QString& number, const QString& server) {
     const QByteArray text = number.toUtf8();
     if (text.isEmpty() || hasControlCharacter(text))
         return {};
+    // The host part is taken as given only when it is a host, an optional port and URI
+    // parameters: never headers, brackets, quotes, commas or blanks.
     const int at = text.indexOf('@');
-    if (at < 0)
-        return "sip:" + escapeUser(text) + '@' + server.toUtf8();
-    return "sip:" + escapeUser(text.left(at)) + text.mid(at);
+    const QByteArray host = at < 0 ? server.toUtf8() : text.mid(at + 1);
+    if (!stack::isSipHostPart(host))
+        return {};
+    return "sip:" + escapeUser(at < 0 ? text : text.left(at)) + '@' + host;
 }
 
 int VoIPCore::releaseReason(const QByteArray& value) {

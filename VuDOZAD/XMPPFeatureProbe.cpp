@@ -1,30 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/XMPPFeatureProbe.h"
 
-#include "VuDOZAD/XMPPLog.h"
+#include "VuDOZAD/XMPPFeatures.h"
 
 namespace {
 
 const char* const kStreamsNs = "http://etherx.jabber.org/streams";
-const char* const kTlsNs = "urn:ietf:params:xml:ns:xmpp-tls";
-const char* const kSaslNs = "urn:ietf:params:xml:ns:xmpp-sasl";
-
-bool offersSafeMechanism(xmpp_stanza_t* mechanisms) {
-    for (xmpp_stanza_t* child = mechanisms ? xmpp_stanza_get_children(mechanisms) : nullptr; child;
-         child = xmpp_stanza_get_next(child)) {
-        const char* name = xmpp_stanza_get_name(child);
-        if (!name || qstrcmp(name, "mechanism") != 0)
-            continue;
-        char* text = xmpp_stanza_get_text(child);
-        const bool plain = text && QByteArray(text).trimmed().toUpper() == "PLAIN";
-        const bool empty = !text || QByteArray(text).trimmed().isEmpty();
-        if (text)
-            xmpp_free(xmpp_stanza_get_context(child), text);
-        if (!plain && !empty)
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -56,13 +37,24 @@ void XMPPFeatureProbe::onConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, 
 
 int XMPPFeatureProbe::onFeatures(xmpp_conn_t* conn, xmpp_stanza_t* features, void* userdata) {
     auto* probe = static_cast<XMPPFeatureProbe*>(userdata);
-    if (xmpp_stanza_get_child_by_name_and_ns(features, "starttls", kTlsNs))
+    char* text = nullptr;
+    size_t length = 0;
+    QByteArray printed;
+    if (xmpp_stanza_to_text(features, &text, &length) == 0) {
+        printed = QByteArray(text, qsizetype(length));
+        xmpp_free(xmpp_conn_get_context(conn), text);
+    }
+    switch (XMPPFeatures::classify(printed)) {
+    case XMPPFeatures::Offer::StartTLS:
         probe->result_ = Result::StartTLS;
-    else if (offersSafeMechanism(
-                 xmpp_stanza_get_child_by_name_and_ns(features, "mechanisms", kSaslNs)))
+        break;
+    case XMPPFeatures::Offer::SafeMechanism:
         probe->result_ = Result::SafeMechanism;
-    else
+        break;
+    case XMPPFeatures::Offer::PlainOnly:
         probe->result_ = Result::PlainOnly;
+        break;
+    }
     xmpp_disconnect(conn); // the result is reported with the disconnect
     return 0;
 }

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/XMPPStream.h"
 
+#include "VuDOZAD/XMPPFeatures.h"
 #include "VuDOZAD/XMPPLog.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +30,23 @@ bool isSaslFailure(const QString& received) {
 QSet<QString>& certificateWarnings() {
     thread_local QSet<QString> warnings;
     return warnings;
+}
+
+// The socket of each connection, told by the library's socket callback, which has no user
+// data; each session has its own thread.
+QHash<const xmpp_conn_t*, int>& connectionSockets() {
+    thread_local QHash<const xmpp_conn_t*, int> sockets;
+    return sockets;
+}
+
+// Closes the connection at once and leaves in its place a socket that goes nowhere: whatever
+// the library has queued fails to send (no SIGPIPE), and the library ends the connection.
+void cutSocket(int fd) {
+    const int nowhere = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (nowhere < 0 || ::dup2(nowhere, fd) < 0)
+        ::shutdown(fd, SHUT_RDWR);
+    if (nowhere >= 0)
+        ::close(nowhere);
 }
 
 } // namespace
@@ -52,6 +73,7 @@ bool XMPPStream::connect(const QString& jid, const QString& password) {
     password_ = password;
     requested_ = false;
     authRefused_ = false;
+    checkFeatures_ = false; // the probe's features are its own
     if (config_.tlsPolicy == XMPPConfig::TLSPolicy::Required)
         return startClient(XMPP_CONN_FLAG_MANDATORY_TLS);
     // Optional TLS: the server's features decide how to connect.
@@ -72,6 +94,9 @@ bool XMPPStream::startClient(long flags) {
     if (!config_.caFile.isEmpty())
         xmpp_conn_set_cafile(conn_, config_.caFile.toUtf8().constData());
     xmpp_conn_set_certfail_handler(conn_, onCertificateFailure);
+    xmpp_conn_set_sockopt_callback(conn_, onSocket);
+    checkFeatures_ = !(flags & XMPP_CONN_FLAG_MANDATORY_TLS);
+    plainRefused_ = false;
     // Stream management off: every reconnection authenticates and announces itself again.
     xmpp_conn_set_flags(conn_, flags | XMPP_CONN_FLAG_DISABLE_SM);
     xmpp_conn_set_jid(conn_, jid_.toUtf8().constData());
@@ -140,8 +165,28 @@ void XMPPStream::pollOnce() {
 }
 
 void XMPPStream::retire(xmpp_conn_t* conn) {
-    if (conn)
-        retired_.push_back(conn);
+    if (!conn)
+        return;
+    connectionSockets().remove(conn);
+    retired_.push_back(conn);
+}
+
+int XMPPStream::onSocket(xmpp_conn_t* conn, void* socket) {
+    connectionSockets().insert(conn, *static_cast<const int*>(socket));
+    return 0;
+}
+
+void XMPPStream::checkFirstFeatures(const QString& features) {
+    checkFeatures_ = false;
+    if (!conn_ || xmpp_conn_is_secured(conn_) ||
+        XMPPFeatures::classify(features.toUtf8()) != XMPPFeatures::Offer::PlainOnly)
+        return;
+    const auto socket = connectionSockets().constFind(conn_);
+    if (socket == connectionSockets().cend())
+        return;
+    qCWarning(lcXmpp) << "server offers only PLAIN without TLS";
+    plainRefused_ = true;
+    cutSocket(*socket);
 }
 
 void XMPPStream::releaseRetired() {
@@ -152,6 +197,7 @@ void XMPPStream::releaseRetired() {
 
 void XMPPStream::end(End how) {
     state_ = State::Disconnected;
+    checkFeatures_ = false;
     if (!destroying_ && events_.ended)
         events_.ended(how);
 }
@@ -178,6 +224,8 @@ void XMPPStream::onConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int er
         how = End::Requested;
     else if (streamError && streamError->type == XMPP_SE_CONFLICT)
         how = End::Conflict;
+    else if (stream->plainRefused_)
+        how = End::PlainOnly;
     else if (stream->authRefused_ && !wasConnected)
         how = End::AuthRefused;
     if (how == End::Dropped && error != 0)
@@ -204,6 +252,10 @@ void XMPPStream::onLog(void* userdata, xmpp_log_level_t level, const char* area,
     const bool received = text.startsWith(QLatin1String("RECV: "));
     if (received && isSaslFailure(text))
         stream->authRefused_ = true;
+    // Logged before the library acts on them: the only look at the login's own features.
+    static const QRegularExpression features(QStringLiteral("^RECV: <(stream:)?features\\b"));
+    if (received && stream->checkFeatures_ && features.match(text).hasMatch())
+        stream->checkFirstFeatures(text.mid(6));
     if (text.contains(QLatin1String("Cannot authenticate with known methods")))
         stream->authRefused_ = true;
     if ((sent || received) && stream->observer_)

@@ -5,6 +5,10 @@
 // An authentication refusal shows in the library only as a disconnect before any connect
 // event; it is told apart from a drop by the library's "Cannot authenticate with known
 // methods" error or a received SASL <failure/>, both seen by the log handler.
+//
+// A login started without mandatory TLS (the probe saw no STARTTLS) is held to the probe's
+// answer: when its own first features offer only PLAIN without TLS, its socket is cut before
+// the library can answer them, so no credentials leave, and the end is PlainOnly.
 #pragma once
 
 #include "VuDOZAD/XMPPConfig.h"
@@ -54,6 +58,8 @@ private:
     static void onConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int error,
                              xmpp_stream_error_t* streamError, void* userdata);
     static int onCertificateFailure(const xmpp_tlscert_t* cert, const char* errorMessage);
+    static int onSocket(xmpp_conn_t* conn, void* socket);
+    void checkFirstFeatures(const QString& features);
     bool startClient(long flags);
     void onProbeResult(XMPPFeatureProbe::Result result);
     void end(End end);
@@ -71,8 +77,10 @@ private:
     State state_ = State::Disconnected;
     QString jid_;
     QString password_;
-    bool requested_ = false;   // our own disconnect
-    bool authRefused_ = false; // seen in the log since the last start
+    bool requested_ = false;     // our own disconnect
+    bool authRefused_ = false;   // seen in the log since the last start
+    bool checkFeatures_ = false; // the next features received are the unencrypted login's
+    bool plainRefused_ = false;  // its features offered only PLAIN: the socket was cut
     bool destroying_ = false;
     QSet<QString> warned_; // warnings already logged for this login
     WireObserver observer_;

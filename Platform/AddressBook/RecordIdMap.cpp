@@ -2,6 +2,7 @@
 #include "Platform/AddressBook/RecordIdMap.h"
 
 #include "Platform/AddressBook/AddressBookLog.h"
+#include "Platform/Foundation/PrivateFiles.h"
 #include "Platform/Foundation/PropertyList.h"
 
 #include <QDateTime>
@@ -26,6 +27,7 @@ RecordIdMap::RecordIdMap(const QString& path) : path_(path) {
 void RecordIdMap::load() {
     if (!QFileInfo::exists(path_))
         return;
+    PrivateFiles::narrowFile(path_);
     PropertyListError error;
     const QVariant root = PropertyList::readFile(path_, &error);
     const QVariantMap map = root.toMap();
@@ -48,6 +50,7 @@ void RecordIdMap::load() {
         path_ + QStringLiteral(".damaged-") +
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddThhmmsszzz"));
     QFile::copy(path_, aside);
+    PrivateFiles::narrowFile(aside);
     qCWarning(lcAddressBook) << "The record id map" << path_ << "is damaged" << error.message
                              << "- kept as" << aside << "and started anew; ids change once";
     changed_ = true;
@@ -70,7 +73,6 @@ bool RecordIdMap::save() {
     for (auto it = ids_.cbegin(); it != ids_.cend(); ++it)
         ids.insert(it.key(), qint64(it.value()));
     const QVariantMap root{{kNextKey, qint64(next_)}, {kIdsKey, ids}};
-    QDir().mkpath(QFileInfo(path_).absolutePath());
     if (!PropertyList::writeFile(path_, root)) {
         qCWarning(lcAddressBook) << "Cannot write the record id map" << path_;
         return false;

@@ -2,6 +2,7 @@
 #include "Platform/Analytics/FileAnalytics.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,7 +53,7 @@ bool FileAnalytics::append(const QVariantMap& fields) {
         QJsonDocument(QJsonObject::fromVariantMap(record)).toJson(QJsonDocument::Compact) + '\n';
     if (logEnabled_)
         qCInfo(lcAnalytics).noquote() << line.trimmed();
-    QDir().mkpath(QFileInfo(path_).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(path_).absolutePath());
     const QByteArray file = QFile::encodeName(path_);
     const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {

@@ -8,8 +8,34 @@
 
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+bool ownedByUserOrRoot(const QFileInfo& info) {
+    return info.ownerId() == 0 || info.ownerId() == uint(::geteuid());
+}
+
+// Why the file cannot be trusted with secrets, or empty when it can.
+QString distrust(const QFileInfo& file) {
+    if (file.permissions() & (QFile::WriteGroup | QFile::WriteOther))
+        return QStringLiteral(
+            "is writable by group or others (make it writable by its owner only)");
+    if (!ownedByUserOrRoot(file))
+        return QStringLiteral("is owned by another user");
+    const QFileInfo folder(file.absolutePath());
+    if (folder.permissions() & (QFile::WriteGroup | QFile::WriteOther))
+        return QStringLiteral("is in a folder writable by group or others (%1)")
+            .arg(folder.absoluteFilePath());
+    if (!ownedByUserOrRoot(folder))
+        return QStringLiteral("is in a folder owned by another user (%1)")
+            .arg(folder.absoluteFilePath());
+    return {};
+}
+
+} // namespace
 
 Deployment& Deployment::shared() {
     return sharedOrMade<Deployment>([] { return std::make_unique<Deployment>(defaultPath()); });
@@ -27,15 +53,12 @@ Deployment::Deployment(const QString& path) : path_(path) {
     const QFileInfo info(path);
     if (!info.exists())
         return; // each key asked for is reported by name
-    const QFile::Permissions permissions = info.permissions();
-    if (permissions & (QFile::WriteGroup | QFile::WriteOther)) {
+    if (const QString reason = distrust(info); !reason.isEmpty()) {
         qCCritical(lcFoundation).noquote()
-            << "deployment file" << path
-            << "is writable by group or others and is not used; make it writable by its "
-               "owner only";
+            << "deployment file" << path << "is not used: it" << reason;
         return;
     }
-    if (permissions & (QFile::ReadGroup | QFile::ReadOther))
+    if (info.permissions() & (QFile::ReadGroup | QFile::ReadOther))
         qCWarning(lcFoundation).noquote()
             << "deployment file" << path << "is readable by group or others; it holds secrets";
     PropertyListError error;

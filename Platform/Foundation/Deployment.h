@@ -17,7 +17,9 @@ public:
     static Deployment& shared();
     static QString defaultPath();
 
-    // Reads `path`; a file writable by group or others is refused (error names the path).
+    // Reads `path`. As ssh treats its settings, the file is refused (the error names the path)
+    // when group or others may write it, when neither the user nor root owns it, or when its
+    // folder is writable by group or others or owned by someone else.
     explicit Deployment(const QString& path);
 
     QVariant value(const QString& key) const; // null (logged once, naming the key) when missing

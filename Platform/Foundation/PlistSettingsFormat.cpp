@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 namespace platform {
 
@@ -36,7 +38,8 @@ void keepDamagedCopy(const QString& path, const QByteArray& bytes, const Propert
     for (int n = 1; QFile::exists(aside); ++n)
         aside = path + ".corrupt-" + stamp + "-" + QString::number(n);
     QFile copy(aside);
-    const bool saved = copy.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+    const bool saved = copy.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                                 QFile::ReadOwner | QFile::WriteOwner) &&
                        copy.write(bytes) == bytes.size() && copy.flush();
     if (saved) {
         qCWarning(lcFoundation).noquote()
@@ -70,15 +73,38 @@ bool readPlist(QIODevice& device, QSettings::SettingsMap& map) {
     return true;
 }
 
+struct WriteErrors {
+    QMutex mutex;
+    QHash<QString, QString> byPath;
+};
+
+WriteErrors& writeErrors() {
+    static WriteErrors errors;
+    return errors;
+}
+
 bool writePlist(QIODevice& device, const QSettings::SettingsMap& map) {
     QVariantMap values;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         values.insert(it.key(), it.value());
     const QByteArray bytes = PropertyList::write(values);
-    return device.write(bytes) == bytes.size();
+    // Flushed here, so that a full disk shows now with its reason rather than as a bare
+    // failure of QSettings' commit.
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    if (device.write(bytes) == bytes.size() && (!file || file->flush()))
+        return true;
+    const QString path = file ? file->fileName() : QString();
+    QMutexLocker lock(&writeErrors().mutex);
+    writeErrors().byPath.insert(path, device.errorString());
+    return false;
 }
 
 } // namespace
+
+QString takePlistWriteError(const QString& path) {
+    QMutexLocker lock(&writeErrors().mutex);
+    return writeErrors().byPath.take(path);
+}
 
 QSettings::Format plistSettingsFormat() {
     static const QSettings::Format format =

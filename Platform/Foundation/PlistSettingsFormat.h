@@ -11,4 +11,8 @@ namespace platform {
 // written over it, it is copied aside as "<file>.corrupt-<UTC time>" and a warning names both.
 QSettings::Format plistSettingsFormat();
 
+// Why the last write of the file at `path` failed ("No space left on device"), then forgotten;
+// empty when no write failed since the last call.
+QString takePlistWriteError(const QString& path);
+
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "Platform/Foundation/PropertyList.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PrivateFiles.h"
 #include "Platform/Foundation/VariantKind.h"
 #include "Platform/Foundation/Xml.h"
 
@@ -12,6 +13,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -386,9 +388,10 @@ QByteArray write(const QVariant& root) {
 }
 
 bool writeFile(const QString& path, const QVariant& root) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The replacement is owner-only whatever the umask or the old file's mode.
+    if (!file.open(QIODevice::WriteOnly) || ::fchmod(file.handle(), 0600) != 0) {
         qCWarning(lcFoundation).noquote()
             << "property list: cannot write" << path << ":" << file.errorString();
         return false;

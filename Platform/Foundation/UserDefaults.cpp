@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Platform/Foundation/UserDefaults.h"
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PlistSettingsFormat.h"
+#include "Platform/Foundation/PrivateFiles.h"
 #include "Platform/Foundation/Shared.h"
 #include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/VariantKind.h"
@@ -13,6 +15,8 @@
 #include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+#include <functional>
 #include <limits>
 
 namespace platform {
@@ -23,20 +27,63 @@ namespace {
 // under the same mutex every other access holds.
 class SyncFilter : public QObject {
 public:
-    SyncFilter(QMutex& mutex, QSettings& settings) : mutex_(mutex), settings_(settings) {}
+    SyncFilter(QMutex& mutex, std::function<void()> syncLocked)
+        : mutex_(mutex), syncLocked_(std::move(syncLocked)) {}
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != &settings_ || event->type() != QEvent::UpdateRequest)
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest)
             return false;
         QMutexLocker lock(&mutex_);
-        settings_.sync();
+        syncLocked_();
         return true;
     }
 
 private:
     QMutex& mutex_;
-    QSettings& settings_;
+    std::function<void()> syncLocked_;
 };
+
+// The delayed write needs an event loop: the main thread's, whoever made the object.
+void moveToMainThread(QObject& object) {
+    if (QCoreApplication* app = QCoreApplication::instance();
+        app && app->thread() != object.thread())
+        object.moveToThread(app->thread());
+}
+
+// Why the settings file at `path` could not be written: what the write itself met, else what
+// writing a byte beside it meets now (a full disk fails QSettings before it writes).
+QString saveFailureReason(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir())
+        return QStringLiteral("it is a folder");
+    if (const QString written = takePlistWriteError(path); !written.isEmpty())
+        return written;
+    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.save-probe-XXXXXX"));
+    if (!probe.open())
+        return QStringLiteral("its folder is not writable (%1)").arg(probe.errorString());
+    if (probe.write("x", 1) != 1 || !probe.flush())
+        return probe.errorString();
+    if (info.exists() && !info.isWritable())
+        return QStringLiteral("the file is not writable");
+    return QStringLiteral("the file could not be replaced");
+}
+
+// Warns when an existing settings file cannot be read: its settings are then unknown.
+void warnWhenUnreadable(const QString& path) {
+    const QFileInfo info(path);
+    QString reason;
+    if (info.isDir()) {
+        reason = QStringLiteral("it is a folder");
+    } else if (info.exists()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            reason = file.errorString();
+    }
+    if (!reason.isEmpty())
+        qCWarning(lcFoundation).noquote()
+            << "settings file" << path << "cannot be read:" << reason
+            << "- settings start from their defaults and changes are kept in memory";
+}
 
 qsizetype skipBlanks(const QString& text, qsizetype at = 0) {
     while (at < text.size() && text.at(at).isSpace())
@@ -60,23 +107,46 @@ bool textIsTrue(const QString& text) {
 } // namespace
 
 UserDefaults::UserDefaults(const QString& path) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    settings_ = std::make_unique<QSettings>(path, plistSettingsFormat());
-    settings_->setFallbacksEnabled(false);
-    syncFilter_ = std::make_unique<SyncFilter>(mutex_, *settings_);
-    settings_->installEventFilter(syncFilter_.get());
-    // The delayed write needs an event loop: the main thread's, whoever made this object.
-    if (QCoreApplication* app = QCoreApplication::instance();
-        app && app->thread() != settings_->thread()) {
-        settings_->moveToThread(app->thread());
-        syncFilter_->moveToThread(app->thread());
+    // Made (or narrowed) owner-only before the first write, whose replacement keeps the mode.
+    PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
+    PrivateFiles::prepareFile(path);
+    syncFilter_ = std::make_unique<SyncFilter>(mutex_, [this] { syncLocked(); });
+    moveToMainThread(*syncFilter_);
+    settings_ = makeSettings(path);
+    warnWhenUnreadable(settings_->fileName());
+}
+
+std::unique_ptr<QSettings> UserDefaults::makeSettings(const QString& path) const {
+    auto settings = std::make_unique<QSettings>(path, plistSettingsFormat());
+    settings->setFallbacksEnabled(false);
+    moveToMainThread(*settings);
+    settings->installEventFilter(syncFilter_.get());
+    return settings;
+}
+
+void UserDefaults::rebuildSettingsLocked() {
+    QVariantMap current;
+    const QStringList keys = settings_->allKeys();
+    for (const QString& key : keys)
+        current.insert(key, settings_->value(key));
+    settings_->removeEventFilter(syncFilter_.get());
+    std::unique_ptr<QSettings> fresh = makeSettings(settings_->fileName());
+    const QStringList stored = fresh->allKeys();
+    for (const QString& key : stored) {
+        if (!current.contains(key))
+            fresh->remove(key);
     }
+    for (auto it = current.cbegin(); it != current.cend(); ++it) {
+        if (!fresh->contains(it.key()) || fresh->value(it.key()) != it.value())
+            fresh->setValue(it.key(), it.value());
+    }
+    settings_ = std::move(fresh);
 }
 
 UserDefaults::~UserDefaults() {
     QMutexLocker lock(&mutex_);
     settings_->removeEventFilter(syncFilter_.get());
-    settings_->sync();
+    syncLocked();
 }
 
 UserDefaults& UserDefaults::shared() {
@@ -181,8 +251,28 @@ QByteArray UserDefaults::dataForKey(const QString& key) const {
 
 bool UserDefaults::synchronize() {
     QMutexLocker lock(&mutex_);
+    return syncLocked();
+}
+
+bool UserDefaults::syncLocked() {
+    // QSettings keeps its first error for good: after a failure, a fresh one over the same
+    // file, holding the same values, tells this save's outcome.
+    if (!lastSaveFailure_.isEmpty())
+        rebuildSettingsLocked();
     settings_->sync();
-    return settings_->status() == QSettings::NoError;
+    if (settings_->status() == QSettings::NoError) {
+        lastSaveFailure_.clear();
+        return true;
+    }
+    // Each failure once, not at every retry of the same one.
+    const QString reason = saveFailureReason(settings_->fileName());
+    if (reason != lastSaveFailure_) {
+        lastSaveFailure_ = reason;
+        qCWarning(lcFoundation).noquote()
+            << "settings file" << settings_->fileName() << "could not be saved:" << reason
+            << "- the changes are kept in memory and saved with the next write";
+    }
+    return false;
 }
 
 QString UserDefaults::path() const {

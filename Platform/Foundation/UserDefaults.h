@@ -38,17 +38,23 @@ public:
     QVariantList arrayForKey(const QString& key) const;
     QByteArray dataForKey(const QString& key) const;
 
-    bool synchronize(); // writes pending changes; false when the file could not be written
+    // Writes pending changes; false when the file could not be written. A failure is logged
+    // with the path and the reason (once until a save succeeds); the changes stay in memory.
+    bool synchronize();
 
     QString path() const;
 
 private:
     QVariant valueLocked(const QString& key) const;
+    bool syncLocked(); // synchronize() under mutex_
+    std::unique_ptr<QSettings> makeSettings(const QString& path) const;
+    void rebuildSettingsLocked(); // before a save after a failed one; same values in memory
 
     mutable QMutex mutex_;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<QObject> syncFilter_; // QSettings' own delayed writes, under mutex_
     QVariantMap registered_;
+    QString lastSaveFailure_; // the reason last logged, empty while saves work
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "Platform/Sharing/ShareOutbox.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,7 @@ QString ShareOutbox::issue(const QString& app, const QString& kind, const QVaria
     record.insert(QStringLiteral("kind"), kind);
     record.insert(QStringLiteral("time"), Clock::shared().nowMs());
 
-    QDir().mkpath(QFileInfo(path_).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(path_).absolutePath());
     QFile file(path_);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
         !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||

@@ -3,9 +3,11 @@
 
 #include "DKVoip/Public/Database/SqliteStatement.h"
 #include "DKVoip/Public/Model/DataLog.h"
+#include "Platform/Foundation/PrivateFiles.h"
 #include "Platform/Foundation/Shared.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -49,12 +51,17 @@ DKDatabase& DKDatabase::sharedDKDatabase() {
 
 QString DKDatabase::defaultPath() {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!QDir().mkpath(dir))
+    if (!platform::PrivateFiles::makeFolder(dir))
         qCWarning(lcData) << "DKDatabase: cannot create the directory" << dir;
     return QDir(dir).filePath(QStringLiteral("ZLCall.db"));
 }
 
 std::unique_ptr<DKDatabase> DKDatabase::open(const QString& path) {
+    // Owner-only before SQLite opens it; its journals take the same mode. A missing folder is
+    // left to SQLite to report.
+    if (!path.isEmpty() && !path.startsWith(u':') && !path.startsWith(QLatin1String("file:")) &&
+        QFileInfo(path).absoluteDir().exists())
+        platform::PrivateFiles::prepareFile(path);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/sip/Endpoint.h"
 
+#include "VuDOZAD/Stack/base/ErrorReporter.h"
 #include "VuDOZAD/Stack/base/Status.h"
 #include "VuDOZAD/Stack/sip/ClientInviteTransaction.h"
 #include "VuDOZAD/Stack/sip/ClientNonInviteTransaction.h"
@@ -26,6 +27,15 @@ QByteArray randomHex(int bytes) {
 
 quint16 portOf(const char* text) {
     return quint16(text ? std::atoi(text) : 0);
+}
+
+// A request leaves only as something our own parser reads back; InvalidMessage (reported)
+// for anything else, so no peer gets a request line or header we would refuse ourselves.
+int checkReadable(const TxData& printed) {
+    if (SipMessage::parse(printed.bytes.constData(), int(printed.bytes.size())))
+        return Status::Success;
+    reportError("Endpoint", "Refusing to send a malformed request", Status::InvalidMessage);
+    return Status::InvalidMessage;
 }
 
 } // namespace
@@ -81,6 +91,8 @@ int Endpoint::sendRequest(std::unique_ptr<SipMessage> request,
     TxData printed{request->print(), false};
     if (printed.bytes.size() > Transport::kMaxDatagram)
         return Status::MessageTooLong;
+    if (const int status = checkReadable(printed); status != Status::Success)
+        return status;
     ClientTransaction* transaction = nullptr;
     if (request->method() == "INVITE") {
         transaction =
@@ -102,6 +114,8 @@ int Endpoint::sendStateless(const SipMessage& request) {
     if (const int status = requestDestination(request, destination); status != Status::Success)
         return status;
     TxData printed{request.print(), false};
+    if (const int status = checkReadable(printed); status != Status::Success)
+        return status;
     return transmit(printed, destination);
 }
 

@@ -41,10 +41,11 @@ public:
 
     // Sends a request in a new client transaction. Adds our Via (rport, fresh branch) when it
     // has none and Max-Forwards 70; the destination is the first Route, else the
-    // Request-URI. MessageTooLong (nothing sent, no transaction) over 4000 bytes.
+    // Request-URI. MessageTooLong (nothing sent, no transaction) over 4000 bytes;
+    // InvalidMessage (reported, nothing sent) when SipMessage::parse refuses the printed form.
     int sendRequest(std::unique_ptr<SipMessage> request, ClientTransaction::ResponseHandler handler,
                     ClientTransaction** created = nullptr);
-    // Sends a request outside any transaction (the ACK of a 2xx).
+    // Sends a request outside any transaction (the ACK of a 2xx); refused as sendRequest does.
     int sendStateless(const SipMessage& request);
     int requestDestination(const SipMessage& request, HostPort& out) const;
 

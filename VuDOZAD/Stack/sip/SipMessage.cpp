@@ -4,6 +4,7 @@
 #include "VuDOZAD/Stack/base/Status.h"
 #include "VuDOZAD/Stack/sip/HeaderNames.h"
 #include "VuDOZAD/Stack/sip/OsipHeaderTable.h"
+#include "VuDOZAD/Stack/sip/SipUri.h"
 
 #include <osipparser2/osip_parser.h>
 
@@ -210,8 +211,9 @@ bool SipMessage::hasMandatoryHeaders() const {
     if (osip_list_size(&msg_->vias) == 0 || !msg_->from || !msg_->to || !msg_->call_id ||
         !msg_->call_id->number || !msg_->cseq || !msg_->cseq->method || !msg_->cseq->number)
         return false;
+    // A Request-URI never carries headers, and its host is one (RFC 3261 19.1.1, 19.1.5).
     if (MSG_IS_REQUEST(msg_))
-        return msg_->req_uri && msg_->sip_method;
+        return msg_->req_uri && msg_->sip_method && hasSoundHostPart(msg_->req_uri);
     return msg_->status_code >= 100 && msg_->status_code <= 699;
 }
 

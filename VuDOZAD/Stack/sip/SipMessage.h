@@ -21,7 +21,8 @@ public:
     SipMessage& operator=(const SipMessage&) = delete;
 
     // Null when the bytes are no complete SIP message (missing Via, From, To, Call-ID or CSeq,
-    // a bad Content-Length, NUL bytes in the header section, ...).
+    // a bad Content-Length, NUL bytes in the header section, a SIP Request-URI with headers
+    // or a host that is none, ...).
     static std::unique_ptr<SipMessage> parse(const char* data, int size);
     // Null when `uri` does not parse.
     static std::unique_ptr<SipMessage> createRequest(const QByteArray& method,

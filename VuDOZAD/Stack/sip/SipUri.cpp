@@ -2,8 +2,10 @@
 #include "VuDOZAD/Stack/sip/SipUri.h"
 
 #include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/sip/SipHostSyntax.h"
 #include "VuDOZAD/Stack/sip/SipMessage.h"
 
+#include <algorithm>
 #include <osipparser2/osip_parser.h>
 
 namespace stack {
@@ -28,6 +30,35 @@ bool isSipScheme(const char* scheme) {
     return lower == "sip" || lower == "sips";
 }
 
+// RFC 3261 token characters.
+bool isTokenChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           QByteArrayView("-.!%*_+`'~").contains(c);
+}
+
+// display-name = *(token LWS) / quoted-string (libosip2 keeps the quotes).
+bool isDisplayName(const char* text) {
+    const QByteArray name = QByteArray(text).trimmed();
+    if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
+        return true;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return isTokenChar(c) || c == ' ' || c == '\t'; });
+}
+
+// Without angle brackets, libosip2 reads ";name=value" after the URI as the header's own
+// parameters; they belong to the URI and follow its syntax.
+bool hasUriParameters(const osip_list_t& params) {
+    for (int i = 0; i < osip_list_size(&params); ++i) {
+        const auto* param = static_cast<const osip_generic_param_t*>(osip_list_get(&params, i));
+        QByteArray text(param->gname);
+        if (param->gvalue)
+            text += '=' + QByteArray(param->gvalue);
+        if (!isSipUriParameter(text))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int verifySipUrl(const QByteArray& text) {
@@ -36,9 +67,33 @@ int verifySipUrl(const QByteArray& text) {
     osip_from_t* from = parseFrom(text.trimmed());
     if (!from)
         return Status::InvalidUri;
-    const bool sip = isSipScheme(from->url->scheme);
+    const bool sound =
+        isSipScheme(from->url->scheme) && hasSoundHostPart(from->url) &&
+        (!from->displayname || isDisplayName(from->displayname)) &&
+        (from->displayname || text.trimmed().startsWith('<') || hasUriParameters(from->gen_params));
     osip_from_free(from);
-    return sip ? Status::Success : Status::InvalidUri;
+    return sound ? Status::Success : Status::InvalidUri;
+}
+
+bool hasSoundHostPart(const osip_uri_t* uri) {
+    if (!uri || !uri->scheme || !isSipScheme(uri->scheme))
+        return true;
+    if (!uri->host || osip_list_size(&uri->url_headers) > 0)
+        return false;
+    // Written back as RFC 3261 has it: an IPv6 address in brackets, then port and parameters.
+    QByteArray hostPart(uri->host);
+    if (hostPart.contains(':') && !hostPart.startsWith('['))
+        hostPart = '[' + hostPart + ']';
+    if (uri->port)
+        hostPart += ':' + QByteArray(uri->port);
+    for (int i = 0; i < osip_list_size(&uri->url_params); ++i) {
+        const auto* param =
+            static_cast<const osip_uri_param_t*>(osip_list_get(&uri->url_params, i));
+        hostPart += ';' + QByteArray(param->gname);
+        if (param->gvalue)
+            hostPart += '=' + QByteArray(param->gvalue);
+    }
+    return isSipHostPart(hostPart);
 }
 
 bool parseNameAddr(const QByteArray& text, NameAddr& out) {

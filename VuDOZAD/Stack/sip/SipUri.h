@@ -5,13 +5,20 @@
 #include <QByteArray>
 #include <QString>
 
+struct osip_uri;
+
 namespace stack {
 
 constexpr int kMaxUrlSize = 256;
 
 // Success for a SIP or SIPS URI, as addr-spec or name-addr; UriTooLong over 256 bytes,
-// InvalidUri for other schemes and unparsable text.
+// InvalidUri for other schemes, unparsable text, a display name that is neither tokens nor a
+// quoted string, and a URI that fails hasSoundHostPart.
 int verifySipUrl(const QByteArray& text);
+
+// For a SIP or SIPS URI: a host and an optional port as RFC 3261 writes them, URI parameters
+// of its characters and no headers. Other schemes are not judged here (true).
+bool hasSoundHostPart(const osip_uri* uri);
 
 struct NameAddr {
     QString displayName; // empty when absent

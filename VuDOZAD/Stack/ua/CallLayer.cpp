@@ -20,6 +20,7 @@ namespace {
 
 constexpr char kSender[] = "CallLayer";
 
+// A configured address: a name-addr as it is, a bare URI in angle brackets.
 QByteArray angleQuoted(const QByteArray& uri) {
     return uri.contains('<') ? uri : '<' + uri + '>';
 }
@@ -147,7 +148,7 @@ int CallLayer::makeCall(int accId, const QByteArray& dest, unsigned, void* userD
     parseNameAddr(account.id, local);
     Endpoint& endpoint = ua_.endpoint();
     InviteSession* session = newSession(Dialog::forUac(
-        angleQuoted(account.id), angleQuoted(target.uri), target.uri, contactFor(local.user),
+        angleQuoted(account.id), '<' + target.uri + '>', target.uri, contactFor(local.user),
         endpoint.newCallId(), endpoint.newTag(), 1 + QRandomGenerator::global()->bounded(0x7FFF)));
     accId_ = accId;
     userData_ = userData;

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <unistd.h>
 
 using platform::Deployment;
 
@@ -55,15 +57,21 @@ TEST(Deployment, ReadsWholeKeysAndNeverLogsASecret) {
     log.expectNeverContains("made-up-signing-key");
 }
 
-TEST(Deployment, PermissionsAndBadFiles) {
+TEST(Deployment, PermissionsOwnersAndBadFiles) {
     struct Row {
         const char* name;
         QFile::Permissions permissions;
         QByteArray bytes;
         bool loaded;
         const char* logged; // with the path
+        QFile::Permissions folder = kOwner | QFile::ExeOwner;
+        int fileOwner = -1;   // a uid given to the file, -1 to keep the user's
+        int folderOwner = -1; // the same for its folder
     };
     const QByteArray good = platform::PropertyList::write(kValues);
+    constexpr QFile::Permissions kOpenFolder =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    constexpr int kSomeoneElse = 65534;
     const Row rows[] = {
         {"owner only", kOwner, good, true, nullptr},
         {"readable by others: warned", kOwner | QFile::ReadGroup | QFile::ReadOther, good, true,
@@ -74,11 +82,30 @@ TEST(Deployment, PermissionsAndBadFiles) {
          "writable by group or others"},
         {"not a property list", kOwner, "<plist><dict><key>a</key>\n</plist>", false, ":2:"},
         {"not a dictionary", kOwner, "<plist><array/></plist>", false, "not a dictionary"},
+        {"folder readable by others: used", kOwner, good, true, nullptr, kOpenFolder},
+        {"folder writable by group: refused", kOwner, good, false,
+         "in a folder writable by group or others", kOpenFolder | QFile::WriteGroup},
+        {"folder writable by others: refused", kOwner, good, false,
+         "in a folder writable by group or others", kOpenFolder | QFile::WriteOther},
+        {"file owned by another user: refused", kOwner | QFile::ReadOther, good, false,
+         "owned by another user", kOpenFolder, kSomeoneElse},
+        {"folder owned by another user: refused", kOwner, good, false,
+         "in a folder owned by another user", kOpenFolder, -1, kSomeoneElse},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         QTemporaryDir dir;
         const QString path = writeDeployment(dir, row.permissions, row.bytes);
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), row.folder));
+        // Another owner can be given only by root.
+        const bool chowned =
+            (row.fileOwner < 0 || ::chown(QFile::encodeName(path), row.fileOwner, -1) == 0) &&
+            (row.folderOwner < 0 ||
+             ::chown(QFile::encodeName(dir.path()), row.folderOwner, -1) == 0);
+        if (!chowned) {
+            std::cout << "  (" << row.name << ": skipped, only root can give a file away)\n";
+            continue;
+        }
         LogCapture log;
         const Deployment deployment(path);
         EXPECT_EQ(deployment.isLoaded(), row.loaded);
@@ -88,6 +115,7 @@ TEST(Deployment, PermissionsAndBadFiles) {
             EXPECT_TRUE(log.contains(row.logged)) << log.lines().join("\n").toStdString();
         }
         log.expectNeverContains("made-up-signing-key");
+        QFile::setPermissions(dir.path(), kOwner | QFile::ExeOwner); // so it can be removed
     }
 }
 

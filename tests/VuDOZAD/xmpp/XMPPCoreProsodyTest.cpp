@@ -156,6 +156,29 @@ TEST_F(XMPPCoreProsodyTest, LogoutSendsLogoutThenUnavailableThenClosesTheStream)
     EXPECT_EQ(session.recorder.countSent(kStartTls), 1) << "a logout disarms the reconnect";
 }
 
+// The engine's go-away (going to the background): "unavailable", then the stream closes, with
+// no "logout" and no reconnection afterwards.
+TEST_F(XMPPCoreProsodyTest, GoAwaySendsUnavailableThenClosesTheStreamAndStaysAway) {
+    Session session(configFor(*server));
+    session.core->loginSync(kNumber, kPassword);
+    ASSERT_TRUE(session.waitOnline());
+    session.core->goAwaySync();
+    EXPECT_FALSE(session.core->isOnline());
+    ASSERT_TRUE(waitUntil([&] { return session.recorder.countSent(kStreamEnd) > 0; }));
+    const QStringList sent = session.recorder.sent();
+    const qsizetype unavailable = indexOfSent(sent, kUnavailable);
+    ASSERT_GE(unavailable, 0);
+    EXPECT_LT(unavailable, indexOfSent(sent, kStreamEnd));
+    EXPECT_EQ(session.recorder.countSent(kUnavailable), 1);
+    EXPECT_EQ(session.recorder.countSent(kLogout), 0);
+
+    QThread::msleep(3 * kReconnectIntervalMs);
+    EXPECT_EQ(session.recorder.countSent(kStartTls), 1) << "a go-away disarms the reconnect";
+    EXPECT_EQ(session.recorder.countSent(kAvailable), 1);
+    EXPECT_FALSE(session.core->isOnline());
+    EXPECT_EQ(session.recorder.kicks(), 0);
+}
+
 TEST_F(XMPPCoreProsodyTest, LogoutWhileConnectingSendsNoPresenceEver) {
     Session session(configFor(*server));
     session.core->loginSync(kNumber, kPassword);

@@ -120,3 +120,24 @@ TEST_F(XMPPCoreScriptedServerTest, OptionalTlsUsesAnotherMechanismThanPlainWitho
     EXPECT_TRUE(server_->output().contains("SCRAM-SHA-1"));
     EXPECT_FALSE(server_->output().contains("PLAIN"));
 }
+
+TEST_F(XMPPCoreScriptedServerTest, TheLoginIsHeldToWhatTheProbeSaw) {
+    // The server shows more on the probe than it offers to the login that follows; the login
+    // refuses PLAIN without TLS before anything is written, whatever the library queued.
+    for (const char* mode : {"starttls-then-plain", "scram-then-plain"}) {
+        SCOPED_TRACE(mode);
+        LogCapture log;
+        startServer(QString::fromLatin1(mode));
+        config_.tlsPolicy = XMPPConfig::TLSPolicy::Optional;
+        startSession();
+        ASSERT_TRUE(waitUntil([&] { return server_->output().contains("connection 2"); }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return log.contains(QStringLiteral("server offers only PLAIN without TLS")); }));
+        QThread::msleep(3 * kReconnectIntervalMs);
+        EXPECT_FALSE(server_->output().contains("auth received"))
+            << server_->output().toStdString();
+        EXPECT_FALSE(session_->isOnline());
+        log.expectNeverContains(kPassword);
+        TearDown();
+    }
+}

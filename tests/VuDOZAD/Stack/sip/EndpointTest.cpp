@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "VuDOZAD/Stack/base/Status.h"
 #include "VuDOZAD/Stack/sip/OptionsResponder.h"
 #include "VuDOZAD/Stack/sip/Scramble.h"
 
@@ -94,6 +95,29 @@ TEST(Endpoint, ResponsesToOthersViaAreDropped) {
     EXPECT_TRUE(codes.isEmpty()) << "sent-by is not ours";
     h.transport->receive(response->print(), kPeer);
     EXPECT_EQ(codes, QList<int>{200});
+}
+
+// What the stack's own parser would refuse never reaches the wire, in or out of a
+// transaction: the request is refused whole.
+TEST(Endpoint, ARequestOurParserRefusesIsNeverSent) {
+    const struct {
+        const char* name;
+        QByteArray uri;
+    } cases[] = {
+        {"headers in the Request-URI", "sip:1@127.0.0.9:7000?Call-ID=forged"},
+        {"a parameter that is no URI parameter", "sip:1@127.0.0.9:7000;p=<x>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndpointHarness h;
+        auto request = makeTestRequest("INVITE", c.uri);
+        ASSERT_TRUE(request) << "libosip2 itself takes the URI";
+        EXPECT_EQ(h.endpoint.sendRequest(std::move(request), {}), Status::InvalidMessage);
+        auto ack = makeTestRequest("ACK", c.uri, "SIP/2.0/UDP 127.0.0.1:5061;branch=z9hG4bKa");
+        ASSERT_TRUE(ack);
+        EXPECT_EQ(h.endpoint.sendStateless(*ack), Status::InvalidMessage);
+        EXPECT_TRUE(h.transport->sent.isEmpty());
+    }
 }
 
 TEST(Endpoint, OptionsResponder) {

@@ -24,6 +24,17 @@ TEST(SipUri, VerifySipUrl) {
         {"not a uri", Status::InvalidUri},
         {"sip:" + longUser + "@127.0.0.1", Status::UriTooLong},               // 257 bytes
         {"sip:" + QByteArray(237, '1') + "@127.0.0.1:6061", Status::Success}, // exactly 256
+        {"sip:1@[::1]:5060;transport=udp", Status::Success},
+        {"sip:1@sip.example.test;user=phone", Status::Success},
+        // Hostile targets: each printed a broken or forged request line.
+        {"sip:1@h>, <sip:2@h2", Status::InvalidUri},
+        {"sip:1@h h", Status::InvalidUri},
+        {"sip:1@\"h\"", Status::InvalidUri},
+        {"sip:1@h?Call-ID=x", Status::InvalidUri},
+        {"sip:1@-h", Status::InvalidUri},
+        {"sip:1@h;p=<x>", Status::InvalidUri},
+        {"sip:1@h:50x", Status::InvalidUri},
+        {"a@b <sip:1@h>", Status::InvalidUri},
     };
     for (const auto& c : cases)
         EXPECT_EQ(verifySipUrl(c.text), c.status) << c.text.constData();

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// RFC 3261's syntax for the part of a SIP URI after the "@": hostport (hostname, IPv4address
+// or IPv6reference, then an optional port) and uri-parameters. Pure functions; any thread.
+#pragma once
+
+#include <QByteArray>
+
+namespace stack {
+
+// host [ ":" port ]; false for anything else ("h h", "h>", "\"h\"", "h?x", "-h", "[::1").
+bool isSipHostPort(const QByteArray& text);
+
+// hostport *( ";" uri-parameter ), with nothing after: no headers, brackets, quotes, commas
+// or blanks.
+bool isSipHostPart(const QByteArray& text);
+
+// One uri-parameter: pname [ "=" pvalue ] of RFC 3261's paramchar.
+bool isSipUriParameter(const QByteArray& text);
+
+} // namespace stack

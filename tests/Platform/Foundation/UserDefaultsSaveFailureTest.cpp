@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Settings that cannot be saved or read are never lost silently: each failure is logged once
+// with the path and the reason, and the values stay in memory.
+#include "Platform/Foundation/UserDefaults.h"
+#include "support/LogCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kKey = QStringLiteral("kUserNumber");
+const QString kNumber = QStringLiteral("13800000000");
+
+// A folder where nothing more can be written: a small filesystem filled up (as root, who may
+// mount one and whom permissions do not stop), else a folder without write permission.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const QString& path) : path_(path) {
+        QDir().mkpath(path_);
+        if (::geteuid() == 0) {
+            mounted_ = ::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs", 0,
+                               "size=64k,mode=0700") == 0;
+            if (mounted_)
+                fill();
+        } else {
+            readOnly_ = QFile::setPermissions(path_, QFile::ReadOwner | QFile::ExeOwner);
+        }
+    }
+    ~UnwritableFolder() {
+        if (mounted_)
+            ::umount2(QFile::encodeName(path_).constData(), MNT_DETACH);
+        if (readOnly_)
+            QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    bool isReady() const { return mounted_ || readOnly_; }
+    // The reason the save must give.
+    QString reason() const {
+        return mounted_ ? QStringLiteral("No space left on device")
+                        : QStringLiteral("its folder is not writable");
+    }
+    // Makes room again (on the small filesystem only).
+    bool makeRoom() { return mounted_ && QFile::remove(path_ + "/filler"); }
+
+private:
+    void fill() {
+        QFile filler(path_ + "/filler");
+        filler.open(QIODevice::WriteOnly);
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+
+    QString path_;
+    bool mounted_ = false;
+    bool readOnly_ = false;
+};
+
+int linesWith(const LogCapture& log, const QString& part) {
+    return int(log.lines().filter(part).size());
+}
+
+} // namespace
+
+TEST(UserDefaultsSaveFailure, AFullOrReadOnlyFolderLogsEachFailureOnceAndKeepsTheValues) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("settings");
+    const QString path = folder + "/dkvoip.plist";
+    auto unwritable = std::make_unique<UnwritableFolder>(folder);
+    if (!unwritable->isReady()) {
+        std::cout << "  (no way to make an unwritable folder here: skipped)\n";
+        return;
+    }
+    LogCapture log;
+    platform::UserDefaults defaults(path);
+    defaults.setValue(kKey, kNumber);
+    EXPECT_FALSE(defaults.synchronize());
+    defaults.setValue(kKey, kNumber + "1");
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_EQ(linesWith(log, "could not be saved"), 1) << log.lines().join("\n").toStdString();
+    EXPECT_TRUE(log.contains(path));
+    EXPECT_TRUE(log.contains(unwritable->reason())) << log.lines().join("\n").toStdString();
+    EXPECT_EQ(defaults.stringForKey(kKey), kNumber + "1") << "kept in memory";
+
+    if (unwritable->makeRoom()) {
+        EXPECT_TRUE(defaults.synchronize());
+        EXPECT_EQ(platform::UserDefaults(path).stringForKey(kKey), kNumber + "1");
+    }
+}
+
+TEST(UserDefaultsSaveFailure, ASettingsPathThatIsAFolderIsNamedWhenReadAndWhenSaved) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dkvoip.plist");
+    ASSERT_TRUE(QDir().mkpath(path));
+    LogCapture log;
+    platform::UserDefaults defaults(path);
+    EXPECT_EQ(linesWith(log, "cannot be read: it is a folder"), 1)
+        << log.lines().join("\n").toStdString();
+    defaults.setValue(kKey, kNumber);
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_EQ(linesWith(log, "could not be saved: it is a folder"), 1)
+        << log.lines().join("\n").toStdString();
+    EXPECT_EQ(defaults.stringForKey(kKey), kNumber);
+    for (const QString& line : log.lines().filter("settings file"))
+        EXPECT_TRUE(line.contains(path)) << line.toStdString();
+}
+
+TEST(UserDefaultsSaveFailure, AnUnreadableFileIsNamedOnce) {
+    if (::geteuid() == 0) {
+        std::cout << "  (root reads every file: skipped)\n";
+        return;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dkvoip.plist");
+    {
+        platform::UserDefaults before(path);
+        before.setValue(kKey, kNumber);
+        ASSERT_TRUE(before.synchronize());
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, {}));
+    LogCapture log;
+    platform::UserDefaults defaults(path);
+    EXPECT_EQ(linesWith(log, "cannot be read"), 1) << log.lines().join("\n").toStdString();
+    EXPECT_TRUE(log.contains(path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
