@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -30,11 +29,9 @@ ScramblingRelay::ScramblingRelay(QList<Map> maps, QString client, bool plain)
                relayArguments(maps, client, plain)) {}
 
 QString ScramblingRelay::sourcePath(const QString& relative) {
-    // This file is tests/support/ScramblingRelay.cpp of the tree the tests were built from.
-    QDir root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
-    root.cdUp();
-    root.cdUp();
-    return root.filePath(relative);
+    // The tree the tests were built from (__FILE__ is relative when the compiler cache has
+    // the tree as its base directory).
+    return QDir(QStringLiteral(DK_SOURCE_DIR)).filePath(relative);
 }
 
 QString ScramblingRelay::keyFilePath() {
