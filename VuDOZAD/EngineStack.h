@@ -4,12 +4,12 @@
 // fake behind it. Called on the engine thread, and on the stack worker inside callbacks.
 #pragma once
 
-#include "VuDOZAD/Stack/AccountConfig.h"
-#include "VuDOZAD/Stack/AccountInfo.h"
-#include "VuDOZAD/Stack/MediaConfig.h"
-#include "VuDOZAD/Stack/RtpTransport.h"
-#include "VuDOZAD/Stack/TransportConfig.h"
-#include "VuDOZAD/Stack/UaConfig.h"
+#include "VuDOZAD/Stack/media/MediaConfig.h"
+#include "VuDOZAD/Stack/media/RtpTransport.h"
+#include "VuDOZAD/Stack/sip/TransportConfig.h"
+#include "VuDOZAD/Stack/ua/AccountConfig.h"
+#include "VuDOZAD/Stack/ua/AccountInfo.h"
+#include "VuDOZAD/Stack/ua/UaConfig.h"
 
 #include <atomic>
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/UserAgentStack.h"
 
-#include "VuDOZAD/Stack/CallInfo.h"
-#include "VuDOZAD/Stack/CodecManager.h"
-#include "VuDOZAD/Stack/Conference.h"
-#include "VuDOZAD/Stack/MediaSubsystem.h"
-#include "VuDOZAD/Stack/MessageData.h"
-#include "VuDOZAD/Stack/StackLock.h"
-#include "VuDOZAD/Stack/Status.h"
-#include "VuDOZAD/Stack/UserAgent.h"
+#include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/media/CodecManager.h"
+#include "VuDOZAD/Stack/media/Conference.h"
+#include "VuDOZAD/Stack/sip/StackLock.h"
+#include "VuDOZAD/Stack/ua/CallInfo.h"
+#include "VuDOZAD/Stack/ua/MediaSubsystem.h"
+#include "VuDOZAD/Stack/ua/MessageData.h"
+#include "VuDOZAD/Stack/ua/UserAgent.h"
 
 using stack::Status;
 using stack::UserAgent;

@@ -12,10 +12,10 @@
 #include "VuDOZAD/VoIPUtil.h"
 #include "VuDOZAD/XMPPCore.h"
 
-#include "VuDOZAD/Stack/ErrorReporter.h"
-#include "VuDOZAD/Stack/SipUri.h"
-#include "VuDOZAD/Stack/Status.h"
-#include "VuDOZAD/Stack/ToneGenerator.h"
+#include "VuDOZAD/Stack/base/ErrorReporter.h"
+#include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/media/ToneGenerator.h"
+#include "VuDOZAD/Stack/sip/SipUri.h"
 
 #include <QRandomGenerator>
 

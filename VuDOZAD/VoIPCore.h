@@ -8,8 +8,8 @@
 
 #include "VuDOZAD/VoIPEngine.h"
 
-#include "VuDOZAD/Stack/Callbacks.h"
-#include "VuDOZAD/Stack/HostPort.h"
+#include "VuDOZAD/Stack/sip/HostPort.h"
+#include "VuDOZAD/Stack/ua/Callbacks.h"
 
 #include <QMutex>
 #include <QThread>

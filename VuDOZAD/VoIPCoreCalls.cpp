@@ -13,14 +13,14 @@
 #include "VuDOZAD/VoIPDelegate.h"
 #include "VuDOZAD/VoIPUtil.h"
 
-#include "VuDOZAD/Stack/CallInfo.h"
-#include "VuDOZAD/Stack/ErrorReporter.h"
-#include "VuDOZAD/Stack/MessageData.h"
-#include "VuDOZAD/Stack/SipEvent.h"
-#include "VuDOZAD/Stack/SipMessage.h"
-#include "VuDOZAD/Stack/SipUri.h"
-#include "VuDOZAD/Stack/Status.h"
-#include "VuDOZAD/Stack/ToneGenerator.h"
+#include "VuDOZAD/Stack/base/ErrorReporter.h"
+#include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/media/ToneGenerator.h"
+#include "VuDOZAD/Stack/sip/SipEvent.h"
+#include "VuDOZAD/Stack/sip/SipMessage.h"
+#include "VuDOZAD/Stack/sip/SipUri.h"
+#include "VuDOZAD/Stack/ua/CallInfo.h"
+#include "VuDOZAD/Stack/ua/MessageData.h"
 
 #include <climits>
 

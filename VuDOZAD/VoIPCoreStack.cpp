@@ -7,11 +7,11 @@
 #include "VuDOZAD/EngineStack.h"
 #include "VuDOZAD/VoIPCoreSettings.h"
 
-#include "VuDOZAD/Stack/ErrorReporter.h"
-#include "VuDOZAD/Stack/SoundDeviceFactory.h"
-#include "VuDOZAD/Stack/Status.h"
-#include "VuDOZAD/Stack/ToneGenerator.h"
-#include "VuDOZAD/Stack/Transport.h"
+#include "VuDOZAD/Stack/base/ErrorReporter.h"
+#include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/media/SoundDeviceFactory.h"
+#include "VuDOZAD/Stack/media/ToneGenerator.h"
+#include "VuDOZAD/Stack/sip/Transport.h"
 
 using namespace voipsettings;
 using stack::Status;

@@ -5,13 +5,13 @@
 #include "Platform/Foundation/Shared.h"
 #include "Signal.h"
 #include "UdpTestSocket.h"
-#include "VuDOZAD/Stack/CodecManager.h"
-#include "VuDOZAD/Stack/Conference.h"
-#include "VuDOZAD/Stack/EchoCanceller.h"
-#include "VuDOZAD/Stack/JitterBuffer.h"
-#include "VuDOZAD/Stack/MediaEndpoint.h"
-#include "VuDOZAD/Stack/RtpPacket.h"
-#include "VuDOZAD/Stack/Status.h"
+#include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/media/CodecManager.h"
+#include "VuDOZAD/Stack/media/Conference.h"
+#include "VuDOZAD/Stack/media/EchoCanceller.h"
+#include "VuDOZAD/Stack/media/JitterBuffer.h"
+#include "VuDOZAD/Stack/media/MediaEndpoint.h"
+#include "VuDOZAD/Stack/media/RtpPacket.h"
 
 extern "C" {
 #include <bcg729/decoder.h>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The SIP receive path per datagram: bare libosip2 parse and free (the baseline) against our
 // path for the same bytes scrambled: descramble, parse, dispatch to the matching transaction.
-#include "VuDOZAD/Stack/Endpoint.h"
-#include "VuDOZAD/Stack/Scramble.h"
-#include "VuDOZAD/Stack/ServerTransaction.h"
-#include "VuDOZAD/Stack/StackLock.h"
+#include "VuDOZAD/Stack/sip/Endpoint.h"
+#include "VuDOZAD/Stack/sip/Scramble.h"
+#include "VuDOZAD/Stack/sip/ServerTransaction.h"
+#include "VuDOZAD/Stack/sip/StackLock.h"
 
 #include <osipparser2/osip_parser.h>
 

@@ -16,7 +16,8 @@ set(DK_INCLUDE_DIRS ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 # dk_add_library(<folder> [SOURCES ...] [PUBLIC ...] [PRIVATE ...])
 # One static library for a source folder: "Platform/Foundation" becomes the target
 # Platform_Foundation with the alias Platform::Foundation. Without SOURCES, the folder's own
-# .cpp and .h files (not its subfolders, which are targets of their own).
+# .cpp and .h files (not its subfolders, which are targets of their own). A folder may give
+# another name in place of its path, as the stack's layers do ("VuDOZAD/StackSip").
 function(dk_add_library folder)
     cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
     string(REPLACE "/" "_" target "${folder}")

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Network input of the media stack: the first byte picks RTP (through the jitter buffer and
 // every codec's parse and decode), RTCP, or SDP; the rest is the datagram or body.
-#include "VuDOZAD/Stack/CodecManager.h"
-#include "VuDOZAD/Stack/JitterBuffer.h"
-#include "VuDOZAD/Stack/MediaEndpoint.h"
-#include "VuDOZAD/Stack/RtcpPacket.h"
-#include "VuDOZAD/Stack/RtpPacket.h"
-#include "VuDOZAD/Stack/SdpSession.h"
+#include "VuDOZAD/Stack/media/CodecManager.h"
+#include "VuDOZAD/Stack/media/JitterBuffer.h"
+#include "VuDOZAD/Stack/media/MediaEndpoint.h"
+#include "VuDOZAD/Stack/media/RtcpPacket.h"
+#include "VuDOZAD/Stack/media/RtpPacket.h"
+#include "VuDOZAD/Stack/media/SdpSession.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // Fuzz target of the SIP receive path: one datagram as it arrives on the socket goes through
 // the size rules, the descrambling, the parser and the dispatch into an endpoint with the
 // OPTIONS responder loaded and a pending INVITE and REGISTER (so responses match them).
-#include "VuDOZAD/Stack/OptionsResponder.h"
-#include "VuDOZAD/Stack/Scramble.h"
+#include "VuDOZAD/Stack/sip/OptionsResponder.h"
+#include "VuDOZAD/Stack/sip/Scramble.h"
 
 #include "support/EndpointHarness.h"
 #include "support/SipTestRequests.h"

@@ -3,8 +3,8 @@
 // sends (as it leaves, scrambled or not) and lets the test deliver datagrams. Test thread.
 #pragma once
 
-#include "VuDOZAD/Stack/Status.h"
-#include "VuDOZAD/Stack/Transport.h"
+#include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/sip/Transport.h"
 
 #include <QList>
 #include <arpa/inet.h>

@@ -3,8 +3,8 @@
 // modules message by message. Test thread; holds the stack lock for its whole life.
 #pragma once
 
-#include "VuDOZAD/Stack/Endpoint.h"
-#include "VuDOZAD/Stack/StackLock.h"
+#include "VuDOZAD/Stack/sip/Endpoint.h"
+#include "VuDOZAD/Stack/sip/StackLock.h"
 
 #include "support/CaptureTransport.h"
 #include "support/FakeStackClock.h"

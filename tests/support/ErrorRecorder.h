@@ -2,7 +2,7 @@
 // Records what the stack's error reporter receives while it lives. Any thread.
 #pragma once
 
-#include "VuDOZAD/Stack/ErrorReporter.h"
+#include "VuDOZAD/Stack/base/ErrorReporter.h"
 
 #include <QList>
 #include <mutex>

@@ -2,7 +2,7 @@
 // A stack clock that moves only when a test advances it. Test thread.
 #pragma once
 
-#include "VuDOZAD/Stack/Clock.h"
+#include "VuDOZAD/Stack/base/Clock.h"
 
 class FakeStackClock : public stack::Clock {
 public:

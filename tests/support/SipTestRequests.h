@@ -2,7 +2,7 @@
 // Requests for stack tests: the headers every SIP request needs, nothing else. Test thread.
 #pragma once
 
-#include "VuDOZAD/Stack/SipMessage.h"
+#include "VuDOZAD/Stack/sip/SipMessage.h"
 
 #include <memory>
 

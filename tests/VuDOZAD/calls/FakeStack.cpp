@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeStack.h"
 
-#include "VuDOZAD/Stack/MessageData.h"
-#include "VuDOZAD/Stack/Status.h"
+#include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/ua/MessageData.h"
 
 int FakeStack::addAccount(const stack::AccountConfig&, bool, std::atomic<int>& id) {
     id.store(0);

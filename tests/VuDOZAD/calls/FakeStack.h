@@ -6,7 +6,7 @@
 #pragma once
 
 #include "VuDOZAD/EngineStack.h"
-#include "VuDOZAD/Stack/CallInfo.h"
+#include "VuDOZAD/Stack/ua/CallInfo.h"
 
 #include <QMutex>
 #include <QStringList>

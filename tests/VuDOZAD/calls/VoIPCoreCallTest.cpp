@@ -7,9 +7,9 @@
 #include "VuDOZAD/VoIPCore.h"
 
 #include "Platform/Foundation/Deployment.h"
-#include "VuDOZAD/Stack/SipEvent.h"
-#include "VuDOZAD/Stack/SipMessage.h"
-#include "VuDOZAD/Stack/Status.h"
+#include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/sip/SipEvent.h"
+#include "VuDOZAD/Stack/sip/SipMessage.h"
 
 #include "support/ErrorRecorder.h"
 #include "support/FakeAudioSession.h"

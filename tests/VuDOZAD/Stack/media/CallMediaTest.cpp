@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Two call media channels on loopback, each with its own bridge and capture device, talking
 // through a relay that drops, reorders and delays; and what a muted call puts on the wire.
-#include "VuDOZAD/Stack/CallMedia.h"
+#include "VuDOZAD/Stack/media/CallMedia.h"
 #include "CallSide.h"
 #include "CaptureSoundDevice.h"
 #include "Platform/Foundation/Shared.h"
 #include "Signal.h"
 #include "UdpTestSocket.h"
-#include "VuDOZAD/Stack/CodecManager.h"
-#include "VuDOZAD/Stack/Conference.h"
-#include "VuDOZAD/Stack/MediaEndpoint.h"
-#include "VuDOZAD/Stack/RtpPacket.h"
-#include "VuDOZAD/Stack/SdpNegotiator.h"
-#include "VuDOZAD/Stack/Status.h"
+#include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/media/CodecManager.h"
+#include "VuDOZAD/Stack/media/Conference.h"
+#include "VuDOZAD/Stack/media/MediaEndpoint.h"
+#include "VuDOZAD/Stack/media/RtpPacket.h"
+#include "VuDOZAD/Stack/media/SdpNegotiator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CallSide.h"
 
-#include "VuDOZAD/Stack/SdpNegotiator.h"
-#include "VuDOZAD/Stack/Status.h"
+#include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/media/SdpNegotiator.h"
 
 namespace mediatest {
 

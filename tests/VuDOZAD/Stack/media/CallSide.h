@@ -5,10 +5,10 @@
 
 #include "CaptureSoundDevice.h"
 #include "Platform/Foundation/Shared.h"
-#include "VuDOZAD/Stack/CallMedia.h"
-#include "VuDOZAD/Stack/Conference.h"
-#include "VuDOZAD/Stack/MediaEndpoint.h"
-#include "VuDOZAD/Stack/RtpTransport.h"
+#include "VuDOZAD/Stack/media/CallMedia.h"
+#include "VuDOZAD/Stack/media/Conference.h"
+#include "VuDOZAD/Stack/media/MediaEndpoint.h"
+#include "VuDOZAD/Stack/media/RtpTransport.h"
 
 #include <gtest/gtest.h>
 

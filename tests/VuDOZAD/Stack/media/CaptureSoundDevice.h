@@ -3,8 +3,8 @@
 // was played, up to a bound. Fed and read from the test thread while its clock thread runs.
 #pragma once
 
-#include "VuDOZAD/Stack/NullSoundDevice.h"
-#include "VuDOZAD/Stack/SoundDeviceFactory.h"
+#include "VuDOZAD/Stack/media/NullSoundDevice.h"
+#include "VuDOZAD/Stack/media/SoundDeviceFactory.h"
 
 #include <deque>
 #include <functional>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Codec ranking, look-up by id prefix, and registration of factories.
-#include "VuDOZAD/Stack/CodecManager.h"
-#include "VuDOZAD/Stack/MediaEndpoint.h"
+#include "VuDOZAD/Stack/media/CodecManager.h"
+#include "VuDOZAD/Stack/media/MediaEndpoint.h"
 
 #include <gtest/gtest.h>
 

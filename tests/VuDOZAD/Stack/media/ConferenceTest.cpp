@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The bridge driven tick by tick: mixing, levels, slots, resampling and the sound device.
-#include "VuDOZAD/Stack/Conference.h"
+#include "VuDOZAD/Stack/media/Conference.h"
 #include "CaptureSoundDevice.h"
 #include "ErrorTitles.h"
 #include "Platform/Foundation/Shared.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The echo canceller on a delayed, attenuated echo of a far-end chirp.
-#include "VuDOZAD/Stack/EchoCanceller.h"
+#include "VuDOZAD/Stack/media/EchoCanceller.h"
 #include "Signal.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // G.711 companding, its codec operations and the loss concealment.
 #include "Signal.h"
-#include "VuDOZAD/Stack/CodecManager.h"
-#include "VuDOZAD/Stack/G711Law.h"
-#include "VuDOZAD/Stack/G711Plc.h"
-#include "VuDOZAD/Stack/MediaEndpoint.h"
-#include "VuDOZAD/Stack/Status.h"
+#include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/media/CodecManager.h"
+#include "VuDOZAD/Stack/media/G711Law.h"
+#include "VuDOZAD/Stack/media/G711Plc.h"
+#include "VuDOZAD/Stack/media/MediaEndpoint.h"
 
 #include <gtest/gtest.h>
 

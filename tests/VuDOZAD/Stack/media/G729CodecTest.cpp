@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The G.729 factory and codec operations as the media stack calls them.
-#include "VuDOZAD/Stack/G729Codec.h"
+#include "VuDOZAD/Stack/media/G729Codec.h"
 #include "ErrorTitles.h"
 #include "Signal.h"
-#include "VuDOZAD/Stack/CodecManager.h"
-#include "VuDOZAD/Stack/MediaEndpoint.h"
-#include "VuDOZAD/Stack/Status.h"
+#include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/media/CodecManager.h"
+#include "VuDOZAD/Stack/media/MediaEndpoint.h"
 
 #include <gtest/gtest.h>
 

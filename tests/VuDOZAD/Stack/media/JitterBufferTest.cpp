@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The adaptive jitter buffer driven by a simulated playout clock.
-#include "VuDOZAD/Stack/JitterBuffer.h"
+#include "VuDOZAD/Stack/media/JitterBuffer.h"
 
 #include <gtest/gtest.h>
 

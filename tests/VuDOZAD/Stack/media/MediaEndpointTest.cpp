@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The media subsystem's start and stop.
-#include "VuDOZAD/Stack/MediaEndpoint.h"
+#include "VuDOZAD/Stack/media/MediaEndpoint.h"
 
 #include <gtest/gtest.h>
 

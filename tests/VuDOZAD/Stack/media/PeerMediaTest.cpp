@@ -4,9 +4,9 @@
 #include "Platform/Foundation/Shared.h"
 #include "Signal.h"
 #include "UdpTestSocket.h"
-#include "VuDOZAD/Stack/CodecManager.h"
-#include "VuDOZAD/Stack/MediaEndpoint.h"
-#include "VuDOZAD/Stack/Status.h"
+#include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/media/CodecManager.h"
+#include "VuDOZAD/Stack/media/MediaEndpoint.h"
 #include "support/PeerProcess.h"
 
 #include <gtest/gtest.h>

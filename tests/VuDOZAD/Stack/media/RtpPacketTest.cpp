@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // RTP and RTCP wire formats: what we write reads back, and malformed input is refused.
-#include "VuDOZAD/Stack/RtpPacket.h"
-#include "VuDOZAD/Stack/RtcpPacket.h"
+#include "VuDOZAD/Stack/media/RtpPacket.h"
+#include "VuDOZAD/Stack/media/RtcpPacket.h"
 
 #include <gtest/gtest.h>
 

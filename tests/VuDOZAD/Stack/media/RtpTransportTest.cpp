@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // RTP/RTCP sockets on loopback: the port search and symmetric RTP.
-#include "VuDOZAD/Stack/RtpTransport.h"
+#include "VuDOZAD/Stack/media/RtpTransport.h"
 #include "UdpTestSocket.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The null and capture devices, the factory's choice, and PortAudio over ALSA's null device.
 #include "CaptureSoundDevice.h"
-#include "VuDOZAD/Stack/PortAudioSoundDevice.h"
-#include "VuDOZAD/Stack/SoundDeviceFactory.h"
+#include "VuDOZAD/Stack/media/PortAudioSoundDevice.h"
+#include "VuDOZAD/Stack/media/SoundDeviceFactory.h"
 
 #include <gtest/gtest.h>
 

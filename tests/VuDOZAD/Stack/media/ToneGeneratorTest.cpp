@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's two tones, checked by their frequencies and cadence, and the tone limits.
-#include "VuDOZAD/Stack/ToneGenerator.h"
+#include "VuDOZAD/Stack/media/ToneGenerator.h"
 #include "Signal.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "VuDOZAD/Stack/media/JitterBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace stack {
+namespace {
+
+constexpr unsigned DefaultMaxMs = 500;
+// At most one frame is dropped to shrink the delay per this many played frames.
+constexpr int64_t ShrinkInterval = 10;
+
+unsigned framesFor(int ms, unsigned frameTimeMs, unsigned fallback) {
+    return ms < 0 ? fallback : std::max(1u, unsigned(ms) / frameTimeMs);
+}
+
+} // namespace
+
+JitterBuffer::JitterBuffer(const Config& config) : config_(config) {
+    if (config_.frameTimeMs == 0)
+        config_.frameTimeMs = 10;
+    const unsigned maxMs =
+        config_.maxMs < 0 ? DefaultMaxMs : std::min<unsigned>(config_.maxMs, DefaultMaxMs);
+    capacity_ = std::max(2u, maxMs / config_.frameTimeMs);
+    maxPre_ = std::min(framesFor(config_.maxPreMs, config_.frameTimeMs, capacity_ * 4 / 5),
+                       capacity_ - 1);
+    minPre_ = std::min(framesFor(config_.minPreMs, config_.frameTimeMs, 1), maxPre_);
+    initPre_ =
+        std::clamp(framesFor(config_.initMs, config_.frameTimeMs, minPre_), minPre_, maxPre_);
+    slots_.resize(capacity_);
+    for (Slot& slot : slots_)
+        slot.data.resize(config_.maxFrameBytes);
+    resetLocked();
+}
+
+void JitterBuffer::reset() {
+    std::lock_guard lock(mutex_);
+    resetLocked();
+}
+
+void JitterBuffer::resetLocked() {
+    for (Slot& slot : slots_)
+        slot.present = false;
+    haveBase_ = false;
+    highest_ = -1;
+    next_ = 0;
+    playing_ = false;
+    clock_ = 0;
+    windowStart_ = 0;
+    forgetJitter();
+    target_ = initPre_;
+    lastShrink_ = 0;
+    underruns_ = 0;
+}
+
+void JitterBuffer::forgetJitter() {
+    windowFill_ = 0;
+    currentSeen_ = false;
+}
+
+int JitterBuffer::bufferedFrames() const {
+    return highest_ >= next_ ? int(highest_ + 1 - next_) : 0;
+}
+
+void JitterBuffer::put(uint32_t timestamp, const uint8_t* data, std::size_t size,
+                       bool talkspurtStart) {
+    std::lock_guard lock(mutex_);
+    int64_t extended = 0;
+    if (haveBase_)
+        extended = lastExtended_ + int32_t(timestamp - lastTimestamp_);
+    lastTimestamp_ = timestamp;
+    lastExtended_ = extended;
+    const int64_t spf = std::max(1u, config_.samplesPerFrame);
+    // Floor division: early (reordered) frames before the first one get negative indexes.
+    const int64_t index = extended >= 0 ? extended / spf : -((-extended + spf - 1) / spf);
+    if (!haveBase_) {
+        haveBase_ = true;
+        next_ = index;
+    }
+    if (index < next_) {
+        if (playing_) {
+            ++stats_.late;
+            return;
+        }
+        next_ = index; // reordered before playing started
+    }
+    if (index - next_ >= int64_t(capacity_)) {
+        // A jump ahead (silence suppressed at the sender, or a flood): start over from here.
+        for (Slot& slot : slots_) {
+            if (slot.present)
+                ++stats_.discarded;
+            slot.present = false;
+        }
+        next_ = index;
+        highest_ = index - 1;
+        playing_ = false;
+        forgetJitter();
+        target_ = initPre_;
+    }
+    if (talkspurtStart)
+        forgetJitter(); // arrival times after a pause say nothing about the network
+    Slot& slot = slotFor(index);
+    if (slot.present && slot.index == index) {
+        ++stats_.duplicate;
+        return;
+    }
+    slot.present = true;
+    slot.index = index;
+    slot.size = std::min(size, config_.maxFrameBytes);
+    if (slot.size > 0)
+        std::memcpy(slot.data.data(), data, slot.size);
+    highest_ = std::max(highest_, index);
+    noteArrival(index);
+}
+
+void JitterBuffer::noteArrival(int64_t index) {
+    const int64_t lateness = clock_ - index;
+    if (!currentSeen_) {
+        currentMin_ = currentMax_ = lateness;
+        currentSeen_ = true;
+    } else {
+        currentMin_ = std::min(currentMin_, lateness);
+        currentMax_ = std::max(currentMax_, lateness);
+    }
+    // Grow at once when a frame comes later than the target allows.
+    int64_t low = currentMin_;
+    int64_t high = currentMax_;
+    for (int i = 0; i < windowFill_; ++i) {
+        low = std::min(low, windowMin_[i]);
+        high = std::max(high, windowMax_[i]);
+    }
+    const unsigned needed = unsigned(std::clamp<int64_t>(high - low + 1, minPre_, maxPre_));
+    target_ = std::max(target_, needed);
+}
+
+void JitterBuffer::endWindowIfDue() {
+    const int64_t window = std::max(1u, 1000 / config_.frameTimeMs);
+    if (clock_ - windowStart_ < window)
+        return;
+    windowStart_ = clock_;
+    if (!currentSeen_)
+        return;
+    std::move_backward(windowMin_.begin(), windowMin_.end() - 1, windowMin_.end());
+    std::move_backward(windowMax_.begin(), windowMax_.end() - 1, windowMax_.end());
+    windowMin_[0] = currentMin_;
+    windowMax_[0] = currentMax_;
+    windowFill_ = std::min(windowFill_ + 1, WindowCount);
+    currentSeen_ = false;
+    int64_t low = windowMin_[0];
+    int64_t high = windowMax_[0];
+    for (int i = 1; i < windowFill_; ++i) {
+        low = std::min(low, windowMin_[i]);
+        high = std::max(high, windowMax_[i]);
+    }
+    // After calm windows the target follows the smaller spread down.
+    target_ = unsigned(std::clamp<int64_t>(high - low + 1, minPre_, maxPre_));
+}
+
+JitterBuffer::Result JitterBuffer::get(uint8_t* out, std::size_t* size) {
+    std::lock_guard lock(mutex_);
+    ++clock_;
+    endWindowIfDue();
+    if (!haveBase_)
+        return Result::Empty;
+    if (!playing_) {
+        if (bufferedFrames() < int(target_))
+            return Result::Empty;
+        playing_ = true;
+    }
+    if (bufferedFrames() > int(target_) + 1 && clock_ - lastShrink_ >= ShrinkInterval) {
+        Slot& oldest = slotFor(next_);
+        if (oldest.present && oldest.index == next_) {
+            oldest.present = false;
+            ++stats_.discarded;
+        }
+        ++next_;
+        lastShrink_ = clock_;
+    }
+    if (next_ > highest_) {
+        // Underrun: wait for the late frame (the delay grows by one frame); after a long gap
+        // the source has stopped, and playing restarts with a fresh prefetch.
+        if (++underruns_ > int(maxPre_)) {
+            playing_ = false;
+            underruns_ = 0;
+            return Result::Empty;
+        }
+        return Result::Missing;
+    }
+    underruns_ = 0;
+    Slot& slot = slotFor(next_);
+    if (!slot.present || slot.index != next_) {
+        // Below its target the buffer waits for the frame (growing its delay); above it the
+        // frame counts as lost.
+        if (bufferedFrames() <= int(target_))
+            return Result::Missing;
+        ++next_;
+        ++stats_.lost;
+        return Result::Missing;
+    }
+    ++next_;
+    slot.present = false;
+    std::memcpy(out, slot.data.data(), slot.size);
+    *size = slot.size;
+    return Result::Frame;
+}
+
+JitterBuffer::Stats JitterBuffer::stats() const {
+    std::lock_guard lock(mutex_);
+    Stats s = stats_;
+    s.delayMs = unsigned(bufferedFrames()) * config_.frameTimeMs;
+    s.targetMs = target_ * config_.frameTimeMs;
+    return s;
+}
+
+} // namespace stack

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The SIP endpoint: one transport, the transaction table and timers, the modules that get
+// what no transaction absorbs, the capability sets, and the rules for requests nobody takes.
+// Every call is made with the stack lock held, except handleEvents(), which takes it itself.
+#pragma once
+
+#include "VuDOZAD/Stack/sip/Capabilities.h"
+#include "VuDOZAD/Stack/sip/ClientTransaction.h"
+#include "VuDOZAD/Stack/sip/IncomingMessage.h"
+#include "VuDOZAD/Stack/sip/Module.h"
+#include "VuDOZAD/Stack/sip/TimerHeap.h"
+#include "VuDOZAD/Stack/sip/Transaction.h"
+#include "VuDOZAD/Stack/sip/Transport.h"
+
+#include <QHash>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace stack {
+
+class ServerTransaction;
+class ServerInviteTransaction;
+
+class Endpoint {
+public:
+    explicit Endpoint(const Clock& clock, TransactionTimers timers = {});
+    ~Endpoint(); // frees pending transactions without calling their handlers
+
+    void setTransport(std::unique_ptr<Transport> transport);
+    Transport* transport() const { return transport_.get(); }
+    TimerHeap& timers() { return timers_; }
+    const Clock& clock() const { return clock_; }
+    const TransactionTimers& timerConfig() const { return timerConfig_; }
+    void setTimerConfig(const TransactionTimers& timers) { timerConfig_ = timers; }
+    Capabilities& capabilities() { return capabilities_; }
+
+    // Modules are not owned; unregister before destroying one.
+    void registerModule(Module& module);
+    void unregisterModule(Module& module);
+
+    // Sends a request in a new client transaction. Adds our Via (rport, fresh branch) when it
+    // has none and Max-Forwards 70; the destination is the first Route, else the
+    // Request-URI. MessageTooLong (nothing sent, no transaction) over 4000 bytes.
+    int sendRequest(std::unique_ptr<SipMessage> request, ClientTransaction::ResponseHandler handler,
+                    ClientTransaction** created = nullptr);
+    // Sends a request outside any transaction (the ACK of a 2xx).
+    int sendStateless(const SipMessage& request);
+    int requestDestination(const SipMessage& request, HostPort& out) const;
+
+    // A response to `request`, with a To tag added for codes above 100.
+    std::unique_ptr<SipMessage> createResponse(const SipMessage& request, int code,
+                                               const QByteArray& reason = {}) const;
+    int respondStateless(const IncomingMessage& request, int code, const QByteArray& reason = {});
+    int sendResponse(const SipMessage& response);
+    // Where a response goes (RFC 3261 18.2.2, RFC 3581): the received address and rport
+    // when the top Via has them, else the Via's sent-by port at the received address.
+    int responseDestination(const SipMessage& response, HostPort& out) const;
+
+    // A server transaction for a request a module takes; an INVITE's sends 100 Trying.
+    ServerTransaction* createServerTransaction(const IncomingMessage& request);
+    // The INVITE server transaction a CANCEL refers to, or null.
+    ServerInviteTransaction* findInviteServerTransaction(const SipMessage& cancel) const;
+    int transactionCount() const { return int(transactions_.size()); }
+
+    QByteArray newBranch() const; // "z9hG4bK" + random
+    QByteArray newTag() const;
+    QByteArray newCallId() const;
+
+    // A descrambled datagram from the transport: parse and dispatch; garbage is dropped.
+    void receive(char* data, int size, const HostPort& source);
+    // Waits up to `maxWaitMs` for the socket or the next timer, then reads and fires what is
+    // due; takes the stack lock for the work. Returns the number of events handled.
+    int handleEvents(int maxWaitMs);
+
+    // While shutting down the OPTIONS responder answers 480.
+    void setShuttingDown(bool shuttingDown) { shuttingDown_ = shuttingDown; }
+    bool isShuttingDown() const { return shuttingDown_; }
+    // The SDP body of OPTIONS answers, registered by the call layer; empty: no body.
+    using SdpProvider = std::function<QByteArray()>;
+    void setLocalSdpProvider(SdpProvider provider) { sdpProvider_ = std::move(provider); }
+    QByteArray localSdp() const { return sdpProvider_ ? sdpProvider_() : QByteArray(); }
+
+    // For transactions.
+    int transmit(TxData& data, const HostPort& destination);
+    void forget(Transaction& transaction);
+
+private:
+    void dispatchRequest(IncomingMessage& incoming);
+    void dispatchResponse(IncomingMessage& incoming);
+    bool isOurSentBy(const HostPort& sentBy) const;
+
+    const Clock& clock_;
+    TimerHeap timers_;
+    TransactionTimers timerConfig_;
+    std::unique_ptr<Transport> transport_;
+    Capabilities capabilities_;
+    std::vector<Module*> modules_;
+    QHash<QByteArray, Transaction*> transactions_;
+    bool shuttingDown_ = false;
+    SdpProvider sdpProvider_;
+};
+
+} // namespace stack

@@ -1,0 +1,494 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "VuDOZAD/Stack/sip/SipMessage.h"
+
+#include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/sip/HeaderNames.h"
+#include "VuDOZAD/Stack/sip/OsipHeaderTable.h"
+
+#include <osipparser2/osip_parser.h>
+
+#include <cstring>
+#include <mutex>
+#include <string_view>
+
+namespace stack {
+
+namespace {
+
+// Where the header section ends: the offset of the blank line's first byte and the offset of
+// the body. False when there is no blank line.
+bool findHeaderEnd(std::string_view bytes, size_t& headerEnd, size_t& bodyStart) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\n')
+            continue;
+        if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            headerEnd = i + 1;
+            bodyStart = i + 2;
+            return true;
+        }
+        if (i + 2 < bytes.size() && bytes[i + 1] == '\r' && bytes[i + 2] == '\n') {
+            headerEnd = i + 1;
+            bodyStart = i + 3;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Header lines with CRLF endings whatever the sender used, then the blank line.
+QByteArray normalizedHeaders(std::string_view section) {
+    QByteArray out;
+    out.reserve(qsizetype(section.size() + 4));
+    size_t start = 0;
+    // Copies whole CRLF-ended runs at once; only bare LF line ends are rewritten.
+    for (size_t at = section.find('\n'); at != std::string_view::npos;
+         at = section.find('\n', at + 1)) {
+        if (at > 0 && section[at - 1] == '\r')
+            continue;
+        out.append(section.data() + start, qsizetype(at - start)).append("\r\n");
+        start = at + 1;
+    }
+    out.append(section.data() + start, qsizetype(section.size() - start));
+    if (!out.endsWith("\r\n"))
+        out.append("\r\n");
+    out.append("\r\n");
+    return out;
+}
+
+// A Content-Length value: 1..9 decimal digits, else -1.
+int contentLengthValue(std::string_view value) {
+    value = value.substr(0, value.find_last_not_of(" \t") + 1);
+    value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));
+    if (value.empty() || value.size() > 9)
+        return -1;
+    int n = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9')
+            return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+bool isContentLengthName(std::string_view name) {
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.remove_suffix(1);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+        name.remove_prefix(1);
+    static constexpr std::string_view kFull = "content-length";
+    if (name.size() == 1)
+        return name[0] == 'l' || name[0] == 'L';
+    if (name.size() != kFull.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i] >= 'A' && name[i] <= 'Z' ? char(name[i] - 'A' + 'a') : name[i];
+        if (c != kFull[i])
+            return false;
+    }
+    return true;
+}
+
+// The value of the first Content-Length (or "l") line of a normalised header section.
+// False when there is none.
+bool findContentLength(const QByteArray& headers, std::string_view& value) {
+    const std::string_view text(headers.constData(), size_t(headers.size()));
+    size_t lineStart = text.find("\r\n");
+    if (lineStart == std::string_view::npos)
+        return false;
+    for (lineStart += 2; lineStart < text.size();) {
+        const size_t lineEnd = text.find("\r\n", lineStart);
+        if (lineEnd == std::string_view::npos || lineEnd == lineStart)
+            return false;
+        const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+        const size_t colon = line.find(':');
+        if (colon != std::string_view::npos && isContentLengthName(line.substr(0, colon))) {
+            value = line.substr(colon + 1);
+            return true;
+        }
+        lineStart = lineEnd + 2;
+    }
+    return false;
+}
+
+osip_generic_param_t* viaParamOf(osip_message_t* msg, const char* name) {
+    auto* via = static_cast<osip_via_t*>(osip_list_get(&msg->vias, 0));
+    if (!via)
+        return nullptr;
+    osip_generic_param_t* param = nullptr;
+    osip_via_param_get_byname(via, const_cast<char*>(name), &param);
+    return param;
+}
+
+QByteArray tagOf(osip_from_t* header) {
+    osip_generic_param_t* tag = nullptr;
+    if (!header || osip_from_get_tag(header, &tag) != OSIP_SUCCESS || !tag || !tag->gvalue)
+        return {};
+    return QByteArray(tag->gvalue);
+}
+
+void appendLine(QByteArray& out, const QByteArray& name, const QByteArray& value) {
+    out.append(name).append(": ").append(value).append("\r\n");
+}
+
+void dropTrace(const char*, int, osip_trace_level_t, const char*, va_list) {}
+
+} // namespace
+
+// libosip2 would write its own trace lines (which may carry header values, credentials
+// included) to the terminal: every level is switched off.
+void initializeSipParser() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        parser_init();
+        osip_trace_initialize_func(TRACE_LEVEL0, &dropTrace);
+        for (int level = TRACE_LEVEL0; level < END_TRACE_LEVEL; ++level)
+            osip_trace_disable_level(osip_trace_level_t(level));
+    });
+}
+
+QByteArray unquote(const char* value) {
+    QByteArray text(value ? value : "");
+    if (text.size() >= 2 && text.startsWith('"') && text.endsWith('"'))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+SipMessage::~SipMessage() {
+    osip_message_free(msg_);
+}
+
+std::unique_ptr<SipMessage> SipMessage::parse(const char* data, int size) {
+    initializeSipParser();
+    if (!data || size <= 0)
+        return nullptr;
+    const std::string_view bytes(data, size_t(size));
+    size_t headerEnd = bytes.size();
+    size_t bodyStart = bytes.size();
+    findHeaderEnd(bytes, headerEnd, bodyStart);
+    const std::string_view section = bytes.substr(0, headerEnd);
+    if (section.find('\0') != std::string_view::npos)
+        return nullptr;
+    QByteArray text = normalizedHeaders(section);
+
+    // The body is what Content-Length names (the rest of the datagram without one); libosip2
+    // would accept a negative or too large value, so it is checked here first.
+    const std::string_view rest = bytes.substr(bodyStart);
+    size_t bodySize = rest.size();
+    if (std::string_view value; findContentLength(text, value)) {
+        const int length = contentLengthValue(value);
+        if (length < 0 || size_t(length) > rest.size())
+            return nullptr;
+        bodySize = size_t(length);
+    }
+    const QByteArray body(rest.data(), qsizetype(bodySize));
+    // libosip2 reads the body as a C string; ours keeps the bytes as they came.
+    if (body.contains('\0'))
+        text.append(QByteArray(body).replace('\0', ' '));
+    else
+        text.append(body);
+
+    osip_message_t* raw = nullptr;
+    if (osip_message_init(&raw) != OSIP_SUCCESS)
+        return nullptr;
+    std::unique_ptr<SipMessage> message(new SipMessage(raw));
+    if (osip_message_parse(raw, text.constData(), size_t(text.size())) != OSIP_SUCCESS ||
+        !message->hasMandatoryHeaders())
+        return nullptr;
+    message->body_ = body;
+    for (int i = 0; i < osip_list_size(&raw->headers); ++i) {
+        auto* header = static_cast<osip_header_t*>(osip_list_get(&raw->headers, i));
+        if (header->hname && std::strlen(header->hname) == 1) {
+            const QByteArray full = headers::fullLowerName(header->hname);
+            osip_free(header->hname);
+            header->hname = osip_strdup(full.constData());
+        }
+    }
+    return message;
+}
+
+bool SipMessage::hasMandatoryHeaders() const {
+    if (osip_list_size(&msg_->vias) == 0 || !msg_->from || !msg_->to || !msg_->call_id ||
+        !msg_->call_id->number || !msg_->cseq || !msg_->cseq->method || !msg_->cseq->number)
+        return false;
+    if (MSG_IS_REQUEST(msg_))
+        return msg_->req_uri && msg_->sip_method;
+    return msg_->status_code >= 100 && msg_->status_code <= 699;
+}
+
+std::unique_ptr<SipMessage> SipMessage::createRequest(const QByteArray& method,
+                                                      const QByteArray& uri) {
+    initializeSipParser();
+    osip_message_t* raw = nullptr;
+    if (osip_message_init(&raw) != OSIP_SUCCESS)
+        return nullptr;
+    std::unique_ptr<SipMessage> message(new SipMessage(raw));
+    osip_uri_t* parsed = nullptr;
+    osip_uri_init(&parsed);
+    if (osip_uri_parse(parsed, uri.constData()) != OSIP_SUCCESS) {
+        osip_uri_free(parsed);
+        return nullptr;
+    }
+    osip_message_set_method(raw, osip_strdup(method.constData()));
+    osip_message_set_uri(raw, parsed);
+    osip_message_set_version(raw, osip_strdup("SIP/2.0"));
+    return message;
+}
+
+std::unique_ptr<SipMessage> SipMessage::createResponse(const SipMessage& request, int code,
+                                                       const QByteArray& reason) {
+    initializeSipParser();
+    osip_message_t* raw = nullptr;
+    if (osip_message_init(&raw) != OSIP_SUCCESS)
+        return nullptr;
+    std::unique_ptr<SipMessage> message(new SipMessage(raw));
+    osip_message_t* from = request.msg_;
+    osip_message_set_version(raw, osip_strdup("SIP/2.0"));
+    osip_message_set_status_code(raw, code);
+    const char* text = reason.isEmpty() ? osip_message_get_reason(code) : reason.constData();
+    osip_message_set_reason_phrase(raw, osip_strdup(text ? text : "Unknown"));
+    osip_list_clone(&from->vias, &raw->vias, (int (*)(void*, void**)) & osip_via_clone);
+    osip_from_clone(from->from, &raw->from);
+    osip_to_clone(from->to, &raw->to);
+    osip_call_id_clone(from->call_id, &raw->call_id);
+    osip_cseq_clone(from->cseq, &raw->cseq);
+    return message;
+}
+
+std::unique_ptr<SipMessage> SipMessage::clone() const {
+    osip_message_t* copy = nullptr;
+    if (osip_message_clone(msg_, &copy) != OSIP_SUCCESS)
+        return nullptr;
+    std::unique_ptr<SipMessage> message(new SipMessage(copy));
+    message->body_ = body_;
+    return message;
+}
+
+bool SipMessage::isRequest() const {
+    return MSG_IS_REQUEST(msg_);
+}
+
+QByteArray SipMessage::method() const {
+    return QByteArray(msg_->sip_method);
+}
+
+QByteArray SipMessage::requestUri() const {
+    char* text = nullptr;
+    if (!msg_->req_uri || osip_uri_to_str(msg_->req_uri, &text) != OSIP_SUCCESS)
+        return {};
+    QByteArray out(text);
+    osip_free(text);
+    return out;
+}
+
+int SipMessage::setRequestUri(const QByteArray& uri) {
+    osip_uri_t* parsed = nullptr;
+    osip_uri_init(&parsed);
+    if (osip_uri_parse(parsed, uri.constData()) != OSIP_SUCCESS) {
+        osip_uri_free(parsed);
+        return Status::InvalidUri;
+    }
+    osip_uri_free(msg_->req_uri);
+    msg_->req_uri = parsed;
+    touch();
+    return Status::Success;
+}
+
+int SipMessage::statusCode() const {
+    return msg_->status_code;
+}
+
+QByteArray SipMessage::reasonPhrase() const {
+    return QByteArray(msg_->reason_phrase);
+}
+
+QByteArray SipMessage::callId() const {
+    if (!msg_->call_id)
+        return {};
+    QByteArray id(msg_->call_id->number);
+    if (msg_->call_id->host)
+        id.append('@').append(msg_->call_id->host);
+    return id;
+}
+
+int SipMessage::cseq() const {
+    return msg_->cseq && msg_->cseq->number ? std::atoi(msg_->cseq->number) : 0;
+}
+
+QByteArray SipMessage::cseqMethod() const {
+    return msg_->cseq ? QByteArray(msg_->cseq->method) : QByteArray();
+}
+
+void SipMessage::setCSeq(int number, const QByteArray& method) {
+    if (msg_->cseq)
+        osip_cseq_free(msg_->cseq);
+    osip_cseq_init(&msg_->cseq);
+    osip_cseq_set_number(msg_->cseq, osip_strdup(QByteArray::number(number).constData()));
+    osip_cseq_set_method(msg_->cseq, osip_strdup(method.constData()));
+    touch();
+}
+
+QByteArray SipMessage::fromTag() const {
+    return tagOf(msg_->from);
+}
+
+QByteArray SipMessage::toTag() const {
+    return tagOf(msg_->to);
+}
+
+void SipMessage::setToTag(const QByteArray& tag) {
+    if (!msg_->to || !toTag().isEmpty())
+        return;
+    osip_to_set_tag(msg_->to, osip_strdup(tag.constData()));
+    touch();
+}
+
+int SipMessage::viaCount() const {
+    return osip_list_size(&msg_->vias);
+}
+
+QByteArray SipMessage::viaBranch() const {
+    return viaParam("branch");
+}
+
+HostPort SipMessage::viaSentBy() const {
+    auto* via = static_cast<osip_via_t*>(osip_list_get(&msg_->vias, 0));
+    if (!via || !via->host)
+        return {};
+    return HostPort{QByteArray(via->host), quint16(via->port ? std::atoi(via->port) : 0)};
+}
+
+bool SipMessage::viaHasParam(const QByteArray& name) const {
+    return viaParamOf(msg_, name.constData()) != nullptr;
+}
+
+QByteArray SipMessage::viaParam(const QByteArray& name) const {
+    const osip_generic_param_t* param = viaParamOf(msg_, name.constData());
+    return param && param->gvalue ? QByteArray(param->gvalue) : QByteArray();
+}
+
+void SipMessage::setViaParam(const QByteArray& name, const QByteArray& value) {
+    auto* via = static_cast<osip_via_t*>(osip_list_get(&msg_->vias, 0));
+    if (!via)
+        return;
+    if (osip_generic_param_t* param = viaParamOf(msg_, name.constData())) {
+        osip_free(param->gvalue);
+        param->gvalue = value.isEmpty() ? nullptr : osip_strdup(value.constData());
+    } else {
+        osip_generic_param_add(&via->via_params, osip_strdup(name.constData()),
+                               value.isEmpty() ? nullptr : osip_strdup(value.constData()));
+    }
+    touch();
+}
+
+int SipMessage::pushVia(const QByteArray& value) {
+    osip_via_t* via = nullptr;
+    osip_via_init(&via);
+    if (osip_via_parse(via, value.constData()) != OSIP_SUCCESS) {
+        osip_via_free(via);
+        return Status::InvalidMessage;
+    }
+    osip_list_add(&msg_->vias, via, 0);
+    touch();
+    return Status::Success;
+}
+
+QByteArray SipMessage::header(const QByteArray& name) const {
+    const QList<QByteArray> all = headerValues(name);
+    return all.isEmpty() ? QByteArray() : all.first();
+}
+
+QList<QByteArray> SipMessage::headerValues(const QByteArray& name) const {
+    if (const osipheaders::Entry* entry = osipheaders::find(name))
+        return osipheaders::values(msg_, *entry);
+    QList<QByteArray> out;
+    for (int i = 0; i < osip_list_size(&msg_->headers); ++i) {
+        auto* header = static_cast<osip_header_t*>(osip_list_get(&msg_->headers, i));
+        if (header->hname && headers::sameName(header->hname, name))
+            out.append(QByteArray(header->hvalue ? header->hvalue : ""));
+    }
+    return out;
+}
+
+int SipMessage::addHeader(const QByteArray& name, const QByteArray& value) {
+    if (osipheaders::find(name) || headers::sameName(name, "Content-Length")) {
+        if (headers::sameName(name, "Content-Length"))
+            return Status::InvalidArgument; // written by the printer
+        if (osipheaders::find(name)->set(msg_, value.constData()) != OSIP_SUCCESS)
+            return Status::InvalidMessage;
+        touch();
+        return Status::Success;
+    }
+    osip_header_t* header = nullptr;
+    osip_header_init(&header);
+    header->hname = osip_strdup(name.constData());
+    header->hvalue = osip_strdup(value.constData());
+    osip_list_add(&msg_->headers, header, -1);
+    touch();
+    return Status::Success;
+}
+
+void SipMessage::removeHeaders(const QByteArray& name) {
+    if (const osipheaders::Entry* entry = osipheaders::find(name)) {
+        osipheaders::remove(msg_, *entry);
+        touch();
+        return;
+    }
+    for (int i = osip_list_size(&msg_->headers) - 1; i >= 0; --i) {
+        auto* header = static_cast<osip_header_t*>(osip_list_get(&msg_->headers, i));
+        if (header->hname && headers::sameName(header->hname, name)) {
+            osip_list_remove(&msg_->headers, i);
+            osip_header_free(header);
+        }
+    }
+    touch();
+}
+
+void SipMessage::setBody(const QByteArray& contentType, const QByteArray& body) {
+    removeHeaders("Content-Type");
+    if (!contentType.isEmpty())
+        osip_message_set_content_type(msg_, contentType.constData());
+    body_ = body;
+    touch();
+}
+
+void SipMessage::touch() {
+    osip_message_force_update(msg_);
+}
+
+QByteArray SipMessage::print() const {
+    QByteArray out;
+    out.reserve(1024 + body_.size());
+    if (isRequest()) {
+        out.append(method()).append(' ').append(requestUri()).append(" SIP/2.0\r\n");
+    } else {
+        out.append("SIP/2.0 ").append(QByteArray::number(statusCode())).append(' ');
+        out.append(reasonPhrase()).append("\r\n");
+    }
+    const auto printGeneric = [&](bool maxForwards) {
+        for (int i = 0; i < osip_list_size(&msg_->headers); ++i) {
+            auto* header = static_cast<osip_header_t*>(osip_list_get(&msg_->headers, i));
+            if (!header->hname || headers::sameName(header->hname, "Max-Forwards") != maxForwards)
+                continue;
+            appendLine(out, headers::printName(header->hname),
+                       QByteArray(header->hvalue ? header->hvalue : ""));
+        }
+    };
+    for (const osipheaders::Entry& entry : osipheaders::entries()) {
+        if (std::strcmp(entry.lowerName, "allow") == 0)
+            printGeneric(false); // extension headers go before the capability lists
+        const QList<QByteArray> values = osipheaders::values(msg_, entry);
+        if (entry.joined && !values.isEmpty()) {
+            appendLine(out, entry.printName, values.join(", "));
+        } else if (!entry.joined) {
+            for (const QByteArray& value : values)
+                appendLine(out, entry.printName, value);
+        }
+        if (std::strcmp(entry.lowerName, "via") == 0)
+            printGeneric(true);
+    }
+    appendLine(out, "Content-Length", QByteArray::number(body_.size()));
+    out.append("\r\n").append(body_);
+    return out;
+}
+
+} // namespace stack

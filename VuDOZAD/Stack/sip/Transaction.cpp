@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "VuDOZAD/Stack/sip/Transaction.h"
+
+#include "VuDOZAD/Stack/sip/Endpoint.h"
+
+namespace stack {
+
+Transaction::Transaction(Endpoint& endpoint, bool client, std::unique_ptr<SipMessage> request)
+    : endpoint_(endpoint), client_(client), request_(std::move(request)),
+      key_(makeKey(client, *request_)), state_(client ? State::Calling : State::Trying) {}
+
+Transaction::~Transaction() {
+    for (int slot = 0; slot < SlotCount; ++slot)
+        stopTimer(TimerSlot(slot));
+}
+
+QByteArray Transaction::makeKey(bool client, const SipMessage& message) {
+    const QByteArray branch = message.viaBranch();
+    if (!branch.startsWith("z9hG4bK"))
+        return {};
+    QByteArray method = message.cseqMethod();
+    if (method == "ACK")
+        method = "INVITE";
+    return (client ? "c|" : "s|") + branch + '|' + method;
+}
+
+void Transaction::startTimer(TimerSlot slot, qint64 ms, std::function<void()> onFire) {
+    stopTimer(slot);
+    timers_[slot] = endpoint_.timers().schedule(ms, [this, slot, onFire = std::move(onFire)] {
+        timers_[slot] = TimerHeap::NoTimer;
+        HandlerScope scope(*this);
+        onFire();
+    });
+}
+
+void Transaction::stopTimer(TimerSlot slot) {
+    if (timers_[slot] != TimerHeap::NoTimer)
+        endpoint_.timers().cancel(timers_[slot]);
+    timers_[slot] = TimerHeap::NoTimer;
+}
+
+const TransactionTimers& Transaction::timerConfig() const {
+    return endpoint_.timerConfig();
+}
+
+void Transaction::terminate(int statusCode) {
+    if (state_ == State::Terminated)
+        return;
+    state_ = State::Terminated;
+    for (int slot = 0; slot < SlotCount; ++slot)
+        stopTimer(TimerSlot(slot));
+    endpoint_.forget(*this);
+    if (terminated_) {
+        HandlerScope scope(*this);
+        const TerminatedHandler handler = std::move(terminated_);
+        handler(*this, statusCode);
+    }
+    Deferrable::destroy(this);
+}
+
+} // namespace stack
