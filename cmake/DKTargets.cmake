@@ -52,6 +52,36 @@ function(dk_add_library folder)
     set(DK_LAST_TARGET ${target} PARENT_SCOPE)
 endfunction()
 
+# dk_test_needs(<labels> <targets>...)
+# The targets the tests of these labels run. Each label gets a target tests_for_<label> that
+# builds only those, so a run of some labels (scripts/test -L) need not build the whole tree.
+# dk_add_test and dk_add_benchmark call it; scripts/test adds the binaries that plain add_test
+# cases name in their commands.
+function(dk_test_needs labels)
+    foreach(label IN LISTS labels)
+        set_property(GLOBAL APPEND PROPERTY DK_TEST_LABELS ${label})
+        set_property(GLOBAL APPEND PROPERTY DK_TEST_TARGETS_${label} ${ARGN})
+    endforeach()
+endfunction()
+
+# dk_add_label_targets(): after every test is added, the tests_for_<label> targets and, for
+# tools/test_targets.py, test-labels.txt in the build tree ("label: target..." a line).
+function(dk_add_label_targets)
+    get_property(labels GLOBAL PROPERTY DK_TEST_LABELS)
+    list(REMOVE_DUPLICATES labels)
+    list(SORT labels)
+    set(text "")
+    foreach(label IN LISTS labels)
+        get_property(targets GLOBAL PROPERTY DK_TEST_TARGETS_${label})
+        list(REMOVE_DUPLICATES targets)
+        add_custom_target(tests_for_${label})
+        add_dependencies(tests_for_${label} ${targets})
+        list(JOIN targets " " line)
+        string(APPEND text "${label}: ${line}\n")
+    endforeach()
+    file(WRITE ${PROJECT_BINARY_DIR}/test-labels.txt "${text}")
+endfunction()
+
 # dk_add_test(<name> SOURCES ... LABELS ... [LIBS ...] [RESOURCE_LOCK ...] [ENVIRONMENT ...]
 #             [TIMEOUT seconds])
 # A GoogleTest binary on the shared test main; every discovered case carries the labels.
@@ -61,6 +91,7 @@ function(dk_add_test name)
         message(FATAL_ERROR "dk_add_test(${name}): LABELS is required")
     endif()
     add_executable(${name} ${ARG_SOURCES})
+    dk_test_needs("${ARG_LABELS}" ${name})
     target_link_libraries(${name} PRIVATE Resources TestSupport ${ARG_LIBS})
     target_compile_options(${name} PRIVATE -Wall -Wextra)
     # ENVIRONMENT is a list: its ";" must survive the list expansions of test discovery
@@ -87,6 +118,7 @@ endfunction()
 function(dk_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    dk_test_needs(benchsmoke ${name})
     target_link_libraries(${name} PRIVATE Resources BenchSupport ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.001)
     set_tests_properties(${name} PROPERTIES LABELS benchsmoke

@@ -1,11 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sourced by scripts/test and scripts/run (with $root set): the one compiler cache of every clone
-# on this machine, and configure_tree, the one way a build tree is configured.
-
-# Paths under the tree hash relative to it, so clones share compiled objects.
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
-export CCACHE_NOHASHDIR=1
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+# Sourced by scripts/test and scripts/run (with $root set): configure_tree, the one way a build
+# tree is configured (the compiler cache's settings come with the tree's compiler launcher).
 
 # configure_tree <build dir> <build type> <sanitizers>: configures with Ninja, its output in
 # build-logs/configure-<dir name>.log; on failure prints that log and returns 1.

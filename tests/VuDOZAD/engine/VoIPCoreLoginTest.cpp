@@ -26,6 +26,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 #include <QWaitCondition>
 #include <gtest/gtest.h>
@@ -434,7 +436,8 @@ TEST(VoIPCoreLogin, TransportDisconnectedLine) {
 TEST(VoIPCoreLogin, KamailioChallengesEveryRegisterAndForgetsTheBindingAtLogout) {
     EngineRig rig;
     ASSERT_TRUE(rig.net.isValid());
-    rig.defaults->setValue("KRegInterval", 6); // refreshed after 5 s
+    rig.defaults->setValue("KRegInterval", 6);         // refreshed after 5 s
+    rig.defaults->setValue("VuDOZAD/SIPTimerT1", 250); // not about timeouts: Timer F after 16 s
     KamailioRegistrar kamailio(kDigest);
     ASSERT_TRUE(kamailio.start());
     ScramblingRelay relay({{rig.server(1), kamailio.address()}});
@@ -458,10 +461,16 @@ TEST(VoIPCoreLogin, KamailioChallengesEveryRegisterAndForgetsTheBindingAtLogout)
     EXPECT_TRUE(lines.last().startsWith("binding user=100 expires=0 "))
         << lines.last().toStdString();
     EXPECT_EQ(rig.delegate.events().size(), 2) << "nothing reported after the logout";
-    int challenges = 0;
-    for (const QJsonObject& line : relay.log())
-        challenges += line.value("plain").toString().startsWith("SIP/2.0 401") ? 1 : 0;
-    EXPECT_EQ(challenges, 3);
+    // A retransmitted REGISTER is challenged again (statelessly): count requests, not copies.
+    QSet<QString> challenged;
+    static const QRegularExpression cseq(QStringLiteral("\r\nCSeq:\\s*(\\d+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (const QJsonObject& line : relay.log()) {
+        const QString plain = line.value("plain").toString();
+        if (plain.startsWith("SIP/2.0 401"))
+            challenged.insert(cseq.match(plain).captured(1));
+    }
+    EXPECT_EQ(challenged.size(), 3) << QStringList(challenged.values()).join(' ').toStdString();
 }
 
 TEST(VoIPCoreLogin, FollowedRedirectRegistersAtTheTargetWithCredentials) {

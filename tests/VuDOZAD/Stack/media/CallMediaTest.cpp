@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <thread>
 
 using namespace stack;
@@ -88,6 +89,33 @@ private:
     std::thread thread_;
 };
 
+// How much of the tone after its onset the test waits for and judges.
+constexpr std::size_t kAfterOnset = 8000 * 2;
+
+// The first sample of the first 20 ms block that carries the 440 Hz tone, if any.
+std::optional<std::size_t> toneOnset(const std::vector<int16_t>& played) {
+    for (std::size_t at = 0; at + 160 <= played.size(); at += 160) {
+        if (mediatest::rms(played.data() + at, 160) > 1000 &&
+            mediatest::goertzelShare(played.data() + at, 160, 440) > 0.5)
+            return at;
+    }
+    return std::nullopt;
+}
+
+// The 100 ms window of [from, to), in 50 ms steps, with the most 440 Hz power.
+const int16_t* bestToneWindow(const int16_t* from, const int16_t* to) {
+    const auto power = [](const int16_t* window) {
+        const double level = mediatest::rms(window, 800);
+        return mediatest::goertzelShare(window, 800, 440) * level * level;
+    };
+    const int16_t* best = from;
+    for (const int16_t* window = from; window + 800 <= to; window += 400) {
+        if (power(window) > power(best))
+            best = window;
+    }
+    return best;
+}
+
 // The description `sdp` with its audio pointed at the relay.
 SdpSession via(SdpSession sdp, uint16_t port) {
     sdp.audio()->port = port;
@@ -144,24 +172,30 @@ TEST_F(CallMediaTest, EachCodecCarriesSpeechThroughAnImpairedPath) {
         b.connect();
         ASSERT_EQ(created.size(), 2u);
         created[0]->feed(mediatest::sine(440, 6000, 8000 * 3));
+        // The played stream opens with silence of no fixed length: the device plays from its
+        // start, and a loaded machine runs late frames of either side back to back. So the
+        // stretch is judged from where the tone sets in, not from a fixed sample index.
         unsigned peakDelay = 0;
-        for (int i = 0; i < 250 && created[1]->playedCount() < 8000 * 2.5; ++i) {
+        std::vector<int16_t> played;
+        std::optional<std::size_t> onset;
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(10ms);
             peakDelay = std::max(peakDelay, b.media->stats().bufferDelayMs);
+            played = created[1]->played();
+            onset = toneOnset(played);
+            if (onset && played.size() >= *onset + kAfterOnset)
+                break;
         }
-        const auto played = created[1]->played();
-        ASSERT_GE(played.size(), 8000u * 2);
-        // Once the impaired stretch is over the tone comes through clean. Judge the best 100 ms
-        // window of the half second before the 2 s mark, so one scheduling hiccup of a loaded
-        // machine does not decide the outcome.
-        const int16_t* late = played.data() + 8000 * 2 - 800;
-        for (const int16_t* window = played.data() + 8000 * 3 / 2; window <= late; window += 400) {
-            if (mediatest::goertzelShare(window, 800, 440) >
-                mediatest::goertzelShare(late, 800, 440))
-                late = window;
-        }
-        EXPECT_GT(mediatest::goertzelShare(late, 800, 440), 0.6) << c.codec;
-        EXPECT_GT(mediatest::rms(late, 800), 1500) << c.codec;
+        ASSERT_TRUE(onset) << c.codec << ": no tone came through";
+        ASSERT_GE(played.size(), *onset + kAfterOnset) << c.codec;
+        // The impaired stretch (60 packets, 1.2 s) is over 1.3 s after the onset at the latest:
+        // the tone comes through clean from there. Judge the best 100 ms of the next 0.7 s, so
+        // one scheduling hiccup of a loaded machine does not decide the outcome.
+        const int16_t* best = bestToneWindow(played.data() + *onset + 8000 * 13 / 10,
+                                             played.data() + *onset + kAfterOnset);
+        EXPECT_GT(mediatest::goertzelShare(best, 800, 440), 0.6) << c.codec;
+        EXPECT_GT(mediatest::rms(best, 800), 1500) << c.codec;
         const StreamStats stats = b.media->stats();
         EXPECT_GT(stats.rxPackets, 50u) << c.codec;
         EXPECT_GT(stats.lost, 0) << c.codec;
