@@ -153,10 +153,12 @@ public:
     }
     QString server(int host) const { return net.address(host, 6061); }
     QString setting(const char* key) { return defaults->stringForKey(key); }
+    // The REGISTERs the registrars saw, each once: with T1 at 20 ms a loaded machine may see
+    // retransmissions, which are byte-identical copies.
     QStringList registerRequests() const {
         QStringList out;
         for (const QString& request : registrars.sentRequests())
-            if (request.startsWith("REGISTER "))
+            if (request.startsWith("REGISTER ") && !out.contains(request))
                 out.append(request);
         return out;
     }
