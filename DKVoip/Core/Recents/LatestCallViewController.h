@@ -16,6 +16,7 @@
 #include "DKVoip/Core/Recents/MinutesFetch.h"
 #include "DKVoip/Core/Recents/RingFill.h"
 #include "DKVoip/Core/Recents/TitleClock.h"
+#include "DKVoip/Public/Database/CallRunPages.h"
 #include "DKVoip/Public/Model/ZLContact.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UI/Button.h"
@@ -43,7 +44,8 @@ public:
     void viewWillDisappear(bool animated) override;
 
     // The list (LatestCallViewController.cpp).
-    void allCallData();
+    void allCallData();        // the history's first page; more as the list's last row shows
+    void readMoreCallsLater(); // after the table's pass, so its layout is never rebuilt inside it
     void showDialViewWith(const QString& name, const QString& number, const ZLCall& record);
     void callViewDismissView();
     void ABAddressBookGetDataHandle();
@@ -144,6 +146,8 @@ private:
     QString inputStr_;
     QList<int> searchByName_, searchByPhone_;
     QList<CallRun> dataArray_;
+    CallRunPages callPages_;
+    bool readingMoreCalls_ = false;
     QPointer<ui::TableView> tableview_;
     QPointer<TitleClock> title_;
     QPointer<ui::Button> clearBtn_;
