@@ -6,6 +6,7 @@
 #include "DKVoip/Public/SearchCore/TreeSearch.h"
 #include "bench/support/SeededContacts.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -100,14 +101,23 @@ void typeAll(benchmark::State& state, const QString& function, const QStringList
         state.counters["goal_met"] = median < kGoalMs ? 1 : 0;
 }
 
+void addAll(SearchCoreManager& manager) {
+    for (int id = 0; id < kContacts; ++id)
+        manager.AddContact(id, contacts()[id].fullName(), contacts()[id].phones);
+}
+
+// The timed rebuilds are warm; the first build of a fresh manager goes to "first_build_ms".
 void BM_IndexBuild(benchmark::State& state) {
     SearchCoreManager manager(kDataFile);
+    QElapsedTimer first;
+    first.start();
+    addAll(manager);
+    state.counters["first_build_ms"] = double(first.nsecsElapsed()) / 1e6;
     for (auto _ : state) {
         state.PauseTiming();
         manager.Reset();
         state.ResumeTiming();
-        for (int id = 0; id < kContacts; ++id)
-            manager.AddContact(id, contacts()[id].fullName(), contacts()[id].phones);
+        addAll(manager);
     }
 }
 
