@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <map>
 #include <sqlite3.h>
 
 namespace {
@@ -136,16 +137,33 @@ double measure(benchmark::State& state, void (*open)(Stage&), double& coldMs, in
     return state.iterations() ? double(warmNs) / 1e6 / double(state.iterations()) : 0;
 }
 
+// The warm open per history size from each size's last (the reported) run, printed against the
+// empty history when the process ends, after the benchmark's own table.
+class HistoryRatios {
+public:
+    ~HistoryRatios() {
+        const auto empty = warmMs_.find(0);
+        if (empty == warmMs_.end() || empty->second <= 0)
+            return;
+        for (const auto& [calls, ms] : warmMs_) {
+            if (calls > 0)
+                std::printf("CallScreenOpen at %d calls: %.2fx the empty history\n", calls,
+                            ms / empty->second);
+        }
+        std::fflush(stdout);
+    }
+    void record(int calls, double warmMs) { warmMs_[calls] = warmMs; }
+
+private:
+    std::map<int, double> warmMs_;
+};
+
+HistoryRatios historyRatios;
+
 void BM_CallScreenOpen(benchmark::State& state) {
     static double coldMs = -1;
-    static double emptyMs = 0;
     const int calls = int(state.range(0));
-    const double warmMs = measure(state, openCall, coldMs, calls);
-    if (calls == 0)
-        emptyMs = warmMs;
-    else if (emptyMs > 0)
-        std::printf("CallScreenOpen at %d calls: %.2fx the empty history\n", calls,
-                    warmMs / emptyMs);
+    historyRatios.record(calls, measure(state, openCall, coldMs, calls));
 }
 
 void BM_CallScreenOpen_Baseline(benchmark::State& state) {
