@@ -77,6 +77,7 @@ bool VoIPCore::startSync() {
     media.sndAutoCloseTime = 0;
     media.enableIce = defaults_.boolForKey(kEnableICE);
     media.soundDevice = stack::SoundDeviceFactory::configuredKind();
+    media.sndLowLatency = stack::SoundDeviceFactory::configuredLowLatency();
 
     const quint32 sipPort = portFrom(defaults_.integerForKey(kSIPPort), kSipPortLimit, random_());
     const quint32 rtpPort = portFrom(defaults_.integerForKey(kRTPPort), kRtpPortLimit, random_());

@@ -54,7 +54,7 @@ void XMPPCore::initStream() {
                 !xmppStream->connect(myJID, myPassword))
                 xmppReconnect->onDropped();
         });
-    xmppCoreQueue->setPoll([this] { xmppStream->pollOnce(); });
+    xmppCoreQueue->setPoll([this] { return xmppStream->pollOnce(); });
 }
 
 void XMPPCore::destroyStream() {

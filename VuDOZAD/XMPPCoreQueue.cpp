@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/XMPPCoreQueue.h"
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <pthread.h>
-
-namespace {
-constexpr auto kIdleWait = std::chrono::milliseconds(10);
-} // namespace
 
 XMPPCoreQueue::XMPPCoreQueue() : thread_([this] { run(); }) {}
 
@@ -79,8 +76,8 @@ bool XMPPCoreQueue::takeReady(std::deque<Task>& ready) {
     std::unique_lock lock(mutex_);
     if (stopping_ && tasks_.empty())
         return false;
-    if (!poll_ && tasks_.empty())
-        wake_.wait_for(lock, kIdleWait, [this] { return stopping_ || !tasks_.empty(); });
+    if (!polling_)
+        waitForWork(lock);
     ready.swap(tasks_);
     const Clock::time_point now = Clock::now();
     for (auto it = delayed_.begin(); it != delayed_.end();) {
@@ -92,6 +89,18 @@ bool XMPPCoreQueue::takeReady(std::deque<Task>& ready) {
         }
     }
     return true;
+}
+
+void XMPPCoreQueue::waitForWork(std::unique_lock<std::mutex>& lock) {
+    const auto hasWork = [this] { return stopping_ || !tasks_.empty(); };
+    if (delayed_.empty()) {
+        wake_.wait(lock, hasWork);
+        return;
+    }
+    Clock::time_point due = Clock::time_point::max();
+    for (const auto& [id, entry] : delayed_)
+        due = std::min(due, entry.first);
+    wake_.wait_until(lock, due, hasWork);
 }
 
 void XMPPCoreQueue::run() {
@@ -107,7 +116,6 @@ void XMPPCoreQueue::run() {
         for (Task& task : ready)
             task();
         ready.clear();
-        if (poll_)
-            poll_();
+        polling_ = poll_ && poll_();
     }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The XMPP thread "xmppCore": runs posted and delayed tasks in order, then one poll step of the
-// XMPP library, in a loop. Post from any thread; everything else on the XMPP thread.
+// XMPP library, in a loop. When the library has nothing open the thread sleeps until a task is
+// posted or a delayed one is due. Post from any thread; everything else on the XMPP thread.
 #pragma once
 
 #include <QtGlobal>
@@ -15,6 +16,8 @@
 class XMPPCoreQueue {
 public:
     using Task = std::function<void()>;
+    // One turn of the library (it may block up to about 10 ms); false when it has nothing open.
+    using Poll = std::function<bool()>;
 
     XMPPCoreQueue();  // starts the thread
     ~XMPPCoreQueue(); // stop()
@@ -31,13 +34,15 @@ public:
     // XMPP thread: runs `task` after `delayMs` unless cancelled first; the id cancels it.
     quint64 postDelayed(int delayMs, Task task);
     void cancel(quint64 id);
-    // XMPP thread: the step run between tasks (it may block up to about 10 ms); none: waits.
-    void setPoll(Task poll) { poll_ = std::move(poll); }
+    // XMPP thread: the step run between tasks; none, or its last turn found nothing open: the
+    // thread waits for the next task.
+    void setPoll(Poll poll) { poll_ = std::move(poll); }
 
 private:
     using Clock = std::chrono::steady_clock;
     void run();
     bool takeReady(std::deque<Task>& ready); // false when stopping with nothing left
+    void waitForWork(std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -45,6 +50,7 @@ private:
     std::map<quint64, std::pair<Clock::time_point, Task>> delayed_;
     quint64 nextDelayedId_ = 1;
     bool stopping_ = false;
-    Task poll_;
+    Poll poll_;
+    bool polling_ = false; // the last turn found something open: no waiting between turns
     std::thread thread_;
 };

@@ -158,10 +158,13 @@ void XMPPStream::forgetLoggedFailures() {
     certificateWarnings().clear();
 }
 
-void XMPPStream::pollOnce() {
+bool XMPPStream::pollOnce() {
     finishedProbe_.reset();
     releaseRetired();
+    if (state_ == State::Disconnected)
+        return false;
     xmpp_run_once(context_, 10);
+    return true;
 }
 
 void XMPPStream::retire(xmpp_conn_t* conn) {

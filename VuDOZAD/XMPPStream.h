@@ -50,7 +50,9 @@ public:
     xmpp_conn_t* conn() const { return conn_; } // the current try's; null before the first
     xmpp_ctx_t* context() const { return context_; }
 
-    void pollOnce(); // one turn of the library's event loop, at most about 10 ms
+    // One turn of the library's event loop, at most about 10 ms; false (and no turn) when
+    // nothing is open, so the caller may sleep until it starts something.
+    bool pollOnce();
     void setWireObserver(WireObserver observer) { observer_ = std::move(observer); }
 
 private:

@@ -11,6 +11,7 @@
 #include "VuDOZAD/Stack/media/EchoCanceller.h"
 #include "VuDOZAD/Stack/media/JitterBuffer.h"
 #include "VuDOZAD/Stack/media/MediaEndpoint.h"
+#include "VuDOZAD/Stack/media/PortAudioSoundDevice.h"
 #include "VuDOZAD/Stack/media/RtpPacket.h"
 
 extern "C" {
@@ -20,8 +21,10 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 using namespace stack;
@@ -124,7 +127,8 @@ void BM_FramePipeline(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_FramePipeline_Baseline(benchmark::State& state) {
+// Bare bcg729: a 20 ms frame coded and decoded as two 10 ms frames.
+void bareCodecLoop(benchmark::State& state) {
     auto* enc = initBcg729EncoderChannel(0);
     auto* dec = initBcg729DecoderChannel();
     const auto speech = mediatest::chirp(300, 3000, 6000, 8000);
@@ -142,6 +146,45 @@ void BM_FramePipeline_Baseline(benchmark::State& state) {
     }
     closeBcg729EncoderChannel(enc);
     closeBcg729DecoderChannel(dec);
+}
+
+void BM_FramePipeline_Baseline(benchmark::State& state) {
+    bareCodecLoop(state);
+}
+
+// Our codec layer alone: the G.729 codec from the codec manager, a 20 ms frame encoded to one
+// payload and its two 10 ms frames decoded.
+void BM_G729Codec(benchmark::State& state) {
+    MediaEndpoint endpoint;
+    endpoint.init(benchConfig());
+    CodecManager& codecs = *endpoint.codecManager();
+    Codec* codec = nullptr;
+    codecs.allocCodec(G729, &codec);
+    CodecParam param;
+    codecs.defaultParam(G729, &param);
+    codec->op->open(codec, &param);
+    const auto speech = mediatest::chirp(300, 3000, 6000, 8000);
+    uint8_t payload[20];
+    int16_t out[80];
+    std::size_t at = 0;
+    for (auto _ : state) {
+        Frame in{FrameType::Audio, const_cast<int16_t*>(speech.data() + at), FrameSamples * 2, 0};
+        Frame coded{FrameType::None, payload, 0, 0};
+        codec->op->encode(codec, &in, sizeof payload, &coded);
+        for (int half = 0; half < 2; ++half) {
+            Frame bits{FrameType::Audio, payload + half * 10, 10, 0};
+            Frame pcm{FrameType::None, out, 0, 0};
+            codec->op->decode(codec, &bits, sizeof out, &pcm);
+            benchmark::DoNotOptimize(out);
+        }
+        at = (at + FrameSamples) % speech.size();
+    }
+    codec->op->close(codec);
+    codecs.deallocCodec(codec);
+}
+
+void BM_G729Codec_Baseline(benchmark::State& state) {
+    bareCodecLoop(state);
 }
 
 // The lag (in samples) at which `out` best matches `in`, by normalised cross-correlation.
@@ -163,6 +206,24 @@ int bestLag(const std::vector<int16_t>& in, const std::vector<int16_t>& out, int
     return best;
 }
 
+double bareCodecDelayMs();
+
+// The whole budget of one iteration, printed as measured: the device latencies the default
+// devices report (0 without a device), the 20 ms a packet takes to fill, the codec's own delay
+// and what the jitter buffer and transport add to it in the measured pipeline.
+double printBudget(int iteration, double pipelineMs, double codecMs) {
+    double inSeconds = 0;
+    double outSeconds = 0;
+    const bool device = PortAudioSoundDevice::defaultLowLatencies(inSeconds, outSeconds);
+    const double fillMs = FrameSamples / 8.0;
+    const double totalMs = inSeconds * 1000 + fillMs + pipelineMs + outSeconds * 1000;
+    std::printf("MouthToEar iteration %d: device in %.1f ms%s + packet fill %.1f ms + codec %.1f "
+                "ms + jitter buffer and transport %.1f ms + device out %.1f ms = %.1f ms\n",
+                iteration, inSeconds * 1000, device ? "" : " (no device)", fillMs, codecMs,
+                pipelineMs - codecMs, outSeconds * 1000, totalMs);
+    return totalMs;
+}
+
 // A chirp fed into A's capture is found in B's playback; G.729 over loopback, no jitter.
 void BM_MouthToEar(benchmark::State& state) {
     mediatest::CaptureDeviceFactory devices;
@@ -172,7 +233,9 @@ void BM_MouthToEar(benchmark::State& state) {
     MediaEndpoint endpoint;
     endpoint.init(mediatest::testMediaConfig());
     endpoint.codecManager()->setCodecPriority("G729", 200);
-    double totalMs = 0;
+    const double codecMs = bareCodecDelayMs();
+    double worstMs = 0;
+    int iteration = 0;
     for (auto _ : state) {
         const uint16_t base = mediatest::freePortRun(4);
         mediatest::CallSide a(endpoint, base), b(endpoint, uint16_t(base + 2));
@@ -189,35 +252,41 @@ void BM_MouthToEar(benchmark::State& state) {
         const auto played = created[1]->played();
         const std::vector<int16_t> heard(played.begin() + long(before), played.end());
         const double delayMs = bestLag(chirp, heard, 3200) / 8.0;
-        totalMs += delayMs;
+        worstMs = std::max(worstMs, printBudget(++iteration, delayMs, codecMs));
         state.SetIterationTime(delayMs / 1000);
     }
-    state.counters["delay_ms"] = totalMs / double(state.iterations());
+    state.counters["worst_total_ms"] = worstMs;
+    std::printf("MouthToEar worst total: %.1f ms\n", worstMs);
 }
 
-// The bare loop: 20 ms packets of two frames, coded and decoded with nothing between. Like the
-// capture device above it hands over whole frames, so neither counts the time a frame takes
-// to fill; what the pipeline adds is the difference.
+// The bare loop: 20 ms packets of two frames, coded and decoded with nothing between; the
+// codec's own delay in ms.
+double bareCodecDelayMs() {
+    auto* enc = initBcg729EncoderChannel(0);
+    auto* dec = initBcg729DecoderChannel();
+    const auto chirp = mediatest::chirp(300, 3000, 6000, 4000);
+    std::vector<int16_t> in(chirp);
+    in.resize(8000, 0);
+    std::vector<int16_t> out;
+    uint8_t bits[10];
+    uint8_t length = 0;
+    int16_t pcm[80];
+    for (std::size_t at = 0; at + 80 <= in.size(); at += 80) {
+        bcg729Encoder(enc, in.data() + at, bits, &length);
+        bcg729Decoder(dec, bits, 10, 0, 0, 0, pcm);
+        out.insert(out.end(), pcm, pcm + 80);
+    }
+    closeBcg729EncoderChannel(enc);
+    closeBcg729DecoderChannel(dec);
+    return bestLag(chirp, out, 800) / 8.0;
+}
+
+// Like the capture device above, the bare loop hands over whole frames, so neither counts the
+// time a frame takes to fill; what the pipeline adds is the difference.
 void BM_MouthToEar_Baseline(benchmark::State& state) {
     double delayMs = 0;
     for (auto _ : state) {
-        auto* enc = initBcg729EncoderChannel(0);
-        auto* dec = initBcg729DecoderChannel();
-        const auto chirp = mediatest::chirp(300, 3000, 6000, 4000);
-        std::vector<int16_t> in(chirp);
-        in.resize(8000, 0);
-        std::vector<int16_t> out;
-        uint8_t bits[10];
-        uint8_t length = 0;
-        int16_t pcm[80];
-        for (std::size_t at = 0; at + 80 <= in.size(); at += 80) {
-            bcg729Encoder(enc, in.data() + at, bits, &length);
-            bcg729Decoder(dec, bits, 10, 0, 0, 0, pcm);
-            out.insert(out.end(), pcm, pcm + 80);
-        }
-        closeBcg729EncoderChannel(enc);
-        closeBcg729DecoderChannel(dec);
-        delayMs = bestLag(chirp, out, 800) / 8.0;
+        delayMs = bareCodecDelayMs();
         state.SetIterationTime(delayMs / 1000);
     }
     state.counters["delay_ms"] = delayMs;
@@ -227,5 +296,7 @@ void BM_MouthToEar_Baseline(benchmark::State& state) {
 
 BENCHMARK(BM_FramePipeline);
 BENCHMARK(BM_FramePipeline_Baseline);
+BENCHMARK(BM_G729Codec);
+BENCHMARK(BM_G729Codec_Baseline);
 BENCHMARK(BM_MouthToEar)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MouthToEar_Baseline)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

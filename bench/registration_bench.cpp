@@ -200,6 +200,7 @@ void BM_Registration_Baseline(benchmark::State& state) {
         state.SkipWithError("no peers");
         return;
     }
+    bool failed = false;
     for (auto _ : state) {
         SippProcess client({SippProcess::scenarioPath("bench-register-uac.xml"),
                             p->plainAddress,
@@ -210,16 +211,22 @@ void BM_Registration_Baseline(benchmark::State& state) {
                             {"-au", "100", "-ap", QString::fromLatin1(kDigest)}});
         if (!client.start() || client.wait(kWaitMs) != 0) {
             state.SkipWithError("SIPp's client failed");
+            failed = true;
             break;
         }
         const QList<double> times = registerTo200(*p->plain);
         state.SetIterationTime(times.isEmpty() ? 0 : times.last() / 1000);
     }
     const double engine = median(engineTimes);
-    const double sipp = median(registerTo200(*p->plain));
-    std::printf("REGISTER-to-200 median: engine %.3f ms, SIPp UAC %.3f ms\n", engine, sipp);
-    if (sipp > 0)
-        std::printf("engine / SIPp UAC: %.2f\n", engine / sipp);
+    if (failed) {
+        std::printf("REGISTER-to-200 median: engine %.3f ms; no ratio, SIPp's client failed\n",
+                    engine);
+    } else {
+        const double sipp = median(registerTo200(*p->plain));
+        std::printf("REGISTER-to-200 median: engine %.3f ms, SIPp UAC %.3f ms\n", engine, sipp);
+        if (sipp > 0)
+            std::printf("engine / SIPp UAC: %.2f\n", engine / sipp);
+    }
     std::printf("engine login -> onLoginOK median: %.3f ms\n", median(engineLoginTimes));
 }
 BENCHMARK(BM_Registration_Baseline)

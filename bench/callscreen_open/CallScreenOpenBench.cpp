@@ -2,7 +2,9 @@
 // From the opener sequence (create, present, record, call out, with a recording engine) to the
 // first paint of the call screen showing its first calling frame, offscreen; beside presenting
 // a plain screen with one full-screen image the same way. Pictures are drawn once per process,
-// so each benchmark's first open is reported apart ("cold_ms"); the timed ones are warm.
+// so each benchmark's first open is reported apart ("cold_ms"); the timed ones are warm. The
+// call screen opens over 0, 10k and 100k recorded calls; its warm open at each size is printed
+// against the empty history (the goal: flat, at most 1.2x).
 #include "DKVoip/Core/Common/CallScreen/CallViewController.h"
 #include "DKVoip/Public/AddressBook/ContactIndex.h"
 #include "DKVoip/Public/AddressBook/ContactManager.h"
@@ -18,6 +20,9 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <sqlite3.h>
 
 namespace {
 
@@ -28,12 +33,33 @@ public:
     void DeleteContact(int) override {}
 };
 
-// The window, its fakes, a recording engine, an empty call store and address book.
+// `count` calls to numbers cycling through 500, in one transaction.
+void seedCalls(DKDatabase& store, int count) {
+    sqlite3* db = store.database();
+    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "insert into zlcall (address, date, duration, flags) values (?, ?, 30, 5)",
+                       -1, &insert, nullptr);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray address = QByteArray::number(13800000000LL + i % 500);
+        sqlite3_bind_text(insert, 1, address.constData(), int(address.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 2, 1'700'000'000'000LL + i * 60000LL);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+}
+
+// The window, its fakes, a recording engine, a call store holding `calls` records and an
+// empty address book.
 class Stage {
 public:
-    Stage()
+    explicit Stage(int calls = 0)
         : store_(DKDatabase::open(dir_.filePath("ZLCall.db"))), storeScope_(*store_),
           contacts_(ContactManager::create(book_.factory(), index_)), contactsScope_(*contacts_) {
+        seedCalls(*store_, calls);
         engine_.setOnline(true);
         auto root = std::make_unique<ui::ViewController>();
         presenter = root.get();
@@ -87,9 +113,9 @@ void openPlain(Stage& stage) {
 }
 
 // Times `open` per iteration, the close outside the timing; the first open of the process
-// goes to the "cold_ms" counter.
-void measure(benchmark::State& state, void (*open)(Stage&), double& coldMs) {
-    Stage stage;
+// goes to the "cold_ms" counter. The warm mean in ms.
+double measure(benchmark::State& state, void (*open)(Stage&), double& coldMs, int calls = 0) {
+    Stage stage(calls);
     if (coldMs < 0) {
         QElapsedTimer cold;
         cold.start();
@@ -97,18 +123,47 @@ void measure(benchmark::State& state, void (*open)(Stage&), double& coldMs) {
         coldMs = double(cold.nsecsElapsed()) / 1e6;
         stage.close();
     }
+    qint64 warmNs = 0;
     for (auto _ : state) {
+        QElapsedTimer warm;
+        warm.start();
         open(stage);
+        warmNs += warm.nsecsElapsed();
         state.PauseTiming();
         stage.close();
         state.ResumeTiming();
     }
     state.counters["cold_ms"] = coldMs;
+    return state.iterations() ? double(warmNs) / 1e6 / double(state.iterations()) : 0;
 }
+
+// The warm open per history size from each size's last (the reported) run, printed against the
+// empty history when the process ends, after the benchmark's own table.
+class HistoryRatios {
+public:
+    ~HistoryRatios() {
+        const auto empty = warmMs_.find(0);
+        if (empty == warmMs_.end() || empty->second <= 0)
+            return;
+        for (const auto& [calls, ms] : warmMs_) {
+            if (calls > 0)
+                std::printf("CallScreenOpen at %d calls: %.2fx the empty history\n", calls,
+                            ms / empty->second);
+        }
+        std::fflush(stdout);
+    }
+    void record(int calls, double warmMs) { warmMs_[calls] = warmMs; }
+
+private:
+    std::map<int, double> warmMs_;
+};
+
+HistoryRatios historyRatios;
 
 void BM_CallScreenOpen(benchmark::State& state) {
     static double coldMs = -1;
-    measure(state, openCall, coldMs);
+    const int calls = int(state.range(0));
+    historyRatios.record(calls, measure(state, openCall, coldMs, calls));
 }
 
 void BM_CallScreenOpen_Baseline(benchmark::State& state) {
@@ -116,7 +171,7 @@ void BM_CallScreenOpen_Baseline(benchmark::State& state) {
     measure(state, openPlain, coldMs);
 }
 
-BENCHMARK(BM_CallScreenOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CallScreenOpen_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CallScreenOpen)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CallScreenOpen_Baseline)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace

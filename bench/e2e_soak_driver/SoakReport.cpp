@@ -39,8 +39,9 @@ int SoakReport::print(std::FILE* out) const {
     std::fprintf(out, "end after %lld cycles: VmRSS %lld kB, %d fds, %d threads\n",
                  static_cast<long long>(cycles_.size()), static_cast<long long>(end.rssKb), end.fds,
                  end.threads);
-    std::fprintf(out, "memory end/baseline: %.3f (goal at most 1.05)\n",
-                 base.rssKb ? double(end.rssKb) / double(base.rssKb) : 0.0);
+    const qint64 growthKb = end.rssKb - base.rssKb;
+    std::fprintf(out, "memory growth after warm-up: %lld kB (goal below 5 MB): %s\n",
+                 static_cast<long long>(growthKb), growthKb < kMaxGrowthKb ? "met" : "missed");
     // The range after the warm-up tells a steady growth from a short-lived worker thread.
     int fdsLow = base.fds, fdsHigh = base.fds, threadsLow = base.threads,
         threadsHigh = base.threads;

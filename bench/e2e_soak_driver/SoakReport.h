@@ -13,7 +13,8 @@
 class SoakReport {
 public:
     static constexpr int kWarmUp = 20;
-    static constexpr int kWindow = 20; // cycles of each median compared
+    static constexpr int kWindow = 20;               // cycles of each median compared
+    static constexpr qint64 kMaxGrowthKb = 5 * 1024; // resident memory after the warm-up
 
     explicit SoakReport(int cycles) : warmUp_(qBound(1, cycles - 1, kWarmUp)) {}
 

@@ -5,6 +5,7 @@
 //   e2e_soak_driver --env D/env.json [--cycles N] [--max-seconds S] [--level engine|ui]
 #include "BuildInfo.h"
 #include "DKVoip/Public/VoIPTools/VoIPEventHandler.h"
+#include "IdleCpu.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/UI/ViewController.h"
 #include "Platform/UI/Window.h"
@@ -21,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -70,7 +72,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption capOption("max-seconds", "No new cycle after this time.", "s", "3600");
     const QCommandLineOption levelOption("level", "engine, or ui (through the call screen).",
                                          "level", "engine");
-    options.addOptions({envOption, cyclesOption, capOption, levelOption});
+    const QCommandLineOption idleOption(
+        "idle-seconds", "Idle time, logged out, over which CPU use is measured.", "s", "60");
+    options.addOptions({envOption, cyclesOption, capOption, levelOption, idleOption});
     options.process(app);
     const int cycles = options.value(cyclesOption).toInt();
     const double cap = options.value(capOption).toDouble();
@@ -132,6 +136,10 @@ int main(int argc, char* argv[]) {
     if (ran < cycles)
         std::printf("stopped by the time cap (%.0f s) after %d of %d cycles\n", cap, ran, cycles);
     const int failed = report.print(stdout);
+    const int idleSeconds = std::max(1, options.value(idleOption).toInt());
+    const double idle = idleCpuPercent(idleSeconds);
+    std::printf("idle CPU, logged out: %.3f %% of a core over %d s (goal below 0.1 %%): %s\n", idle,
+                idleSeconds, idle < 0.1 ? "met" : "missed");
     std::fflush(stdout);
     if (!window)
         VoIPEngine::shared().setVoipDelegate(nullptr);

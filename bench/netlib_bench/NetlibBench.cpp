@@ -138,9 +138,14 @@ void BM_CachedSends_Baseline(benchmark::State& state) {
     CountingDelegate delegate;
     Connection_Parser_Delegate* target = &delegate;
     for (auto _ : state) {
+        // An opaque target: the virtual calls and their counting stay in the loop.
+        benchmark::DoNotOptimize(target);
         for (int i = 0; i < kSends; ++i)
             target->callBackWithConnectID(i, cached, 0);
+        benchmark::ClobberMemory();
     }
+    if (delegate.count != kSends * int(state.iterations()))
+        state.SkipWithError("a call was not counted");
 }
 BENCHMARK(BM_CachedSends)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CachedSends_Baseline)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include "bench/search_index/NaiveSearch.h"
 #include "bench/support/SeededContacts.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -146,15 +147,24 @@ void typeAll(benchmark::State& state, const QString& function, const QStringList
     }
 }
 
+void addAll(SearchCoreManager& manager, int count) {
+    for (int id = 0; id < count; ++id)
+        manager.AddContact(id, contacts(count)[id].fullName(), contacts(count)[id].phones);
+}
+
+// The timed rebuilds are warm; the first build of a fresh manager goes to "first_build_ms".
 void BM_IndexBuild(benchmark::State& state) {
     const int count = kGoalContacts;
     SearchCoreManager manager(kDataFile);
+    QElapsedTimer first;
+    first.start();
+    addAll(manager, count);
+    state.counters["first_build_ms"] = double(first.nsecsElapsed()) / 1e6;
     for (auto _ : state) {
         state.PauseTiming();
         manager.Reset();
         state.ResumeTiming();
-        for (int id = 0; id < count; ++id)
-            manager.AddContact(id, contacts(count)[id].fullName(), contacts(count)[id].phones);
+        addAll(manager, count);
     }
 }
 

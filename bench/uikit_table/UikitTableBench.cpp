@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // 10,000 subtitle rows: the time to show them (construct, data source, show, first paint) and
 // to scroll one screen's worth with painting, for ui::TableView beside a QListWidget of 10,000
-// items in the same run; counters give the widgets alive after showing and scrolling.
+// items and a QListView over a model that makes each row's text on demand, in the same run;
+// counters give the widgets alive after showing and scrolling.
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
 #include "Platform/UI/TableViewCell.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
+#include <QListView>
 #include <QListWidget>
 #include <QPixmap>
 #include <benchmark/benchmark.h>
@@ -29,6 +32,24 @@ public:
         return cell;
     }
 };
+
+// The rows as a model: texts made when the view asks, every row the same height.
+class RowsModel : public QAbstractListModel {
+public:
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : kRows; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole)
+            return {};
+        const int row = index.row();
+        return QStringLiteral("联系人 %1\n138%2").arg(row).arg(row, 8, 10, QChar('0'));
+    }
+};
+
+void setUpListView(QListView& view, RowsModel& model) {
+    view.resize(320, 568);
+    view.setUniformItemSizes(true);
+    view.setModel(&model);
+}
 
 // Renders the widget once, as the first paint on screen would.
 void paint(QWidget& widget) {
@@ -97,12 +118,38 @@ void BM_TableScroll_Baseline(benchmark::State& state) {
     state.counters["widgets"] = list.count();
 }
 
+void BM_TableShow_ListView(benchmark::State& state) {
+    RowsModel model;
+    for (auto _ : state) {
+        QListView view;
+        setUpListView(view, model);
+        view.show();
+        paint(view);
+    }
+}
+
+void BM_TableScroll_ListView(benchmark::State& state) {
+    RowsModel model;
+    QListView view;
+    setUpListView(view, model);
+    view.show();
+    int row = 0;
+    for (auto _ : state) {
+        row = (row + 10) % kRows;
+        view.scrollTo(model.index(row), QAbstractItemView::PositionAtTop);
+        paint(view);
+    }
+}
+
 BENCHMARK(BM_TableShow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableShow_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableScroll)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TableScroll_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TableShow_ListView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableScroll_ListView)->Unit(benchmark::kMicrosecond);
 
-// Console output, then "TableShow: <ratio>x baseline" and "TableScroll: ..." from this run.
+// Console output, then "TableShow: <ratio>x baseline" (the QListWidget), "TableShow: <ratio>x
+// QListView" and the same for "TableScroll", from this run.
 class PairReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -115,9 +162,13 @@ public:
         ConsoleReporter::Finalize();
         for (const char* pair : {"TableShow", "TableScroll"}) {
             const std::string measured = std::string("BM_") + pair;
-            const auto m = cpu_.find(measured), b = cpu_.find(measured + "_Baseline");
-            if (m != cpu_.end() && b != cpu_.end() && b->second > 0)
-                std::printf("%s: %.2fx baseline\n", pair, m->second / b->second);
+            const auto m = cpu_.find(measured);
+            for (const auto& [suffix, peer] :
+                 {std::pair{"_Baseline", "baseline"}, std::pair{"_ListView", "QListView"}}) {
+                const auto b = cpu_.find(measured + suffix);
+                if (m != cpu_.end() && b != cpu_.end() && b->second > 0)
+                    std::printf("%s: %.2fx %s\n", pair, m->second / b->second, peer);
+            }
         }
     }
 

@@ -235,7 +235,25 @@ void LatestCallViewController::setSubNavigationBarBackground() {
 }
 
 void LatestCallViewController::allCallData() {
-    dataArray_ = CallRuns::fold(DKDatabase::sharedDKDatabase().readAllZLCalls());
+    callPages_.reload(DKDatabase::sharedDKDatabase());
+    dataArray_ = callPages_.runs();
+}
+
+void LatestCallViewController::readMoreCallsLater() {
+    if (readingMoreCalls_ || !callPages_.hasMore())
+        return;
+    readingMoreCalls_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            readingMoreCalls_ = false;
+            if (!callPages_.readMore(DKDatabase::sharedDKDatabase()))
+                return;
+            dataArray_ = callPages_.runs();
+            if (tableview_)
+                tableview_->reloadData();
+        },
+        Qt::QueuedConnection);
 }
 
 void LatestCallViewController::showDialViewWith(const QString& name, const QString& number,
@@ -324,6 +342,8 @@ double LatestCallViewController::heightForRow(ui::TableView*, const ui::IndexPat
 ui::TableViewCell* LatestCallViewController::cellForRow(ui::TableView* table,
                                                         const ui::IndexPath& ip) {
     if (inputStr_.isEmpty()) {
+        if (ip.row + 1 >= dataArray_.size())
+            readMoreCallsLater();
         auto* cell = static_cast<LatestCallCell*>(table->dequeueReusableCell(kCallCell));
         cell->showRun(dataArray_.value(ip.row));
         cell->setAccessoryType(ui::TableViewCell::Accessory::None);

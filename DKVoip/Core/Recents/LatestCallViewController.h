@@ -16,6 +16,7 @@
 #include "DKVoip/Core/Recents/MinutesFetch.h"
 #include "DKVoip/Core/Recents/RingFill.h"
 #include "DKVoip/Core/Recents/TitleClock.h"
+#include "DKVoip/Public/Database/CallRunPages.h"
 #include "DKVoip/Public/Model/ZLContact.h"
 #include "DKVoip/Public/SearchCore/RankedHits.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -44,7 +45,8 @@ public:
     void viewWillDisappear(bool animated) override;
 
     // The list (LatestCallViewController.cpp).
-    void allCallData();
+    void allCallData();        // the history's first page; more as the list's last row shows
+    void readMoreCallsLater(); // after the table's pass, so its layout is never rebuilt inside it
     void showDialViewWith(const QString& name, const QString& number, const ZLCall& record);
     void callViewDismissView();
     void ABAddressBookGetDataHandle();
@@ -147,6 +149,8 @@ private:
     searchcore::RankedHits searchByName_; // ranked as far as the table reads it
     QList<int> searchByPhone_;
     QList<CallRun> dataArray_;
+    CallRunPages callPages_;
+    bool readingMoreCalls_ = false;
     QPointer<ui::TableView> tableview_;
     QPointer<TitleClock> title_;
     QPointer<ui::Button> clearBtn_;

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace {
 
@@ -110,7 +111,7 @@ void DKDatabase::addCall(const ZLCall& call) {
 }
 
 QList<ZLCall> DKDatabase::select(const char* operation, const QString& condition,
-                                 const QStringList& addresses) {
+                                 const QStringList& addresses, int limit) {
     QList<ZLCall> calls;
     if (!database_) {
         warn(operation);
@@ -120,6 +121,8 @@ QList<ZLCall> DKDatabase::select(const char* operation, const QString& condition
     if (!condition.isEmpty())
         sql += QStringLiteral(" where ") + condition;
     sql += QStringLiteral(" order by rowid desc");
+    if (limit >= 0)
+        sql += QStringLiteral(" limit %1").arg(limit);
     SqliteStatement query(database_, sql.toUtf8().constData());
     if (!query.ok()) {
         warn(operation);
@@ -144,6 +147,12 @@ QList<ZLCall> DKDatabase::select(const char* operation, const QString& condition
 
 QList<ZLCall> DKDatabase::readAllZLCalls() {
     return select("readAllZLCalls", {}, {});
+}
+
+QList<ZLCall> DKDatabase::readZLCalls(qint64 beforeRowid, int limit) {
+    const QString condition =
+        beforeRowid > 0 ? QStringLiteral("rowid < %1").arg(beforeRowid) : QString();
+    return select("readZLCalls", condition, {}, std::max(limit, 0));
 }
 
 QList<ZLCall> DKDatabase::getCallsWithAddress(const QStringList& numbers) {

@@ -28,7 +28,9 @@ public:
     sqlite3* database() const { return database_; }
 
     void addCall(const ZLCall& call);
-    QList<ZLCall> readAllZLCalls();                                // newest first
+    QList<ZLCall> readAllZLCalls(); // newest first
+    // At most `limit` calls older than the row `beforeRowid` (0: from the newest), newest first.
+    QList<ZLCall> readZLCalls(qint64 beforeRowid, int limit);
     QList<ZLCall> getCallsWithAddress(const QStringList& numbers); // any of them, newest first
     QList<ZLCall> getZLCallsWithAddress(const QString& number);    // newest first
     QList<ZLCall> readZLCallsList();       // the newest call of each address, newest first
@@ -38,7 +40,7 @@ private:
     explicit DKDatabase(sqlite3* database);
     bool createTable(const char* operation);
     QList<ZLCall> select(const char* operation, const QString& condition,
-                         const QStringList& addresses);
+                         const QStringList& addresses, int limit = -1);
     void warn(const char* operation) const;
 
     sqlite3* database_ = nullptr;

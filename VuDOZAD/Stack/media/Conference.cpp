@@ -195,6 +195,7 @@ int Conference::openSound() {
     params.clockRate = config_.sndClockRate;
     params.channelCount = config_.channelCount;
     params.samplesPerFrame = config_.sndClockRate * config_.audioFramePtime / 1000;
+    params.lowLatency = config_.sndLowLatency;
     params.recLatencyMs = config_.sndRecLatency;
     params.playLatencyMs = config_.sndPlayLatency;
     if (status == Status::Success && params.clockRate != config_.clockRate)

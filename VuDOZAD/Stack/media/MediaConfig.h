@@ -23,6 +23,7 @@ struct MediaConfig {
     int jbMinPre = -1;
     int jbMaxPre = -1;
     int jbMax = -1;
+    bool sndLowLatency = true;    // the device's lowest reliable latency; off: the two below
     unsigned sndRecLatency = 100; // ms
     unsigned sndPlayLatency = 140;
     std::string soundDevice = "auto"; // "portaudio", "null" or "auto"

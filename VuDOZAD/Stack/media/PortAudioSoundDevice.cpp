@@ -27,13 +27,42 @@ bool PortAudioSoundDevice::hasDefaultDevices() {
     return found;
 }
 
+bool PortAudioSoundDevice::defaultLowLatencies(double& input, double& output) {
+    if (Pa_Initialize() != paNoError)
+        return false;
+    const PaDeviceInfo* in = Pa_GetDeviceInfo(Pa_GetDefaultInputDevice());
+    const PaDeviceInfo* out = Pa_GetDeviceInfo(Pa_GetDefaultOutputDevice());
+    if (in && out) {
+        input = in->defaultLowInputLatency;
+        output = out->defaultLowOutputLatency;
+    }
+    Pa_Terminate();
+    return in && out;
+}
+
+double PortAudioSoundDevice::suggestedLatency(const SoundDeviceParams& params, double reportedLow,
+                                              unsigned fixedMs) {
+    if (params.lowLatency && reportedLow > 0)
+        return reportedLow;
+    return fixedMs / 1000.0;
+}
+
 int PortAudioSoundDevice::openStream(double rate, unsigned long framesPerBuffer) {
     const PaDeviceIndex in = Pa_GetDefaultInputDevice();
     const PaDeviceIndex out = Pa_GetDefaultOutputDevice();
     if (in == paNoDevice || out == paNoDevice)
         return paDeviceUnavailable;
-    PaStreamParameters input{in, 1, paInt16, params_.recLatencyMs / 1000.0, nullptr};
-    PaStreamParameters output{out, 1, paInt16, params_.playLatencyMs / 1000.0, nullptr};
+    const PaDeviceInfo* inInfo = Pa_GetDeviceInfo(in);
+    const PaDeviceInfo* outInfo = Pa_GetDeviceInfo(out);
+    PaStreamParameters input{in, 1, paInt16,
+                             suggestedLatency(params_, inInfo ? inInfo->defaultLowInputLatency : 0,
+                                              params_.recLatencyMs),
+                             nullptr};
+    PaStreamParameters output{out, 1, paInt16,
+                              suggestedLatency(params_,
+                                               outInfo ? outInfo->defaultLowOutputLatency : 0,
+                                               params_.playLatencyMs),
+                              nullptr};
     PaStream* stream = nullptr;
     const PaError error = Pa_OpenStream(&stream, &input, &output, rate, framesPerBuffer, paClipOff,
                                         &PortAudioSoundDevice::onAudio, this);

@@ -19,6 +19,8 @@ public:
 
     // True when PortAudio finds a default input and a default output device.
     static bool hasDefaultDevices();
+    // The default devices' lowest reliable latencies in seconds; false without both devices.
+    static bool defaultLowLatencies(double& input, double& output);
 
     int open(const SoundDeviceParams& params, FrameCallback callback) override;
     int start() override;
@@ -27,6 +29,11 @@ public:
     unsigned echoLatencySamples() const override { return echoLatency_; }
 
     unsigned deviceRate() const { return deviceRate_; }
+
+    // The latency in seconds to ask of a device reporting `reportedLow` as its lowest reliable
+    // one: that, unless `params` asks for the fixed `fixedMs` or the device reports none.
+    static double suggestedLatency(const SoundDeviceParams& params, double reportedLow,
+                                   unsigned fixedMs);
 
 private:
     static int onAudio(const void* input, void* output, unsigned long frames,

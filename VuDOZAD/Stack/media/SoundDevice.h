@@ -16,6 +16,9 @@ struct SoundDeviceParams {
     unsigned clockRate = 8000;
     unsigned channelCount = 1;
     unsigned samplesPerFrame = 160;
+    // The device's own lowest reliable latencies; off: the fixed ones below, for devices that
+    // underrun at their lowest.
+    bool lowLatency = true;
     unsigned recLatencyMs = 100;
     unsigned playLatencyMs = 140;
 };

@@ -20,6 +20,10 @@ std::string SoundDeviceFactory::configuredKind() {
     return kind.isEmpty() ? std::string("auto") : kind.toStdString();
 }
 
+bool SoundDeviceFactory::configuredLowLatency() {
+    return platform::Deployment::shared().string("media.soundLatency") != "fixed";
+}
+
 std::unique_ptr<SoundDevice> SoundDeviceFactory::create(const std::string& kind) {
     if (kind == "null")
         return std::make_unique<NullSoundDevice>();

@@ -22,6 +22,9 @@ public:
     // The kind the deployment names (key "media.soundDevice"), "auto" when it names none:
     // what the engine puts in MediaConfig::soundDevice.
     static std::string configuredKind();
+    // The deployment's "media.soundLatency": "fixed" asks devices for 100 ms in and 140 ms out
+    // (for devices that underrun at their lowest); anything else the device's lowest reliable.
+    static bool configuredLowLatency();
 };
 
 } // namespace stack

@@ -5,16 +5,23 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 namespace stack {
 
 namespace {
 
-// The 8 key bytes packed into one word: printable bytes are never 0, so 0 means "no key".
-std::atomic<quint64>& installedKey() {
-    static std::atomic<quint64> key{0};
-    return key;
+// The installed key and the keystream it gives from byte 0; null: no key.
+struct Keystream {
+    quint8 key[kScrambleKeySize];
+    quint8 bytes[kScrambleKeystreamSize];
+};
+
+std::atomic<std::shared_ptr<const Keystream>>& installedKeystream() {
+    static std::atomic<std::shared_ptr<const Keystream>> keystream;
+    return keystream;
 }
 
 } // namespace
@@ -32,15 +39,16 @@ bool isValidScrambleKey(const QByteArray& key) {
 int installScrambleKey(const QByteArray& key) {
     if (!isValidScrambleKey(key))
         return Status::InvalidArgument;
-    quint64 packed = 0;
-    for (int i = 0; i < kScrambleKeySize; ++i)
-        packed |= quint64(quint8(key[i])) << (8 * i);
-    installedKey().store(packed, std::memory_order_release);
+    auto keystream = std::make_shared<Keystream>();
+    std::memcpy(keystream->key, key.constData(), kScrambleKeySize);
+    std::memset(keystream->bytes, 0, sizeof keystream->bytes);
+    rc4Transform(keystream->key, kScrambleKeySize, keystream->bytes, kScrambleKeystreamSize);
+    installedKeystream().store(std::move(keystream), std::memory_order_release);
     return Status::Success;
 }
 
 void clearScrambleKey() {
-    installedKey().store(0, std::memory_order_release);
+    installedKeystream().store(nullptr, std::memory_order_release);
 }
 
 void rc4Transform(const quint8* key, int keyLength, quint8* bytes, int size) {
@@ -69,13 +77,17 @@ void rc4Transform(const quint8* key, int keyLength, quint8* bytes, int size) {
 } // namespace stack
 
 void* rc4_crypt2(void* buffer, int size) {
-    const quint64 packed = stack::installedKey().load(std::memory_order_acquire);
-    if (!buffer || size <= 0 || packed == 0)
+    if (!buffer || size <= 0)
         return buffer;
-    quint8 key[stack::kScrambleKeySize];
-    for (int i = 0; i < stack::kScrambleKeySize; ++i)
-        key[i] = quint8(packed >> (8 * i));
-
-    stack::rc4Transform(key, stack::kScrambleKeySize, static_cast<quint8*>(buffer), size);
+    const auto keystream = stack::installedKeystream().load(std::memory_order_acquire);
+    if (!keystream)
+        return buffer;
+    auto* bytes = static_cast<quint8*>(buffer);
+    if (size > stack::kScrambleKeystreamSize) {
+        stack::rc4Transform(keystream->key, stack::kScrambleKeySize, bytes, size);
+        return buffer;
+    }
+    for (int i = 0; i < size; ++i)
+        bytes[i] ^= keystream->bytes[i];
     return buffer;
 }

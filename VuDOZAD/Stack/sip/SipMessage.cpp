@@ -37,9 +37,10 @@ bool findHeaderEnd(std::string_view bytes, size_t& headerEnd, size_t& bodyStart)
 }
 
 // Header lines with CRLF endings whatever the sender used, then the blank line.
-QByteArray normalizedHeaders(std::string_view section) {
+// `room`: bytes the caller appends afterwards, reserved here so the body needs no reallocation.
+QByteArray normalizedHeaders(std::string_view section, size_t room) {
     QByteArray out;
-    out.reserve(qsizetype(section.size() + 4));
+    out.reserve(qsizetype(section.size() + 4 + room));
     size_t start = 0;
     // Copies whole CRLF-ended runs at once; only bare LF line ends are rewritten.
     for (size_t at = section.find('\n'); at != std::string_view::npos;
@@ -169,7 +170,7 @@ std::unique_ptr<SipMessage> SipMessage::parse(const char* data, int size) {
     const std::string_view section = bytes.substr(0, headerEnd);
     if (section.find('\0') != std::string_view::npos)
         return nullptr;
-    QByteArray text = normalizedHeaders(section);
+    QByteArray text = normalizedHeaders(section, bytes.size() - bodyStart);
 
     // The body is what Content-Length names (the rest of the datagram without one); libosip2
     // would accept a negative or too large value, so it is checked here first.

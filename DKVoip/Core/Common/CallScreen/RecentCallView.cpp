@@ -31,23 +31,33 @@ RecentCallView::RecentCallView(const QRectF& frame, QWidget* parent) : ui::View(
 }
 
 void RecentCallView::loadCallsData() {
-    zlcalls_.clear();
-    for (const ZLCall& call : DKDatabase::sharedDKDatabase().readAllZLCalls()) {
-        if (!zlcalls_.isEmpty() && zlcalls_.last().first().address == call.address)
-            zlcalls_.last().append(call);
-        else
-            zlcalls_.append(QList<ZLCall>{call});
-    }
+    pages_.reload(DKDatabase::sharedDKDatabase());
+}
+
+void RecentCallView::readMoreLater() {
+    if (readingMore_ || !pages_.hasMore())
+        return;
+    readingMore_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            readingMore_ = false;
+            if (pages_.readMore(DKDatabase::sharedDKDatabase()))
+                tableView_->reloadData();
+        },
+        Qt::QueuedConnection);
 }
 
 int RecentCallView::numberOfRows(ui::TableView*, int) {
-    noCallsView_->setVisible(zlcalls_.isEmpty());
-    return int(zlcalls_.size());
+    noCallsView_->setVisible(pages_.runs().isEmpty());
+    return int(pages_.runs().size());
 }
 
 ui::TableViewCell* RecentCallView::cellForRow(ui::TableView* table, const ui::IndexPath& ip) {
+    if (ip.row + 1 >= pages_.runs().size())
+        readMoreLater();
     auto* cell = static_cast<LatestCallCell*>(table->dequeueReusableCell(kCellIdentifier));
-    cell->showRun(zlcalls_.at(ip.row));
+    cell->showRun(pages_.runs().at(ip.row));
     cell->detailBtn->hide();
     cell->setUserInteractionEnabled(false);
     return cell;

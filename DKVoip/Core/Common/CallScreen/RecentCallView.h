@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The call screen's recent-calls pane: the call history in runs of consecutive calls to the
-// same number, newest first, read once when made; rows only show. Main thread only.
+// same number, newest first; the first page is read when made and more as the last row shows.
+// Rows only show. Main thread only.
 #pragma once
 
+#include "DKVoip/Public/Database/CallRunPages.h"
 #include "DKVoip/Public/Model/ZLCall.h"
 #include "Platform/UI/TableViewDataSource.h"
 #include "Platform/UI/View.h"
@@ -19,9 +21,9 @@ class RecentCallView : public ui::View, public ui::TableViewDataSource {
 public:
     explicit RecentCallView(const QRectF& frame, QWidget* parent = nullptr);
 
-    void loadCallsData(); // reads the store and groups it into runs
-    QList<QList<ZLCall>> zlcalls() const { return zlcalls_; }
-    void setZlcalls(const QList<QList<ZLCall>>& runs) { zlcalls_ = runs; }
+    void loadCallsData(); // reads the store's first page and groups it into runs
+    QList<QList<ZLCall>> zlcalls() const { return pages_.runs(); }
+    void setZlcalls(const QList<QList<ZLCall>>& runs) { pages_.setRuns(runs); }
 
     ui::TableView* tableView() const { return tableView_; }
     DKTipsView* noCallsView() const { return noCallsView_; }
@@ -30,7 +32,10 @@ public:
     ui::TableViewCell* cellForRow(ui::TableView* table, const ui::IndexPath& ip) override;
 
 private:
-    QList<QList<ZLCall>> zlcalls_;
+    void readMoreLater(); // after the table's pass, so its layout is never rebuilt inside it
+
+    CallRunPages pages_;
+    bool readingMore_ = false;
     ui::TableView* tableView_ = nullptr;
     DKTipsView* noCallsView_ = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "Platform/UI/TableViewCell.h"
 #include "support/ui/Touch.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QTest>
 
@@ -45,6 +46,22 @@ TEST_F(RecentsTest, RunsFoldConsecutiveCallsAndDeletionMergesNeighbours) {
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_TRUE(store->readAllZLCalls().isEmpty());
     EXPECT_TRUE(screen->noCallsView()->isVisible());
+}
+
+TEST_F(RecentsTest, TheListReadsAPageOfCallsThenMoreAsItScrolls) {
+    constexpr int kCalls = CallRunPages::kDefaultPageSize * 2 + 20;
+    QStringList numbers;
+    for (int i = 0; i < kCalls; ++i)
+        numbers.append(QString::number(13000000000LL + i));
+    storeCalls(numbers);
+    openHome();
+    EXPECT_EQ(screen->dataArray().size(), CallRunPages::kDefaultPageSize);
+    for (int drags = 0; drags < 200 && screen->dataArray().size() < kCalls; ++drags) {
+        screen->tableview()->simulateDrag(-2000, false);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(screen->dataArray().size(), kCalls);
+    EXPECT_EQ(screen->dataArray().last().first().address, numbers.last());
 }
 
 // With the switch off nothing fetches the minutes at load; a row tap dials at once all the

@@ -91,4 +91,26 @@ TEST(SoundDevice, PortAudioOpensStartsAndStopsOnAlsaNull) {
     device.close();
 }
 
+TEST(SoundDevice, PortAudioAsksForTheDevicesLowLatencyUnlessSetToTheFixedOne) {
+    SoundDeviceParams low;
+    SoundDeviceParams fixed;
+    fixed.lowLatency = false;
+    const struct {
+        const SoundDeviceParams& params;
+        double reportedLow;
+        unsigned fixedMs;
+        double expected;
+    } cases[] = {
+        {low, 0.0087, 100, 0.0087},
+        {low, 0.0, 140, 0.140}, // the device reports nothing
+        {fixed, 0.0087, 100, 0.100},
+        {fixed, 0.0087, 140, 0.140},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(PortAudioSoundDevice::suggestedLatency(c.params, c.reportedLow, c.fixedMs),
+                         c.expected)
+            << c.params.lowLatency << " " << c.reportedLow << " " << c.fixedMs;
+    }
+}
+
 } // namespace

@@ -49,6 +49,34 @@ TEST(Scramble, Rc4Crypt2StartsFreshAndUndoesItself) {
     EXPECT_EQ(untouched, plain);
 }
 
+TEST(Scramble, Rc4Crypt2MatchesRc4AtEveryLengthAndFollowsTheKey) {
+    KeyGuard guard;
+    QByteArray text;
+    for (int i = 0; text.size() < kScrambleKeystreamSize + 5000; ++i)
+        text.append(QByteArray::number(i * 7919)).append(char(i));
+    // Short, typical, the largest datagram, the kept keystream's end and past it.
+    const int sizes[] = {1,
+                         33,
+                         1500,
+                         4000,
+                         65507,
+                         kScrambleKeystreamSize,
+                         kScrambleKeystreamSize + 1,
+                         kScrambleKeystreamSize + 4999};
+    for (const QByteArray key : {QByteArray("t3stK3y!"), QByteArray("Other#02")}) {
+        ASSERT_EQ(installScrambleKey(key), Status::Success);
+        for (const int size : sizes) {
+            QByteArray bytes = text.left(size);
+            rc4_crypt2(bytes.data(), int(bytes.size()));
+            EXPECT_EQ(bytes, rc4(key, text.left(size))) << key.constData() << " " << size;
+        }
+    }
+    clearScrambleKey();
+    QByteArray untouched = text.left(100);
+    rc4_crypt2(untouched.data(), int(untouched.size()));
+    EXPECT_EQ(untouched, text.left(100));
+}
+
 TEST(Scramble, KeyMustBeEightPrintableBytes) {
     KeyGuard guard;
     const struct {

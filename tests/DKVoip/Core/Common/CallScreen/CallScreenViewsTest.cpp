@@ -15,6 +15,8 @@
 #include "Platform/UI/Label.h"
 #include "Platform/UI/TableView.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 class RecordingMenuDelegate : public QObject, public MenuCallViewDelegate {
@@ -124,6 +126,24 @@ TEST_F(CallScreenTest, RecentPaneGroupsRunsAndNamesContacts) {
     auto* fourth = qobject_cast<LatestCallCell*>(pane.tableView()->cellForRow({0, 3}));
     if (fourth)
         EXPECT_EQ(fourth->nameLabel->text(), "王五");
+}
+
+TEST_F(CallScreenTest, RecentPaneReadsAPageThenMoreAsItScrolls) {
+    constexpr int kCalls = CallRunPages::kDefaultPageSize * 2 + 20;
+    QStringList numbers;
+    for (int i = 0; i < kCalls; ++i)
+        numbers.append(QString::number(13800000000LL + i));
+    storeCalls(numbers);
+    RecentCallView pane(QRectF(0, 0, 320, 180));
+    pane.resize(320, 180);
+    pane.show();
+    EXPECT_EQ(pane.zlcalls().size(), CallRunPages::kDefaultPageSize);
+    for (int drags = 0; drags < 100 && pane.zlcalls().size() < kCalls; ++drags) {
+        pane.tableView()->simulateDrag(-1200, false);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(pane.zlcalls().size(), kCalls);
+    EXPECT_EQ(pane.zlcalls().last().first().address, numbers.last());
 }
 
 TEST_F(CallScreenTest, EmptyHistoryShowsTheTip) {
