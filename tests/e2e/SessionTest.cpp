@@ -62,7 +62,14 @@ TEST_F(Session, NotRegisteredEndsTheCallWithTheAlertUntilTheUserTriesAgain) {
     ASSERT_TRUE(sip->send({{"cmd", "accept_register"}}).value("ok").toBool());
     ASSERT_STEP(user->tapAlertButton(QStringLiteral("尝试登录")));
     ASSERT_STEP(user->waitRegistered());
-    const QJsonArray bindings = sip->status().value("bindings").toArray();
+    // The server's record can trail the engine's report on a loaded machine: wait for it.
+    QJsonArray bindings;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            bindings = sip->status().value("bindings").toArray();
+            return bindings.size() == 1;
+        },
+        DialerUser::kStepMs));
     ASSERT_EQ(bindings.size(), 1);
     EXPECT_EQ(bindings.at(0).toObject().value("user").toString(), run->demoNumber());
     ASSERT_STEP(user->waitCallScreenGone());
