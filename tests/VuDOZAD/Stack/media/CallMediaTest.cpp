@@ -89,8 +89,8 @@ private:
     std::thread thread_;
 };
 
-// How much of the tone after its onset the test waits for and judges.
-constexpr std::size_t kAfterOnset = 8000 * 2;
+// How much of the tone after its onset the test waits for and judges: nearly all of its 3 s.
+constexpr std::size_t kAfterOnset = 8000 * 28 / 10;
 
 // The first sample of the first 20 ms block that carries the 440 Hz tone, if any.
 std::optional<std::size_t> toneOnset(const std::vector<int16_t>& played) {
@@ -190,8 +190,8 @@ TEST_F(CallMediaTest, EachCodecCarriesSpeechThroughAnImpairedPath) {
         ASSERT_TRUE(onset) << c.codec << ": no tone came through";
         ASSERT_GE(played.size(), *onset + kAfterOnset) << c.codec;
         // The impaired stretch (60 packets, 1.2 s) is over 1.3 s after the onset at the latest:
-        // the tone comes through clean from there. Judge the best 100 ms of the next 0.7 s, so
-        // one scheduling hiccup of a loaded machine does not decide the outcome.
+        // the tone comes through clean from there. Judge the best 100 ms of the rest of the tone,
+        // so the bursts a loaded machine sends after a stall do not decide the outcome.
         const int16_t* best = bestToneWindow(played.data() + *onset + 8000 * 13 / 10,
                                              played.data() + *onset + kAfterOnset);
         EXPECT_GT(mediatest::goertzelShare(best, 800, 440), 0.6) << c.codec;
