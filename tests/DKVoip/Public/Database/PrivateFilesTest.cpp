@@ -88,12 +88,17 @@ QStringList foldersBetween(const QString& root, const QString& file) {
     return folders;
 }
 
-} // namespace
-
-TEST(PrivateFiles, AFreshStartMakesEveryStoreOwnerOnly) {
+// Each store in turn, under a home that does not exist yet.
+class PrivateFiles : public testing::Test {
+protected:
     QTemporaryDir dir;
     const QString root = dir.path() + "/home";
-    const FreshHome home(root);
+    const FreshHome home{root};
+};
+
+} // namespace
+
+TEST_F(PrivateFiles, AFreshStartMakesEveryStoreOwnerOnly) {
     for (const Store& store : kStores) {
         SCOPED_TRACE(store.name);
         store.useOnce();
@@ -106,10 +111,7 @@ TEST(PrivateFiles, AFreshStartMakesEveryStoreOwnerOnly) {
     }
 }
 
-TEST(PrivateFiles, AStoreFoundOpenToOthersIsNarrowedWhenOpenedAgain) {
-    QTemporaryDir dir;
-    const QString root = dir.path() + "/home";
-    const FreshHome home(root);
+TEST_F(PrivateFiles, AStoreFoundOpenToOthersIsNarrowedWhenOpenedAgain) {
     for (const Store& store : kStores) {
         SCOPED_TRACE(store.name);
         store.useOnce();
