@@ -130,16 +130,13 @@ void ParserManager::fail() {
 
 void ParserManager::addNewDIc(const QString& name) {
     XmlNode* parent = openNodes_.empty() ? &xmlDataSource_ : openNodes_.back();
-    QString key = name;
-    if (!openNodes_.empty()) {
-        key = parent->claimKey(name);
-        if (key.isNull()) {
-            fail();
-            return;
-        }
+    XmlNode* child = parent->addChild(name);
+    if (!child) {
+        fail();
+        return;
     }
-    openNodes_.push_back(parent->addChild(key));
-    dicNameArray_.append(key);
+    openNodes_.push_back(child);
+    dicNameArray_.append(parent->children.back().key);
     endStringElement_ = true;
     keyString_.resize(0);
 }

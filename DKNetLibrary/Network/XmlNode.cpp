@@ -1,7 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DKNetLibrary/Network/XmlNode.h"
 
+#include <QStringList>
 #include <algorithm>
+
+namespace {
+
+// Calls `visit` with 1..last in the order of their digits as text: 1, 10, 100, 11, ..., 2, ...
+template <typename Visit> void inDigitOrder(int last, Visit visit) {
+    int value = 1;
+    for (int i = 0; i < last; ++i) {
+        visit(value);
+        if (value <= last / 10) {
+            value *= 10;
+            continue;
+        }
+        if (value >= last)
+            value /= 10;
+        ++value;
+        while (value % 10 == 0)
+            value /= 10;
+    }
+}
+
+} // namespace
 
 QString XmlNode::keyFor(const QString& name, int suffix) {
     if (suffix == 0)
@@ -18,7 +40,7 @@ QString XmlNode::keyFor(const QString& name, int suffix) {
     return key;
 }
 
-QString XmlNode::claimKey(const QString& name) {
+XmlNode* XmlNode::addChild(const QString& name) {
     int& cursor = nextSuffix[name];
     // Keys are only ever added, so the first free suffix never moves back: each one is tried
     // once per parent and name, which keeps picking linear.
@@ -27,23 +49,55 @@ QString XmlNode::claimKey(const QString& name) {
         const qsizetype before = keys.size();
         keys.insert(key);
         if (keys.size() != before) {
-            ++cursor;
-            return key;
+            auto node = std::make_unique<XmlNode>();
+            XmlNode* added = node.get();
+            children.push_back(Child{std::move(key), name, cursor++, std::move(node)});
+            return added;
         }
     }
-    return {};
+    return nullptr;
 }
 
-XmlNode* XmlNode::addChild(const QString& key) {
-    children.emplace_back(key, std::make_unique<XmlNode>());
-    return children.back().second.get();
+// A name's keys in the order of their suffixes' digits, the names sorted: that is the keys'
+// order unless one name begins another and its keys fall among the other's ("e1x" among e1,
+// e10, e2 ...); only then are the keys compared and sorted.
+std::vector<int> XmlNode::childrenInKeyOrder() const {
+    QHash<QString, std::vector<int>> bySuffix; // per name: child position per suffix, or -1
+    for (int i = 0; i < int(children.size()); ++i) {
+        std::vector<int>& positions = bySuffix[children[i].name];
+        const auto suffix = std::size_t(children[i].suffix);
+        if (positions.size() <= suffix)
+            positions.resize(suffix + 1, -1);
+        positions[suffix] = i;
+    }
+    QStringList names = bySuffix.keys();
+    std::sort(names.begin(), names.end());
+
+    std::vector<int> order;
+    order.reserve(children.size());
+    const auto take = [&order](int position) {
+        if (position >= 0)
+            order.push_back(position);
+    };
+    for (const QString& name : names) {
+        const std::vector<int>& positions = *bySuffix.constFind(name);
+        take(positions.front());
+        inDigitOrder(int(positions.size()) - 1, [&](int suffix) { take(positions[suffix]); });
+    }
+    const auto byKey = [this](int a, int b) { return children[a].key < children[b].key; };
+    if (!std::is_sorted(order.begin(), order.end(), byKey))
+        std::sort(order.begin(), order.end(), byKey);
+    return order;
 }
 
 QVariant XmlNode::toVariant() const {
     if (children.empty())
         return text;
+    // Each key goes after the last one, where the map's hinted insert takes constant time.
     QVariantMap map;
-    for (const auto& [key, child] : children)
-        map.insert(key, child->toVariant());
+    for (int position : childrenInKeyOrder()) {
+        const Child& child = children[std::size_t(position)];
+        map.insert(map.cend(), child.key, child.node->toVariant());
+    }
     return map;
 }
