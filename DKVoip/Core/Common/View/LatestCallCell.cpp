@@ -28,6 +28,9 @@ LatestCallCell::LatestCallCell(const QString& reuseIdentifier)
 //   callOutImageView  (160, 43, 8, 8)       "call_out"
 //   detailBtn         (260, 0, 60, 60)      clear button
 void LatestCallCell::buildLayout() {
+    // The row shows its own labels: the cell's text label stays empty, so it is neither
+    // shown nor painted.
+    textLabel()->hide();
     const auto label = [this](const QRectF& frame, double points) {
         auto* l = new ui::Label(frame, contentView());
         l->setBackgroundColor(Qt::transparent);
