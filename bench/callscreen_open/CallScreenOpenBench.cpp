@@ -3,11 +3,14 @@
 // first paint of the call screen showing its first calling frame, offscreen; beside presenting
 // a plain screen with one full-screen image the same way. Pictures are drawn once per process,
 // so each benchmark's first open is reported apart ("cold_ms"); the timed ones are warm. The
-// call screen opens over 0, 10k and 100k recorded calls; its warm open at each size is printed
-// against the empty history (the goal: flat, at most 1.2x).
+// call screen opens over 0 recorded calls, one page of them, 10k and 100k; its warm open at
+// each size is printed against the empty history and against one page (the goal: flat from one
+// page on, at most 1.2x). An empty history shows no rows at all, so the step from it to one
+// page is the cost of the visible rows' widgets.
 #include "DKVoip/Core/Common/CallScreen/CallViewController.h"
 #include "DKVoip/Public/AddressBook/ContactIndex.h"
 #include "DKVoip/Public/AddressBook/ContactManager.h"
+#include "DKVoip/Public/Database/CallRunPages.h"
 #include "DKVoip/Public/Database/DKDatabase.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Images.h"
@@ -137,24 +140,31 @@ double measure(benchmark::State& state, void (*open)(Stage&), double& coldMs, in
     return state.iterations() ? double(warmNs) / 1e6 / double(state.iterations()) : 0;
 }
 
+constexpr int kOnePage = CallRunPages::kDefaultPageSize;
+
 // The warm open per history size from each size's last (the reported) run, printed against the
-// empty history when the process ends, after the benchmark's own table.
+// empty history and against one page when the process ends, after the benchmark's own table.
 class HistoryRatios {
 public:
     ~HistoryRatios() {
-        const auto empty = warmMs_.find(0);
-        if (empty == warmMs_.end() || empty->second <= 0)
-            return;
-        for (const auto& [calls, ms] : warmMs_) {
-            if (calls > 0)
-                std::printf("CallScreenOpen at %d calls: %.2fx the empty history\n", calls,
-                            ms / empty->second);
-        }
+        printAgainst(0, "the empty history");
+        printAgainst(kOnePage, "one page");
         std::fflush(stdout);
     }
     void record(int calls, double warmMs) { warmMs_[calls] = warmMs; }
 
 private:
+    void printAgainst(int baseCalls, const char* baseName) const {
+        const auto base = warmMs_.find(baseCalls);
+        if (base == warmMs_.end() || base->second <= 0)
+            return;
+        for (const auto& [calls, ms] : warmMs_) {
+            if (calls > baseCalls)
+                std::printf("CallScreenOpen at %d calls: %.2fx %s\n", calls, ms / base->second,
+                            baseName);
+        }
+    }
+
     std::map<int, double> warmMs_;
 };
 
@@ -171,7 +181,12 @@ void BM_CallScreenOpen_Baseline(benchmark::State& state) {
     measure(state, openPlain, coldMs);
 }
 
-BENCHMARK(BM_CallScreenOpen)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CallScreenOpen)
+    ->Arg(0)
+    ->Arg(kOnePage)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CallScreenOpen_Baseline)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
