@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DKNetLibrary/Network/XmlNode.h"
 
-#include <QStringList>
 #include <algorithm>
 
 namespace {
@@ -40,6 +39,13 @@ QString XmlNode::keyFor(const QString& name, int suffix) {
     return key;
 }
 
+QStringView XmlNode::Child::name() const {
+    qsizetype digits = 0;
+    for (int value = suffix; value != 0; value /= 10)
+        ++digits;
+    return QStringView(key).first(key.size() - digits);
+}
+
 XmlNode* XmlNode::addChild(const QString& name) {
     int& cursor = nextSuffix[name];
     // Keys are only ever added, so the first free suffix never moves back: each one is tried
@@ -51,7 +57,7 @@ XmlNode* XmlNode::addChild(const QString& name) {
         if (keys.size() != before) {
             auto node = std::make_unique<XmlNode>();
             XmlNode* added = node.get();
-            children.push_back(Child{std::move(key), name, cursor++, std::move(node)});
+            children.push_back(Child{std::move(key), cursor++, std::move(node)});
             return added;
         }
     }
@@ -59,18 +65,25 @@ XmlNode* XmlNode::addChild(const QString& name) {
 }
 
 // A name's keys in the order of their suffixes' digits, the names sorted: that is the keys'
-// order unless one name begins another and its keys fall among the other's ("e1x" among e1,
-// e10, e2 ...); only then are the keys compared and sorted.
+// order unless one name begins another, whose keys may then fall among the other's ("e1x"
+// among e1, e10, e2 ...); only then are the keys compared and sorted.
 std::vector<int> XmlNode::childrenInKeyOrder() const {
-    QHash<QString, std::vector<int>> bySuffix; // per name: child position per suffix, or -1
+    QHash<QStringView, std::vector<int>> bySuffix; // per name: child position per suffix, or -1
+    QStringView lastName;                          // siblings mostly come in runs of one name
+    std::vector<int>* positions = nullptr;
     for (int i = 0; i < int(children.size()); ++i) {
-        std::vector<int>& positions = bySuffix[children[i].name];
-        const auto suffix = std::size_t(children[i].suffix);
-        if (positions.size() <= suffix)
-            positions.resize(suffix + 1, -1);
-        positions[suffix] = i;
+        const Child& child = children[std::size_t(i)];
+        const QStringView name = child.name();
+        if (!positions || name != lastName) {
+            lastName = name;
+            positions = &bySuffix[name];
+        }
+        const auto suffix = std::size_t(child.suffix);
+        if (positions->size() <= suffix)
+            positions->resize(suffix + 1, -1);
+        (*positions)[suffix] = i;
     }
-    QStringList names = bySuffix.keys();
+    QList<QStringView> names = bySuffix.keys();
     std::sort(names.begin(), names.end());
 
     std::vector<int> order;
@@ -79,14 +92,19 @@ std::vector<int> XmlNode::childrenInKeyOrder() const {
         if (position >= 0)
             order.push_back(position);
     };
-    for (const QString& name : names) {
-        const std::vector<int>& positions = *bySuffix.constFind(name);
-        take(positions.front());
-        inDigitOrder(int(positions.size()) - 1, [&](int suffix) { take(positions[suffix]); });
+    bool nameBeginsAnother = false;
+    for (qsizetype n = 0; n < names.size(); ++n) {
+        // The names that begin with this one sort right after it.
+        nameBeginsAnother |= n + 1 < names.size() && names[n + 1].startsWith(names[n]);
+        const std::vector<int>& named = *bySuffix.constFind(names[n]);
+        take(named.front());
+        inDigitOrder(int(named.size()) - 1, [&](int suffix) { take(named[std::size_t(suffix)]); });
     }
-    const auto byKey = [this](int a, int b) { return children[a].key < children[b].key; };
-    if (!std::is_sorted(order.begin(), order.end(), byKey))
-        std::sort(order.begin(), order.end(), byKey);
+    if (nameBeginsAnother) {
+        std::sort(order.begin(), order.end(), [this](int a, int b) {
+            return children[std::size_t(a)].key < children[std::size_t(b)].key;
+        });
+    }
     return order;
 }
 

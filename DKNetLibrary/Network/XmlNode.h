@@ -14,10 +14,11 @@
 
 struct XmlNode {
     struct Child {
-        QString key;    // keyFor(name, suffix)
-        QString name;   // the element's name
+        QString key;    // keyFor(the element's name, suffix)
         int suffix = 0; // 0 for the name alone
         std::unique_ptr<XmlNode> node;
+
+        QStringView name() const; // the key without its suffix
     };
 
     QString text;
