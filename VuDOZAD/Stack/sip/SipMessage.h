@@ -43,6 +43,7 @@ public:
     QByteArray callId() const;
     int cseq() const;
     QByteArray cseqMethod() const;
+    QByteArrayView cseqMethodView() const; // valid until the message changes
     void setCSeq(int number, const QByteArray& method);
     QByteArray fromTag() const;
     QByteArray toTag() const;
@@ -51,10 +52,11 @@ public:
     // The top Via.
     int viaCount() const;
     QByteArray viaBranch() const;
-    HostPort viaSentBy() const; // port 0 when the Via names none
-    bool viaHasParam(const QByteArray& name) const;
-    QByteArray viaParam(const QByteArray& name) const;
-    void setViaParam(const QByteArray& name, const QByteArray& value);
+    QByteArrayView viaBranchView() const; // valid until the message changes
+    HostPort viaSentBy() const;           // port 0 when the Via names none
+    bool viaHasParam(const char* name) const;
+    QByteArray viaParam(const char* name) const;
+    void setViaParam(const char* name, QByteArrayView value);
     int pushVia(const QByteArray& value); // becomes the top Via
 
     // Any header, by name (case-insensitive, compact forms included); a generic header's raw
