@@ -214,7 +214,7 @@ std::unique_ptr<SipMessage> SipMessage::parse(const char* data, int size) {
             return nullptr;
         bodySize = size_t(length);
     }
-    const QByteArray body(rest.data(), qsizetype(bodySize));
+    QByteArray body(rest.data(), qsizetype(bodySize));
     // libosip2 reads the body as a C string; ours keeps the bytes as they came.
     const bool nulInBody = body.contains('\0');
     std::string_view parsed = bytes.substr(0, scanned.bodyStart + bodySize);
@@ -232,7 +232,7 @@ std::unique_ptr<SipMessage> SipMessage::parse(const char* data, int size) {
     if (osip_message_parse(raw, parsed.data(), parsed.size()) != OSIP_SUCCESS ||
         !message->hasMandatoryHeaders())
         return nullptr;
-    message->body_ = body;
+    message->body_ = std::move(body);
     for (int i = 0; i < osip_list_size(&raw->headers); ++i) {
         auto* header = static_cast<osip_header_t*>(osip_list_get(&raw->headers, i));
         if (header->hname && header->hname[0] && !header->hname[1]) {
@@ -308,6 +308,10 @@ bool SipMessage::isRequest() const {
 
 QByteArray SipMessage::method() const {
     return QByteArray(msg_->sip_method);
+}
+
+QByteArrayView SipMessage::methodView() const {
+    return msg_->sip_method ? QByteArrayView(msg_->sip_method) : QByteArrayView();
 }
 
 QByteArray SipMessage::requestUri() const {

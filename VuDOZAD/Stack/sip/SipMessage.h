@@ -34,7 +34,8 @@ public:
     std::unique_ptr<SipMessage> clone() const;
 
     bool isRequest() const;
-    QByteArray method() const; // of a request
+    QByteArray method() const;         // of a request
+    QByteArrayView methodView() const; // valid until the message changes
     QByteArray requestUri() const;
     int setRequestUri(const QByteArray& uri);
     int statusCode() const; // of a response
