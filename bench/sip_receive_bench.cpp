@@ -86,6 +86,8 @@ void bareParse(benchmark::State& state, const QByteArray& bytes) {
 // Our receive path with one pending transaction the datagram matches.
 void receivePath(benchmark::State& state, const QByteArray& plain, bool response) {
     installScrambleKey(kKey);
+    sockaddr_in source{};
+    HostPort{"127.0.0.2", 6061}.toSockAddr(source);
     SteadyClock clock;
     StackLock lock;
     Endpoint endpoint(clock);
@@ -102,12 +104,10 @@ void receivePath(benchmark::State& state, const QByteArray& plain, bool response
         endpoint.sendRequest(std::move(pending), [](ClientTransaction&, const SipMessage&) {});
     } else {
         auto parsed = SipMessage::parse(plain.constData(), int(plain.size()));
-        endpoint.createServerTransaction(IncomingMessage{std::move(parsed), {"127.0.0.2", 6061}});
+        endpoint.createServerTransaction(IncomingMessage{std::move(parsed), source});
     }
     QByteArray wire = plain;
     rc4_crypt2(wire.data(), int(wire.size()));
-    sockaddr_in source{};
-    HostPort{"127.0.0.2", 6061}.toSockAddr(source);
     QByteArray buffer(wire.size(), '\0');
     for (auto _ : state) {
         memcpy(buffer.data(), wire.constData(), size_t(wire.size())); // as the socket read does

@@ -13,6 +13,8 @@
 
 #include <QRandomGenerator>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <charconv>
 #include <poll.h>
 
 namespace stack {
@@ -53,8 +55,9 @@ Endpoint::~Endpoint() {
 void Endpoint::setTransport(std::unique_ptr<Transport> transport) {
     transport_ = std::move(transport);
     if (transport_) {
-        transport_->setReceiver(
-            [this](char* data, int size, const HostPort& source) { receive(data, size, source); });
+        transport_->setReceiver([this](char* data, int size, const sockaddr_in& source) {
+            receive(data, size, source);
+        });
     }
 }
 
@@ -209,7 +212,7 @@ void Endpoint::forget(Transaction& transaction) {
         transactions_.erase(found);
 }
 
-void Endpoint::receive(char* data, int size, const HostPort& source) {
+void Endpoint::receive(char* data, int size, const sockaddr_in& source) {
     IncomingMessage incoming{SipMessage::parse(data, size), source, clock_.nowMs()};
     if (!incoming.message)
         return; // unparsable: dropped without a word
@@ -222,15 +225,17 @@ void Endpoint::receive(char* data, int size, const HostPort& source) {
 void Endpoint::dispatchRequest(IncomingMessage& incoming) {
     SipMessage& request = *incoming.message;
     // Where it really came from, for the responses (RFC 3261 18.2.1, RFC 3581).
+    const DottedHost sourceHost(incoming.source);
     if (request.viaHasParam("rport")) {
-        request.setViaParam("received", incoming.source.host);
-        request.setViaParam("rport", QByteArray::number(incoming.source.port));
-    } else if (request.viaSentBy().host != incoming.source.host) {
-        request.setViaParam("received", incoming.source.host);
+        char port[8] = {};
+        std::to_chars(port, port + sizeof port - 1, ntohs(incoming.source.sin_port));
+        request.setViaParam("received", sourceHost.view());
+        request.setViaParam("rport", port);
+    } else if (request.viaSentBy().host != sourceHost.text()) {
+        request.setViaParam("received", sourceHost.view());
     }
 
-    const QByteArray key = Transaction::makeKey(false, request);
-    if (Transaction* found = key.isEmpty() ? nullptr : transactions_.value(key)) {
+    if (Transaction* found = findTransaction(false, request)) {
         Deferrable::HandlerScope scope(*found);
         static_cast<ServerTransaction*>(found)->onRequest(request);
         return;
@@ -255,8 +260,7 @@ void Endpoint::dispatchResponse(IncomingMessage& incoming) {
     const SipMessage& response = *incoming.message;
     if (!isOurSentBy(response.viaSentBy()))
         return;
-    const QByteArray key = Transaction::makeKey(true, response);
-    if (Transaction* found = key.isEmpty() ? nullptr : transactions_.value(key)) {
+    if (Transaction* found = findTransaction(true, response)) {
         Deferrable::HandlerScope scope(*found);
         static_cast<ClientTransaction*>(found)->onResponse(response);
         return;
@@ -266,6 +270,12 @@ void Endpoint::dispatchResponse(IncomingMessage& incoming) {
             return;
     }
     // Stray responses are dropped.
+}
+
+Transaction* Endpoint::findTransaction(bool client, const SipMessage& message) {
+    if (!Transaction::writeKey(client, message, matchKey_))
+        return nullptr;
+    return transactions_.value(matchKey_);
 }
 
 bool Endpoint::isOurSentBy(const HostPort& sentBy) const {

@@ -69,7 +69,7 @@ public:
     QByteArray newCallId() const;
 
     // A descrambled datagram from the transport: parse and dispatch; garbage is dropped.
-    void receive(char* data, int size, const HostPort& source);
+    void receive(char* data, int size, const sockaddr_in& source);
     // Waits up to `maxWaitMs` for the socket or the next timer, then reads and fires what is
     // due; takes the stack lock for the work. Returns the number of events handled.
     int handleEvents(int maxWaitMs);
@@ -89,6 +89,8 @@ public:
 private:
     void dispatchRequest(IncomingMessage& incoming);
     void dispatchResponse(IncomingMessage& incoming);
+    // The transaction a received message belongs to, or null.
+    Transaction* findTransaction(bool client, const SipMessage& message);
     bool isOurSentBy(const HostPort& sentBy) const;
 
     const Clock& clock_;
@@ -98,6 +100,7 @@ private:
     Capabilities capabilities_;
     std::vector<Module*> modules_;
     QHash<QByteArray, Transaction*> transactions_;
+    QByteArray matchKey_; // reused by findTransaction, so matching allocates nothing
     bool shuttingDown_ = false;
     SdpProvider sdpProvider_;
 };

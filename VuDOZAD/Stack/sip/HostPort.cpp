@@ -5,6 +5,7 @@
 #include "VuDOZAD/Stack/sip/HostResolver.h"
 
 #include <arpa/inet.h>
+#include <charconv>
 #include <cstring>
 
 namespace stack {
@@ -21,9 +22,18 @@ bool HostPort::toSockAddr(sockaddr_in& out) const {
 }
 
 HostPort HostPort::fromSockAddr(const sockaddr_in& address) {
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-    return HostPort{QByteArray(text), ntohs(address.sin_port)};
+    const DottedHost host(address);
+    return HostPort{host.view().toByteArray(), ntohs(address.sin_port)};
+}
+
+DottedHost::DottedHost(const sockaddr_in& address) {
+    const quint32 ip = ntohl(address.sin_addr.s_addr);
+    char* at = text_;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        at = std::to_chars(at, text_ + sizeof text_, (ip >> shift) & 0xff).ptr;
+        *at++ = shift ? '.' : '\0';
+    }
+    size_ = at - text_ - 1;
 }
 
 int resolveHostPort(const QByteArray& host, quint16 port, HostPort& out) {

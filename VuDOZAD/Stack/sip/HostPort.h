@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <netinet/in.h>
 
 namespace stack {
@@ -21,6 +22,17 @@ struct HostPort {
     // False when `host` is not a dotted IPv4 address.
     bool toSockAddr(sockaddr_in& out) const;
     static HostPort fromSockAddr(const sockaddr_in& address);
+};
+
+// The dotted text of an IPv4 socket address's host, formatted without allocating.
+struct DottedHost {
+    explicit DottedHost(const sockaddr_in& address);
+    const char* text() const { return text_; }
+    QByteArrayView view() const { return {text_, size_}; }
+
+private:
+    char text_[16]; // "255.255.255.255" and its NUL
+    qsizetype size_ = 0;
 };
 
 // A host name or dotted address through lookUpHostName (HostResolver.h); port 0 becomes 5060.

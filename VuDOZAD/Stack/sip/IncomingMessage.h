@@ -12,7 +12,7 @@ namespace stack {
 
 struct IncomingMessage {
     std::unique_ptr<SipMessage> message;
-    HostPort source;
+    sockaddr_in source{}; // HostPort::fromSockAddr gives its text
     qint64 timeMs = 0;
 };
 

@@ -15,7 +15,7 @@ void ServerInviteTransaction::start() {
 }
 
 void ServerInviteTransaction::onRequest(const SipMessage& request) {
-    if (request.method() == "ACK") {
+    if (request.methodView() == "ACK") {
         if (state() != State::Completed)
             return;
         stopTimer(Retransmit);

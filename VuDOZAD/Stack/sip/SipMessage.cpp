@@ -16,26 +16,6 @@ namespace stack {
 
 namespace {
 
-// Where the header section ends: the offset of the blank line's first byte and the offset of
-// the body. False when there is no blank line.
-bool findHeaderEnd(std::string_view bytes, size_t& headerEnd, size_t& bodyStart) {
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\n')
-            continue;
-        if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            headerEnd = i + 1;
-            bodyStart = i + 2;
-            return true;
-        }
-        if (i + 2 < bytes.size() && bytes[i + 1] == '\r' && bytes[i + 2] == '\n') {
-            headerEnd = i + 1;
-            bodyStart = i + 3;
-            return true;
-        }
-    }
-    return false;
-}
-
 // Header lines with CRLF endings whatever the sender used, then the blank line.
 // `room`: bytes the caller appends afterwards, reserved here so the body needs no reallocation.
 QByteArray normalizedHeaders(std::string_view section, size_t room) {
@@ -90,26 +70,62 @@ bool isContentLengthName(std::string_view name) {
     return true;
 }
 
-// The value of the first Content-Length (or "l") line of a normalised header section.
-// False when there is none.
-bool findContentLength(const QByteArray& headers, std::string_view& value) {
-    const std::string_view text(headers.constData(), size_t(headers.size()));
-    size_t lineStart = text.find("\r\n");
-    if (lineStart == std::string_view::npos)
+// A Content-Length (or "l") header line, and its value; false for any other line.
+bool isContentLengthLine(std::string_view line, std::string_view& value) {
+    // The name's first letter passes over most lines without looking for their colon.
+    size_t first = 0;
+    while (first < line.size() && (line[first] == ' ' || line[first] == '\t'))
+        ++first;
+    if (first == line.size())
         return false;
-    for (lineStart += 2; lineStart < text.size();) {
-        const size_t lineEnd = text.find("\r\n", lineStart);
-        if (lineEnd == std::string_view::npos || lineEnd == lineStart)
-            return false;
-        const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-        const size_t colon = line.find(':');
-        if (colon != std::string_view::npos && isContentLengthName(line.substr(0, colon))) {
-            value = line.substr(colon + 1);
-            return true;
+    const char letter = line[first];
+    if (letter != 'c' && letter != 'C' && letter != 'l' && letter != 'L')
+        return false;
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos || !isContentLengthName(line.substr(0, colon)))
+        return false;
+    value = line.substr(colon + 1);
+    return true;
+}
+
+// What one pass over a datagram's lines finds, up to the blank line that ends its headers.
+struct HeaderSection {
+    size_t end = 0;       // the blank line's first byte; the datagram's size without one
+    size_t bodyStart = 0; // just after the blank line
+    bool crlfOnly = true; // there is a blank line, and it and every line before end in CRLF
+    bool hasContentLength = false;
+    std::string_view contentLength; // the first Content-Length (or "l") value, when crlfOnly
+};
+
+// Lines end at LF; the start line is no header. Scanning the normalised form of a section
+// that is not crlfOnly gives its Content-Length.
+HeaderSection scanHeaderSection(std::string_view bytes) {
+    HeaderSection out;
+    out.end = out.bodyStart = bytes.size();
+    for (size_t lineStart = 0, at = bytes.find('\n'); at != std::string_view::npos;
+         at = bytes.find('\n', lineStart)) {
+        if (at == 0 || bytes[at - 1] != '\r')
+            out.crlfOnly = false;
+        if (lineStart > 0 && out.crlfOnly && !out.hasContentLength) {
+            out.hasContentLength =
+                isContentLengthLine(bytes.substr(lineStart, at - 1 - lineStart), out.contentLength);
         }
-        lineStart = lineEnd + 2;
+        lineStart = at + 1;
+        if (lineStart < bytes.size() && bytes[lineStart] == '\n') {
+            out.end = lineStart;
+            out.bodyStart = lineStart + 1;
+            out.crlfOnly = false;
+            return out;
+        }
+        if (lineStart + 1 < bytes.size() && bytes[lineStart] == '\r' &&
+            bytes[lineStart + 1] == '\n') {
+            out.end = lineStart;
+            out.bodyStart = lineStart + 2;
+            return out;
+        }
     }
-    return false;
+    out.crlfOnly = false;
+    return out;
 }
 
 osip_generic_param_t* viaParamOf(osip_message_t* msg, const char* name) {
@@ -119,6 +135,16 @@ osip_generic_param_t* viaParamOf(osip_message_t* msg, const char* name) {
     osip_generic_param_t* param = nullptr;
     osip_via_param_get_byname(via, const_cast<char*>(name), &param);
     return param;
+}
+
+// A NUL-terminated copy for libosip2 to own; null for empty text.
+char* copyText(QByteArrayView text) {
+    if (text.isEmpty())
+        return nullptr;
+    auto* copy = static_cast<char*>(osip_malloc(size_t(text.size()) + 1));
+    std::memcpy(copy, text.data(), size_t(text.size()));
+    copy[text.size()] = '\0';
+    return copy;
 }
 
 QByteArray tagOf(osip_from_t* header) {
@@ -164,42 +190,52 @@ std::unique_ptr<SipMessage> SipMessage::parse(const char* data, int size) {
     if (!data || size <= 0)
         return nullptr;
     const std::string_view bytes(data, size_t(size));
-    size_t headerEnd = bytes.size();
-    size_t bodyStart = bytes.size();
-    findHeaderEnd(bytes, headerEnd, bodyStart);
-    const std::string_view section = bytes.substr(0, headerEnd);
+    HeaderSection scanned = scanHeaderSection(bytes);
+    const std::string_view section = bytes.substr(0, scanned.end);
     if (section.find('\0') != std::string_view::npos)
         return nullptr;
-    QByteArray text = normalizedHeaders(section, bytes.size() - bodyStart);
+    // A header section already in CRLF form is parsed where it lies; others are rewritten.
+    QByteArray text;
+    if (!scanned.crlfOnly) {
+        text = normalizedHeaders(section, bytes.size() - scanned.bodyStart);
+        const HeaderSection rewritten =
+            scanHeaderSection(std::string_view(text.constData(), size_t(text.size())));
+        scanned.hasContentLength = rewritten.hasContentLength;
+        scanned.contentLength = rewritten.contentLength;
+    }
 
     // The body is what Content-Length names (the rest of the datagram without one); libosip2
     // would accept a negative or too large value, so it is checked here first.
-    const std::string_view rest = bytes.substr(bodyStart);
+    const std::string_view rest = bytes.substr(scanned.bodyStart);
     size_t bodySize = rest.size();
-    if (std::string_view value; findContentLength(text, value)) {
-        const int length = contentLengthValue(value);
+    if (scanned.hasContentLength) {
+        const int length = contentLengthValue(scanned.contentLength);
         if (length < 0 || size_t(length) > rest.size())
             return nullptr;
         bodySize = size_t(length);
     }
-    const QByteArray body(rest.data(), qsizetype(bodySize));
+    QByteArray body(rest.data(), qsizetype(bodySize));
     // libosip2 reads the body as a C string; ours keeps the bytes as they came.
-    if (body.contains('\0'))
-        text.append(QByteArray(body).replace('\0', ' '));
-    else
-        text.append(body);
+    const bool nulInBody = body.contains('\0');
+    std::string_view parsed = bytes.substr(0, scanned.bodyStart + bodySize);
+    if (!scanned.crlfOnly || nulInBody) {
+        if (scanned.crlfOnly)
+            text = QByteArray(data, qsizetype(scanned.bodyStart));
+        text.append(nulInBody ? QByteArray(body).replace('\0', ' ') : body);
+        parsed = std::string_view(text.constData(), size_t(text.size()));
+    }
 
     osip_message_t* raw = nullptr;
     if (osip_message_init(&raw) != OSIP_SUCCESS)
         return nullptr;
     std::unique_ptr<SipMessage> message(new SipMessage(raw));
-    if (osip_message_parse(raw, text.constData(), size_t(text.size())) != OSIP_SUCCESS ||
+    if (osip_message_parse(raw, parsed.data(), parsed.size()) != OSIP_SUCCESS ||
         !message->hasMandatoryHeaders())
         return nullptr;
-    message->body_ = body;
+    message->body_ = std::move(body);
     for (int i = 0; i < osip_list_size(&raw->headers); ++i) {
         auto* header = static_cast<osip_header_t*>(osip_list_get(&raw->headers, i));
-        if (header->hname && std::strlen(header->hname) == 1) {
+        if (header->hname && header->hname[0] && !header->hname[1]) {
             const QByteArray full = headers::fullLowerName(header->hname);
             osip_free(header->hname);
             header->hname = osip_strdup(full.constData());
@@ -274,6 +310,10 @@ QByteArray SipMessage::method() const {
     return QByteArray(msg_->sip_method);
 }
 
+QByteArrayView SipMessage::methodView() const {
+    return msg_->sip_method ? QByteArrayView(msg_->sip_method) : QByteArrayView();
+}
+
 QByteArray SipMessage::requestUri() const {
     char* text = nullptr;
     if (!msg_->req_uri || osip_uri_to_str(msg_->req_uri, &text) != OSIP_SUCCESS)
@@ -321,6 +361,10 @@ QByteArray SipMessage::cseqMethod() const {
     return msg_->cseq ? QByteArray(msg_->cseq->method) : QByteArray();
 }
 
+QByteArrayView SipMessage::cseqMethodView() const {
+    return msg_->cseq && msg_->cseq->method ? QByteArrayView(msg_->cseq->method) : QByteArrayView();
+}
+
 void SipMessage::setCSeq(int number, const QByteArray& method) {
     if (msg_->cseq)
         osip_cseq_free(msg_->cseq);
@@ -353,6 +397,11 @@ QByteArray SipMessage::viaBranch() const {
     return viaParam("branch");
 }
 
+QByteArrayView SipMessage::viaBranchView() const {
+    const osip_generic_param_t* param = viaParamOf(msg_, "branch");
+    return param && param->gvalue ? QByteArrayView(param->gvalue) : QByteArrayView();
+}
+
 HostPort SipMessage::viaSentBy() const {
     auto* via = static_cast<osip_via_t*>(osip_list_get(&msg_->vias, 0));
     if (!via || !via->host)
@@ -360,25 +409,24 @@ HostPort SipMessage::viaSentBy() const {
     return HostPort{QByteArray(via->host), quint16(via->port ? std::atoi(via->port) : 0)};
 }
 
-bool SipMessage::viaHasParam(const QByteArray& name) const {
-    return viaParamOf(msg_, name.constData()) != nullptr;
+bool SipMessage::viaHasParam(const char* name) const {
+    return viaParamOf(msg_, name) != nullptr;
 }
 
-QByteArray SipMessage::viaParam(const QByteArray& name) const {
-    const osip_generic_param_t* param = viaParamOf(msg_, name.constData());
+QByteArray SipMessage::viaParam(const char* name) const {
+    const osip_generic_param_t* param = viaParamOf(msg_, name);
     return param && param->gvalue ? QByteArray(param->gvalue) : QByteArray();
 }
 
-void SipMessage::setViaParam(const QByteArray& name, const QByteArray& value) {
+void SipMessage::setViaParam(const char* name, QByteArrayView value) {
     auto* via = static_cast<osip_via_t*>(osip_list_get(&msg_->vias, 0));
     if (!via)
         return;
-    if (osip_generic_param_t* param = viaParamOf(msg_, name.constData())) {
+    if (osip_generic_param_t* param = viaParamOf(msg_, name)) {
         osip_free(param->gvalue);
-        param->gvalue = value.isEmpty() ? nullptr : osip_strdup(value.constData());
+        param->gvalue = copyText(value);
     } else {
-        osip_generic_param_add(&via->via_params, osip_strdup(name.constData()),
-                               value.isEmpty() ? nullptr : osip_strdup(value.constData()));
+        osip_generic_param_add(&via->via_params, osip_strdup(name), copyText(value));
     }
     touch();
 }

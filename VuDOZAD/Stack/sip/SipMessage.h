@@ -34,7 +34,8 @@ public:
     std::unique_ptr<SipMessage> clone() const;
 
     bool isRequest() const;
-    QByteArray method() const; // of a request
+    QByteArray method() const;         // of a request
+    QByteArrayView methodView() const; // valid until the message changes
     QByteArray requestUri() const;
     int setRequestUri(const QByteArray& uri);
     int statusCode() const; // of a response
@@ -43,6 +44,7 @@ public:
     QByteArray callId() const;
     int cseq() const;
     QByteArray cseqMethod() const;
+    QByteArrayView cseqMethodView() const; // valid until the message changes
     void setCSeq(int number, const QByteArray& method);
     QByteArray fromTag() const;
     QByteArray toTag() const;
@@ -51,10 +53,11 @@ public:
     // The top Via.
     int viaCount() const;
     QByteArray viaBranch() const;
-    HostPort viaSentBy() const; // port 0 when the Via names none
-    bool viaHasParam(const QByteArray& name) const;
-    QByteArray viaParam(const QByteArray& name) const;
-    void setViaParam(const QByteArray& name, const QByteArray& value);
+    QByteArrayView viaBranchView() const; // valid until the message changes
+    HostPort viaSentBy() const;           // port 0 when the Via names none
+    bool viaHasParam(const char* name) const;
+    QByteArray viaParam(const char* name) const;
+    void setViaParam(const char* name, QByteArrayView value);
     int pushVia(const QByteArray& value); // becomes the top Via
 
     // Any header, by name (case-insensitive, compact forms included); a generic header's raw

@@ -5,7 +5,9 @@
 #include "VuDOZAD/Stack/sip/SipHostSyntax.h"
 #include "VuDOZAD/Stack/sip/SipMessage.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
+#include <cstring>
 #include <osipparser2/osip_parser.h>
 
 namespace stack {
@@ -26,8 +28,7 @@ osip_from_t* parseFrom(const QByteArray& text) {
 }
 
 bool isSipScheme(const char* scheme) {
-    const QByteArray lower = QByteArray(scheme).toLower();
-    return lower == "sip" || lower == "sips";
+    return scheme && (qstricmp(scheme, "sip") == 0 || qstricmp(scheme, "sips") == 0);
 }
 
 // RFC 3261 token characters.
@@ -81,19 +82,33 @@ bool hasSoundHostPart(const osip_uri_t* uri) {
     if (!uri->host || osip_list_size(&uri->url_headers) > 0)
         return false;
     // Written back as RFC 3261 has it: an IPv6 address in brackets, then port and parameters.
-    QByteArray hostPart(uri->host);
-    if (hostPart.contains(':') && !hostPart.startsWith('['))
-        hostPart = '[' + hostPart + ']';
-    if (uri->port)
-        hostPart += ':' + QByteArray(uri->port);
+    // Built in place: every received request's URI comes here.
+    QVarLengthArray<char, 256> hostPart;
+    const auto append = [&hostPart](const char* text) {
+        if (text)
+            hostPart.append(text, qsizetype(std::strlen(text)));
+    };
+    const bool bracketed = std::strchr(uri->host, ':') && uri->host[0] != '[';
+    if (bracketed)
+        hostPart.append('[');
+    append(uri->host);
+    if (bracketed)
+        hostPart.append(']');
+    if (uri->port) {
+        hostPart.append(':');
+        append(uri->port);
+    }
     for (int i = 0; i < osip_list_size(&uri->url_params); ++i) {
         const auto* param =
             static_cast<const osip_uri_param_t*>(osip_list_get(&uri->url_params, i));
-        hostPart += ';' + QByteArray(param->gname);
-        if (param->gvalue)
-            hostPart += '=' + QByteArray(param->gvalue);
+        hostPart.append(';');
+        append(param->gname);
+        if (param->gvalue) {
+            hostPart.append('=');
+            append(param->gvalue);
+        }
     }
-    return isSipHostPart(hostPart);
+    return isSipHostPart(QByteArrayView(hostPart.data(), hostPart.size()));
 }
 
 bool parseNameAddr(const QByteArray& text, NameAddr& out) {

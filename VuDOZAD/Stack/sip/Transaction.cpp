@@ -15,13 +15,21 @@ Transaction::~Transaction() {
 }
 
 QByteArray Transaction::makeKey(bool client, const SipMessage& message) {
-    const QByteArray branch = message.viaBranch();
+    QByteArray key;
+    writeKey(client, message, key);
+    return key;
+}
+
+bool Transaction::writeKey(bool client, const SipMessage& message, QByteArray& out) {
+    out.truncate(0);
+    const QByteArrayView branch = message.viaBranchView();
     if (!branch.startsWith("z9hG4bK"))
-        return {};
-    QByteArray method = message.cseqMethod();
+        return false;
+    QByteArrayView method = message.cseqMethodView();
     if (method == "ACK")
         method = "INVITE";
-    return (client ? "c|" : "s|") + branch + '|' + method;
+    out.append(client ? "c|" : "s|").append(branch).append('|').append(method);
+    return true;
 }
 
 void Transaction::startTimer(TimerSlot slot, qint64 ms, std::function<void()> onFire) {

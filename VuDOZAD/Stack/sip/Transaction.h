@@ -42,6 +42,9 @@ public:
     // Branch plus CSeq method (ACK matches its INVITE); empty for branches without the
     // RFC 3261 magic cookie, which never match.
     static QByteArray makeKey(bool client, const SipMessage& message);
+    // The same key written over `out`, whose storage is reused: matching a received message
+    // allocates nothing. False (and `out` empty) when there is none.
+    static bool writeKey(bool client, const SipMessage& message, QByteArray& out);
 
 protected:
     Transaction(Endpoint& endpoint, bool client, std::unique_ptr<SipMessage> request);

@@ -33,7 +33,7 @@ void Transport::deliver(char* data, int size, const sockaddr_in& source) {
         return;
     rc4_crypt2(data, size);
     if (receiver_)
-        receiver_(data, size, HostPort::fromSockAddr(source));
+        receiver_(data, size, source);
 }
 
 } // namespace stack

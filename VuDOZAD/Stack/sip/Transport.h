@@ -21,8 +21,9 @@ public:
     static constexpr int kMaxDatagram = 4000;  // receive buffer and largest message sent
     static constexpr int kMaxIgnoredSize = 32; // received datagrams up to this size are dropped
 
-    // Gets every received datagram larger than 32 bytes, already descrambled.
-    using Receiver = std::function<void(char* data, int size, const HostPort& source)>;
+    // Gets every received datagram larger than 32 bytes, already descrambled, with the
+    // sender's address as the socket gave it (formatted only by whoever needs its text).
+    using Receiver = std::function<void(char* data, int size, const sockaddr_in& source)>;
 
     virtual ~Transport() = default;
     virtual HostPort localAddress() const = 0; // published in Via and Contact

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/sip/SipMessage.h"
 
+#include <QList>
 #include <gtest/gtest.h>
 
 using namespace stack;
@@ -145,6 +146,48 @@ TEST(SipMessage, BodyFollowsContentLength) {
         EXPECT_EQ(bool(msg), c.parses) << c.tail.constData();
         if (msg) {
             EXPECT_EQ(msg->body(), c.body);
+        }
+    }
+}
+
+// A header section of CRLF lines is parsed where it lies and any other is rewritten first:
+// the same message comes out either way.
+TEST(SipMessage, LineEndsDoNotChangeWhatIsRead) {
+    const QList<QByteArray> head = {"INVITE sip:a@127.0.0.1 SIP/2.0",
+                                    "Via: SIP/2.0/UDP 127.0.0.2:5062;branch=z9hG4bKle",
+                                    "From: <sip:b@127.0.0.2>;tag=1",
+                                    "To: <sip:a@127.0.0.1>",
+                                    "Call-ID: le1",
+                                    "CSeq: 1 INVITE",
+                                    "Content-Type: application/sdp"};
+    const struct {
+        QByteArray lengthLine; // empty: none
+        bool blankLine;
+        QByteArray body;
+    } cases[] = {
+        {"Content-Length: 5", true, "v=0\r\n"},
+        {"l: 3", true, "v=0\r\nextra"}, // bytes past Content-Length are not the body
+        {"", true, "v=0\r\n"},          // the rest of the datagram
+        {"Content-Length: 4", true, QByteArray("v\0=0", 4)},
+        {"Content-Length: 9", true, "v=0"},
+        {"Content-Length: 0", false, ""},
+    };
+    const auto datagram = [&](const auto& c, const QByteArray& firstEnd, const QByteArray& end) {
+        QList<QByteArray> lines = head;
+        if (!c.lengthLine.isEmpty())
+            lines.append(c.lengthLine);
+        QByteArray bytes = lines.front() + firstEnd + lines.sliced(1).join(end) + end;
+        return bytes + (c.blankLine ? end : QByteArray()) + c.body;
+    };
+    for (const auto& c : cases) {
+        const auto crlf = parse(datagram(c, "\r\n", "\r\n"));
+        for (const QByteArray& end : {QByteArray("\n"), QByteArray("\r\n")}) {
+            const auto other = parse(datagram(c, end == "\n" ? "\r\n" : "\n", end));
+            ASSERT_EQ(bool(other), bool(crlf)) << c.lengthLine.constData();
+            if (crlf) {
+                EXPECT_EQ(other->body(), crlf->body()) << c.lengthLine.constData();
+                EXPECT_EQ(other->print(), crlf->print()) << c.lengthLine.constData();
+            }
         }
     }
 }

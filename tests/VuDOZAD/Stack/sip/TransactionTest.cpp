@@ -176,7 +176,9 @@ namespace {
 
 IncomingMessage incoming(const SipMessage& message, const HostPort& source = kServer) {
     const QByteArray bytes = message.print();
-    return IncomingMessage{SipMessage::parse(bytes.constData(), int(bytes.size())), source, 0};
+    sockaddr_in address{};
+    source.toSockAddr(address);
+    return IncomingMessage{SipMessage::parse(bytes.constData(), int(bytes.size())), address, 0};
 }
 
 } // namespace

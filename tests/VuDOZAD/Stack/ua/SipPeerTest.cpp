@@ -320,8 +320,9 @@ TEST(SipPeers, ReceiveBoundaryAndPlainSendOnTheSocket) {
             TransportConfig{0, "127.0.0.1", "127.0.0.1", ScramblingRelay::testKey()}, transport),
         0);
     QList<QByteArray> delivered;
-    transport->setReceiver(
-        [&](char* data, int size, const HostPort&) { delivered.append(QByteArray(data, size)); });
+    transport->setReceiver([&](char* data, int size, const sockaddr_in&) {
+        delivered.append(QByteArray(data, size));
+    });
     RawPeer peer;
     // 32 bytes and anything over the 4000-byte buffer are dropped; the rest is descrambled.
     const int sizes[] = {32, 33, 4001, 4000};
