@@ -63,7 +63,7 @@ TEST(Scramble, Rc4Crypt2MatchesRc4AtEveryLengthAndFollowsTheKey) {
                          kScrambleKeystreamSize,
                          kScrambleKeystreamSize + 1,
                          kScrambleKeystreamSize + 4999};
-    for (const QByteArray key : {QByteArray("t3stK3y!"), QByteArray("Other#02")}) {
+    for (const QByteArray& key : {QByteArray("t3stK3y!"), QByteArray("Other#02")}) {
         ASSERT_EQ(installScrambleKey(key), Status::Success);
         for (const int size : sizes) {
             QByteArray bytes = text.left(size);
