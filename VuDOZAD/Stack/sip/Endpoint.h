@@ -4,6 +4,7 @@
 // Every call is made with the stack lock held, except handleEvents(), which takes it itself.
 #pragma once
 
+#include "VuDOZAD/Stack/base/WakeSignal.h"
 #include "VuDOZAD/Stack/sip/Capabilities.h"
 #include "VuDOZAD/Stack/sip/ClientTransaction.h"
 #include "VuDOZAD/Stack/sip/IncomingMessage.h"
@@ -70,9 +71,13 @@ public:
 
     // A descrambled datagram from the transport: parse and dispatch; garbage is dropped.
     void receive(char* data, int size, const HostPort& source);
-    // Waits up to `maxWaitMs` for the socket or the next timer, then reads and fires what is
-    // due; takes the stack lock for the work. Returns the number of events handled.
+    // Waits up to `maxWaitMs` (kWaitForever: no limit) for the socket, the next timer or a
+    // wake(), then reads and fires what is due; takes the stack lock for the work. A timer
+    // scheduled or a transport set meanwhile ends the wait. Returns the number of events handled.
+    static constexpr int kWaitForever = -1;
     int handleEvents(int maxWaitMs);
+    // Ends the current or next wait of handleEvents() early; any thread, no lock needed.
+    void wake() { wake_.notify(); }
 
     // While shutting down the OPTIONS responder answers 480.
     void setShuttingDown(bool shuttingDown) { shuttingDown_ = shuttingDown; }
@@ -92,6 +97,7 @@ private:
     bool isOurSentBy(const HostPort& sentBy) const;
 
     const Clock& clock_;
+    WakeSignal wake_; // before the timers, which notify it
     TimerHeap timers_;
     TransactionTimers timerConfig_;
     std::unique_ptr<Transport> transport_;
