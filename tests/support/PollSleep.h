@@ -3,6 +3,7 @@
 // a loop that should be idle is really waiting. Any thread.
 #pragma once
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -30,4 +31,15 @@ inline bool waitUntilAsleepInPoll(pid_t tid, int timeoutMs = 5000) {
         QThread::msleep(1);
     }
     return true;
+}
+
+// The id of this process's thread named `name` (as pthread_setname_np set it); 0 when none.
+inline pid_t threadNamed(const QByteArray& name) {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + "/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            return pid_t(tid.toInt());
+    }
+    return 0;
 }
