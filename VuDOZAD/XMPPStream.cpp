@@ -14,8 +14,8 @@ namespace {
 
 // A turn of the library while it runs its own timers (connecting, closing).
 constexpr unsigned long kLibraryTurnMs = 10;
-// The library reads 4 KiB a turn, and a TLS record holds up to 16 KiB: after the socket was
-// readable, decrypted input may wait in the TLS layer for three more turns with the socket
+// The library reads 4 KiB a turn, and a TLS record holds up to 16 KiB: after a turn that may
+// have read, decrypted input may wait in the TLS layer for three more turns with the socket
 // quiet, so those turns do not wait.
 constexpr int kTlsRecordTurns = 3;
 
@@ -173,6 +173,7 @@ bool XMPPStream::pollOnce(int wakeFd, int maxWaitMs) {
         return false;
     if (state_ != State::Connected || !connectionSockets().contains(conn_)) {
         xmpp_run_once(context_, kLibraryTurnMs);
+        quickTurns_ = kTlsRecordTurns; // that turn may have left decrypted input unread
         return true;
     }
     waitForSocket(wakeFd, maxWaitMs);
