@@ -17,7 +17,7 @@ public:
 
     void start(xmpp_conn_t* conn); // on authentication, with the connection
     void stop();                   // on disconnect: the timer and every pending ping go
-    // Milliseconds until the library fires the ping timer (never early); -1 when stopped.
+    // Milliseconds until the library's ping timer is due; -1 when stopped.
     int msUntilNextPing() const;
 
 private:
@@ -32,7 +32,7 @@ private:
     const unsigned long intervalMs_;
     const std::chrono::milliseconds timeout_;
     bool running_ = false;
-    Clock::time_point timerStamp_; // taken after the library's own: the timer added or fired
+    Clock::time_point timerStamp_; // when the timer was added or last fired
     quint64 counter_ = 0;
     QMap<QString, Clock::time_point> pending_; // id -> deadline
 };

@@ -55,7 +55,7 @@ public:
     // socket, `wakeFd` or `maxWaitMs` (-1: no limit), which must cover the timers the caller
     // added to the library (the library adds none of its own then); while connecting or closing
     // the library runs its own timers and the turn waits at most about 10 ms.
-    bool pollOnce(int wakeFd = -1, int maxWaitMs = 0);
+    bool pollOnce(int wakeFd, int maxWaitMs);
     void setWireObserver(WireObserver observer) { observer_ = std::move(observer); }
 
 private:

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The SIP endpoint: one transport, the transaction table and timers, the modules that get
 // what no transaction absorbs, the capability sets, and the rules for requests nobody takes.
-// Every call is made with the stack lock held, except handleEvents(), which takes it itself.
+// Every call is made with the stack lock held, except handleEvents(), which takes it itself,
+// and wake(), which needs none.
 #pragma once
 
 #include "VuDOZAD/Stack/base/WakeSignal.h"
