@@ -9,7 +9,8 @@
 #include <QThread>
 #include <sys/types.h>
 
-// True when the thread's state is sleeping and its wait channel is the kernel's poll.
+// True when the thread's state is sleeping and its wait channel is the kernel's poll (or the
+// kernel does not name wait channels, when sleeping is all that is known).
 inline bool isAsleepInPoll(pid_t tid) {
     const QString task = QStringLiteral("/proc/self/task/%1/").arg(tid);
     QFile stat(task + "stat");
@@ -18,7 +19,9 @@ inline bool isAsleepInPoll(pid_t tid) {
         return false;
     const QByteArray fields = stat.readAll();
     const qsizetype end = fields.lastIndexOf(')'); // the name may hold spaces
-    return end >= 0 && fields.mid(end + 2, 1) == "S" && wchan.readAll().contains("poll");
+    const QByteArray channel = wchan.readAll().trimmed();
+    return end >= 0 && fields.mid(end + 2, 1) == "S" &&
+           (channel == "0" || channel.contains("poll"));
 }
 
 // Waits up to `timeoutMs` until the thread sleeps in poll(); false when it never did.
