@@ -3,6 +3,9 @@
 
 #include "VuDOZAD/XMPPLog.h"
 
+#include <algorithm>
+#include <limits>
+
 XMPPAutoPing::XMPPAutoPing(QString target, double intervalSeconds, double timeoutSeconds)
     : target_(std::move(target)), intervalMs_(static_cast<unsigned long>(intervalSeconds * 1000)),
       timeout_(static_cast<long long>(timeoutSeconds * 1000)) {}
@@ -16,6 +19,15 @@ void XMPPAutoPing::start(xmpp_conn_t* conn) {
     conn_ = conn;
     running_ = true;
     xmpp_timed_handler_add(conn_, onTimer, intervalMs_, this);
+    timerStamp_ = Clock::now();
+}
+
+int XMPPAutoPing::msUntilNextPing() const {
+    if (!running_)
+        return -1;
+    const auto due = timerStamp_ + std::chrono::milliseconds(intervalMs_);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+    return int(std::clamp<long long>(wait, 0, std::numeric_limits<int>::max()));
 }
 
 void XMPPAutoPing::stop() {
@@ -30,6 +42,7 @@ void XMPPAutoPing::stop() {
 
 int XMPPAutoPing::onTimer(xmpp_conn_t*, void* userdata) {
     auto* ping = static_cast<XMPPAutoPing*>(userdata);
+    ping->timerStamp_ = Clock::now();
     ping->expirePings();
     ping->sendPing();
     return 1;

@@ -17,6 +17,8 @@ public:
 
     void start(xmpp_conn_t* conn); // on authentication, with the connection
     void stop();                   // on disconnect: the timer and every pending ping go
+    // Milliseconds until the library's ping timer is due; -1 when stopped.
+    int msUntilNextPing() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -30,6 +32,7 @@ private:
     const unsigned long intervalMs_;
     const std::chrono::milliseconds timeout_;
     bool running_ = false;
+    Clock::time_point timerStamp_; // when the timer was added or last fired
     quint64 counter_ = 0;
     QMap<QString, Clock::time_point> pending_; // id -> deadline
 };

@@ -13,6 +13,7 @@
 #include "VuDOZAD/XMPPReconnect.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 const char* const kAvailable = "<presence type='available'/>";
@@ -54,7 +55,13 @@ void XMPPCore::initStream() {
                 !xmppStream->connect(myJID, myPassword))
                 xmppReconnect->onDropped();
         });
-    xmppCoreQueue->setPoll([this] { return xmppStream->pollOnce(); });
+    xmppCoreQueue->setPoll([this](int wakeFd, int maxWaitMs) {
+        // The ping is the only timer in the library while connected.
+        const int ping = xmppAutoPing->msUntilNextPing();
+        const int wait =
+            maxWaitMs < 0 || ping < 0 ? std::max(maxWaitMs, ping) : std::min(maxWaitMs, ping);
+        return xmppStream->pollOnce(wakeFd, wait);
+    });
 }
 
 void XMPPCore::destroyStream() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <limits>
 #include <memory>
 #include <pthread.h>
 
@@ -20,6 +21,7 @@ void XMPPCoreQueue::stop() {
         stopping_ = true;
     }
     wake_.notify_all();
+    wakePoll_.notify();
     thread_.join();
 }
 
@@ -29,6 +31,7 @@ void XMPPCoreQueue::post(Task task) {
         tasks_.push_back(std::move(task));
     }
     wake_.notify_all();
+    wakePoll_.notify();
 }
 
 bool XMPPCoreQueue::postAndWait(Task task, int timeoutMs) {
@@ -103,6 +106,20 @@ void XMPPCoreQueue::waitForWork(std::unique_lock<std::mutex>& lock) {
     wake_.wait_until(lock, due, hasWork);
 }
 
+int XMPPCoreQueue::msUntilWork() {
+    wakePoll_.clear(); // before looking: a post from here on ends the coming wait
+    std::lock_guard lock(mutex_);
+    if (stopping_ || !tasks_.empty())
+        return 0;
+    if (delayed_.empty())
+        return -1;
+    Clock::time_point due = Clock::time_point::max();
+    for (const auto& [id, entry] : delayed_)
+        due = std::min(due, entry.first);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+    return int(std::clamp<qint64>(wait, 0, std::numeric_limits<int>::max()));
+}
+
 void XMPPCoreQueue::run() {
     pthread_setname_np(pthread_self(), "xmppCore");
     // The XMPP library writes to sockets without MSG_NOSIGNAL: a peer that has gone must give
@@ -116,6 +133,6 @@ void XMPPCoreQueue::run() {
         for (Task& task : ready)
             task();
         ready.clear();
-        polling_ = poll_ && poll_();
+        polling_ = poll_ && poll_(wakePoll_.fd(), msUntilWork());
     }
 }

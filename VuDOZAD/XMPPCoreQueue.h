@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The XMPP thread "xmppCore": runs posted and delayed tasks in order, then one poll step of the
 // XMPP library, in a loop. When the library has nothing open the thread sleeps until a task is
-// posted or a delayed one is due. Post from any thread; everything else on the XMPP thread.
+// posted or a delayed one is due; while it has, the poll step itself waits, and a post ends
+// that wait through the wake descriptor. Post from any thread; everything else on the XMPP
+// thread.
 #pragma once
+
+#include "VuDOZAD/Stack/base/WakeSignal.h"
 
 #include <QtGlobal>
 #include <chrono>
@@ -16,8 +20,9 @@
 class XMPPCoreQueue {
 public:
     using Task = std::function<void()>;
-    // One turn of the library (it may block up to about 10 ms); false when it has nothing open.
-    using Poll = std::function<bool()>;
+    // One turn of the library; false when it has nothing open. It may wait up to `maxWaitMs`
+    // (-1: no limit) and must end the wait when `wakeFd` becomes readable (a task was posted).
+    using Poll = std::function<bool(int wakeFd, int maxWaitMs)>;
 
     XMPPCoreQueue();  // starts the thread
     ~XMPPCoreQueue(); // stop()
@@ -43,9 +48,11 @@ private:
     void run();
     bool takeReady(std::deque<Task>& ready); // false when stopping with nothing left
     void waitForWork(std::unique_lock<std::mutex>& lock);
+    int msUntilWork(); // how long the poll step may wait; -1: until a post
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
+    stack::WakeSignal wakePoll_; // ends the poll step's wait
     std::deque<Task> tasks_;
     std::map<quint64, std::pair<Clock::time_point, Task>> delayed_;
     quint64 nextDelayedId_ = 1;

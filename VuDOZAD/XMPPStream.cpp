@@ -6,10 +6,18 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
+
+// A turn of the library while it runs its own timers (connecting, closing).
+constexpr unsigned long kLibraryTurnMs = 10;
+// The library reads 4 KiB a turn, and a TLS record holds up to 16 KiB: after a turn that may
+// have read, decrypted input may wait in the TLS layer for three more turns with the socket
+// quiet, so those turns do not wait.
+constexpr int kTlsRecordTurns = 3;
 
 // xmpp_initialize and xmpp_shutdown, once per process.
 struct Library {
@@ -158,13 +166,30 @@ void XMPPStream::forgetLoggedFailures() {
     certificateWarnings().clear();
 }
 
-bool XMPPStream::pollOnce() {
+bool XMPPStream::pollOnce(int wakeFd, int maxWaitMs) {
     finishedProbe_.reset();
     releaseRetired();
     if (state_ == State::Disconnected)
         return false;
-    xmpp_run_once(context_, 10);
+    if (state_ != State::Connected || !connectionSockets().contains(conn_)) {
+        xmpp_run_once(context_, kLibraryTurnMs);
+        quickTurns_ = kTlsRecordTurns; // that turn may have left decrypted input unread
+        return true;
+    }
+    waitForSocket(wakeFd, maxWaitMs);
+    xmpp_run_once(context_, 0);
     return true;
+}
+
+void XMPPStream::waitForSocket(int wakeFd, int maxWaitMs) {
+    const int socket = connectionSockets().value(conn_);
+    const bool sending = xmpp_conn_send_queue_len(conn_) > 0;
+    pollfd watched[] = {{socket, short(POLLIN | (sending ? POLLOUT : 0)), 0}, {wakeFd, POLLIN, 0}};
+    const int wait = quickTurns_ > 0 ? 0 : maxWaitMs;
+    if (quickTurns_ > 0)
+        --quickTurns_;
+    if (::poll(watched, 2, wait) > 0 && (watched[0].revents & POLLIN))
+        quickTurns_ = kTlsRecordTurns;
 }
 
 void XMPPStream::retire(xmpp_conn_t* conn) {

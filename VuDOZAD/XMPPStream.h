@@ -50,9 +50,12 @@ public:
     xmpp_conn_t* conn() const { return conn_; } // the current try's; null before the first
     xmpp_ctx_t* context() const { return context_; }
 
-    // One turn of the library's event loop, at most about 10 ms; false (and no turn) when
-    // nothing is open, so the caller may sleep until it starts something.
-    bool pollOnce();
+    // One turn of the library's event loop; false (and no turn) when nothing is open, so the
+    // caller may sleep until it starts something. While connected the turn first waits for the
+    // socket, `wakeFd` or `maxWaitMs` (-1: no limit), which must cover the timers the caller
+    // added to the library (the library adds none of its own then); while connecting or closing
+    // the library runs its own timers and the turn waits at most about 10 ms.
+    bool pollOnce(int wakeFd, int maxWaitMs);
     void setWireObserver(WireObserver observer) { observer_ = std::move(observer); }
 
 private:
@@ -67,6 +70,7 @@ private:
     void end(End end);
     void retire(xmpp_conn_t* conn); // released outside the library's loop
     void releaseRetired();
+    void waitForSocket(int wakeFd, int maxWaitMs);
 
     const XMPPConfig config_;
     Events events_;
@@ -84,6 +88,7 @@ private:
     bool checkFeatures_ = false; // the next features received are the unencrypted login's
     bool plainRefused_ = false;  // its features offered only PLAIN: the socket was cut
     bool destroying_ = false;
+    int quickTurns_ = 0;   // turns left that do not wait: decrypted input may be waiting
     QSet<QString> warned_; // warnings already logged for this login
     WireObserver observer_;
 };

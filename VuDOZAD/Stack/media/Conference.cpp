@@ -186,6 +186,24 @@ float Conference::level(int slot, bool rx) const {
 }
 
 int Conference::openSound() {
+    bool opened = false;
+    const int status = openDevice(opened);
+    std::function<void()> told;
+    if (opened) {
+        std::lock_guard lock(deviceMutex_);
+        told = soundOpened_;
+    }
+    if (told)
+        told();
+    return status;
+}
+
+void Conference::setSoundOpenedHandler(std::function<void()> opened) {
+    std::lock_guard lock(deviceMutex_);
+    soundOpened_ = std::move(opened);
+}
+
+int Conference::openDevice(bool& opened) {
     std::lock_guard lock(deviceMutex_);
     if (device_)
         return Status::Success;
@@ -220,6 +238,7 @@ int Conference::openSound() {
     }
     device_ = std::move(device);
     idle_ = false;
+    opened = true;
     return Status::Success;
 }
 

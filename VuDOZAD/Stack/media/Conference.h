@@ -47,6 +47,8 @@ public:
     bool isSoundOpen() const;
     // True while a call needs the device; the idle check keeps it open then.
     void setBusyPredicate(std::function<bool()> busy);
+    // Told after the device opened, on the thread that opened it, no lock of ours held.
+    void setSoundOpenedHandler(std::function<void()> opened);
     // Closes the device after sndAutoCloseTime without connections or call.
     void checkIdle(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
@@ -61,6 +63,7 @@ private:
     int adjustLevel(int slot, float level, bool rx); // 0.0 silence .. 1.0 unchanged .. 2.0
     float level(int slot, bool rx) const;
     void onDeviceFrame(const int16_t* capture, int16_t* playback);
+    int openDevice(bool& opened); // `opened`: this call opened it
 
     MediaConfig config_;
     unsigned samplesPerFrame_;
@@ -74,6 +77,7 @@ private:
     std::unique_ptr<EchoCanceller> echo_;
     std::vector<int16_t> captureCopy_;
     std::function<bool()> busy_;
+    std::function<void()> soundOpened_;
     bool idle_ = false;
     std::chrono::steady_clock::time_point idleSince_;
 };

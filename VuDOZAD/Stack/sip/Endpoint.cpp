@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <charconv>
+#include <limits>
 #include <poll.h>
 
 namespace stack {
@@ -43,7 +44,9 @@ int checkReadable(const TxData& printed) {
 } // namespace
 
 Endpoint::Endpoint(const Clock& clock, TransactionTimers timers)
-    : clock_(clock), timers_(clock), timerConfig_(timers) {}
+    : clock_(clock), timers_(clock), timerConfig_(timers) {
+    timers_.setEarliestChanged([this] { wake_.notify(); });
+}
 
 Endpoint::~Endpoint() {
     const auto pending = transactions_.values();
@@ -59,6 +62,7 @@ void Endpoint::setTransport(std::unique_ptr<Transport> transport) {
             receive(data, size, source);
         });
     }
+    wake_.notify(); // a waiting worker watches the new socket
 }
 
 void Endpoint::registerModule(Module& module) {
@@ -290,14 +294,22 @@ int Endpoint::handleEvents(int maxWaitMs) {
     int fd = -1;
     {
         StackLock lock;
-        wait = int(timers_.msUntilNext(maxWaitMs));
+        const bool unlimited = maxWaitMs < 0;
+        wait =
+            unlimited && timers_.size() == 0
+                ? -1
+                : int(timers_.msUntilNext(unlimited ? std::numeric_limits<int>::max() : maxWaitMs));
         fd = transport_ ? transport_->pollFd() : -1;
     }
-    pollfd watched{fd, POLLIN, 0};
-    const int ready = fd >= 0 ? poll(&watched, 1, wait) : poll(nullptr, 0, wait);
+    // Negative descriptors are skipped by poll(). A wake() after this point leaves the signal
+    // readable, so the wait ends at once; one before it is already seen in `wait` and `fd`.
+    pollfd watched[] = {{wake_.fd(), POLLIN, 0}, {fd, POLLIN, 0}};
+    const int ready = poll(watched, 2, wait);
     StackLock lock;
     int events = 0;
-    if (ready > 0 && transport_)
+    if (ready > 0 && (watched[0].revents & POLLIN))
+        wake_.clear(); // before the next wait is computed: later wakes are not lost
+    if (ready > 0 && (watched[1].revents & POLLIN) && transport_)
         events += transport_->readPending();
     events += timers_.poll();
     return events;

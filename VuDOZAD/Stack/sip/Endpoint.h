@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The SIP endpoint: one transport, the transaction table and timers, the modules that get
 // what no transaction absorbs, the capability sets, and the rules for requests nobody takes.
-// Every call is made with the stack lock held, except handleEvents(), which takes it itself.
+// Every call is made with the stack lock held, except handleEvents(), which takes it itself,
+// and wake(), which needs none.
 #pragma once
 
+#include "VuDOZAD/Stack/base/WakeSignal.h"
 #include "VuDOZAD/Stack/sip/Capabilities.h"
 #include "VuDOZAD/Stack/sip/ClientTransaction.h"
 #include "VuDOZAD/Stack/sip/IncomingMessage.h"
@@ -70,9 +72,13 @@ public:
 
     // A descrambled datagram from the transport: parse and dispatch; garbage is dropped.
     void receive(char* data, int size, const sockaddr_in& source);
-    // Waits up to `maxWaitMs` for the socket or the next timer, then reads and fires what is
-    // due; takes the stack lock for the work. Returns the number of events handled.
+    // Waits up to `maxWaitMs` (kWaitForever: no limit) for the socket, the next timer or a
+    // wake(), then reads and fires what is due; takes the stack lock for the work. A timer
+    // scheduled or a transport set meanwhile ends the wait. Returns the number of events handled.
+    static constexpr int kWaitForever = -1;
     int handleEvents(int maxWaitMs);
+    // Ends the current or next wait of handleEvents() early; any thread, no lock needed.
+    void wake() { wake_.notify(); }
 
     // While shutting down the OPTIONS responder answers 480.
     void setShuttingDown(bool shuttingDown) { shuttingDown_ = shuttingDown; }
@@ -94,6 +100,7 @@ private:
     bool isOurSentBy(const HostPort& sentBy) const;
 
     const Clock& clock_;
+    WakeSignal wake_; // before the timers, which notify it
     TimerHeap timers_;
     TransactionTimers timerConfig_;
     std::unique_ptr<Transport> transport_;

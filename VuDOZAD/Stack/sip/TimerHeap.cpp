@@ -8,8 +8,10 @@ namespace stack {
 TimerHeap::TimerId TimerHeap::schedule(qint64 delayMs, std::function<void()> callback) {
     const TimerId id = nextId_++;
     const qint64 due = clock_.nowMs() + std::max<qint64>(delayMs, 0);
-    timers_.emplace(Key{due, id}, std::move(callback));
+    const auto added = timers_.emplace(Key{due, id}, std::move(callback)).first;
     dueById_.emplace(id, due);
+    if (added == timers_.begin() && earliestChanged_)
+        earliestChanged_();
     return id;
 }
 

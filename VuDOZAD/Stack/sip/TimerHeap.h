@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Millisecond timers on a stack::Clock: schedule, cancel, and fire what is due when polled.
-// Used under the stack lock by the worker thread (or by whoever polls the stack).
+// Used under the stack lock by the worker thread (or by whoever polls the stack); a timer
+// that becomes the earliest is told, so a waiting worker can shorten its wait.
 #pragma once
 
 #include "VuDOZAD/Stack/base/Clock.h"
@@ -17,6 +18,11 @@ public:
     static constexpr TimerId NoTimer = 0;
 
     explicit TimerHeap(const Clock& clock) : clock_(clock) {}
+
+    // Called (stack lock held) whenever a newly scheduled timer is due before every other one.
+    void setEarliestChanged(std::function<void()> changed) {
+        earliestChanged_ = std::move(changed);
+    }
 
     // Runs `callback` once, `delayMs` (>= 0) from now.
     TimerId schedule(qint64 delayMs, std::function<void()> callback);
@@ -35,6 +41,7 @@ private:
     std::map<Key, std::function<void()>> timers_;
     std::unordered_map<TimerId, qint64> dueById_;
     TimerId nextId_ = 1;
+    std::function<void()> earliestChanged_;
 };
 
 } // namespace stack

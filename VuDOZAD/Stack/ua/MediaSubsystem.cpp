@@ -2,6 +2,7 @@
 #include "VuDOZAD/Stack/ua/MediaSubsystem.h"
 
 #include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/sip/StackLock.h"
 
 namespace stack {
 
@@ -22,16 +23,23 @@ int MediaSubsystem::init(UserAgent& ua) {
     if (const int status = endpoint_.init(config_); status != Status::Success)
         return status;
     timers_ = &ua.endpoint().timers();
-    scheduleIdleCheck();
+    // The idle check runs only while the device is open, so an idle stack has no timer.
+    conference().setSoundOpenedHandler([this] {
+        StackLock lock; // the device may open on any thread
+        if (timers_ && idleTimer_ == TimerHeap::NoTimer)
+            scheduleIdleCheck();
+    });
+    if (conference().isSoundOpen())
+        scheduleIdleCheck();
     return Status::Success;
 }
 
 void MediaSubsystem::scheduleIdleCheck() {
     idleTimer_ = timers_->schedule(IdleCheckMs, [this] {
         idleTimer_ = TimerHeap::NoTimer;
-        if (endpoint_.conference())
-            endpoint_.conference()->checkIdle();
-        scheduleIdleCheck();
+        conference().checkIdle();
+        if (conference().isSoundOpen())
+            scheduleIdleCheck();
     });
 }
 
@@ -41,8 +49,10 @@ void MediaSubsystem::destroy() {
     idleTimer_ = TimerHeap::NoTimer;
     timers_ = nullptr;
     callMedia_.reset(); // its stream leaves the bridge first
-    if (endpoint_.conference())
+    if (endpoint_.conference()) {
+        endpoint_.conference()->setSoundOpenedHandler({});
         endpoint_.conference()->closeSound();
+    }
     transport_.reset();
     endpoint_.destroy();
 }

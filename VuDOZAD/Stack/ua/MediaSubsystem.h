@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The user agent's media side: the media endpoint (codecs and bridge), the one RTP transport
 // of the call slot (made once, reused by every call) and its media channel, and the sound
-// device's idle check on the stack's timers. Stack thread, stack lock held.
+// device's idle check on the stack's timers while the device is open. Stack thread, stack lock
+// held.
 #pragma once
 
 #include "VuDOZAD/Stack/media/CallMedia.h"

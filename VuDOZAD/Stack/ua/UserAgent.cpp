@@ -15,12 +15,6 @@
 
 namespace stack {
 
-namespace {
-
-constexpr int kWorkerPollMs = 10;
-
-} // namespace
-
 std::unique_ptr<UserAgent>& UserAgent::shared() {
     static std::unique_ptr<UserAgent> instance;
     return instance;
@@ -178,8 +172,10 @@ void UserAgent::startWorkers(int count) {
     stopWorkers_ = false;
     for (int i = 0; i < count; ++i) {
         workers_.emplace_back([this] {
+            // Sleeps until a datagram, a due timer or a wake: an idle stack uses no CPU.
             while (!stopWorkers_.load())
-                endpoint_->handleEvents(kWorkerPollMs);
+                endpoint_->handleEvents(Endpoint::kWaitForever);
+            endpoint_->wake(); // one wake ends one wait: pass it on to the next sleeping worker
         });
         pthread_setname_np(workers_.back().native_handle(), "pjsua");
     }
@@ -187,6 +183,8 @@ void UserAgent::startWorkers(int count) {
 
 void UserAgent::stopWorkers() {
     stopWorkers_ = true;
+    if (endpoint_)
+        endpoint_->wake(); // each worker sees the flag once its wait ends
     for (std::thread& worker : workers_)
         worker.join();
     workers_.clear();

@@ -4,6 +4,7 @@
 #include "VuDOZAD/XMPPCore.h"
 #include "VuDOZAD/xmpp/StropheClient.h"
 #include "support/LogCapture.h"
+#include "support/PollSleep.h"
 #include "support/ProsodyServer.h"
 
 #include <QRegularExpression>
@@ -177,6 +178,23 @@ TEST_F(XMPPCoreProsodyTest, GoAwaySendsUnavailableThenClosesTheStreamAndStaysAwa
     EXPECT_EQ(session.recorder.countSent(kAvailable), 1);
     EXPECT_FALSE(session.core->isOnline());
     EXPECT_EQ(session.recorder.kicks(), 0);
+}
+
+// With the connection idle and the next ping far off, the XMPP thread sleeps; a go-away posted
+// then goes out at once, and prosody's closing of the stream answers it.
+TEST_F(XMPPCoreProsodyTest, APresencePostedWhileTheSessionSleepsLeavesAtOnce) {
+    XMPPConfig config = configFor(*server);
+    config.pingInterval = 600; // the thread's wait, far beyond the limits below
+    Session session(config);
+    session.core->loginSync(kNumber, kPassword);
+    ASSERT_TRUE(session.waitOnline());
+    const pid_t xmppThread = threadNamed("xmppCore");
+    ASSERT_NE(xmppThread, 0);
+    ASSERT_TRUE(waitUntilAsleepInPoll(xmppThread));
+
+    session.core->goAwaySync();
+    EXPECT_TRUE(waitUntil([&] { return session.recorder.countSent(kUnavailable) == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return session.recorder.countReceived(kStreamEnd) > 0; }));
 }
 
 TEST_F(XMPPCoreProsodyTest, LogoutWhileConnectingSendsNoPresenceEver) {

@@ -41,7 +41,7 @@ TEST(XMPPCoreQueueTest, SleepsUntilADelayedTaskIsDueWhenNothingIsOpen) {
     std::atomic<int> turns = 0;
     Signal ran;
     ASSERT_TRUE(queue.postAndWait([&] {
-        queue.setPoll([&] {
+        queue.setPoll([&](int, int) {
             ++turns;
             return false;
         });
@@ -55,7 +55,7 @@ TEST(XMPPCoreQueueTest, SleepsUntilADelayedTaskIsDueWhenNothingIsOpen) {
 
 TEST(XMPPCoreQueueTest, WakesForATaskPostedWhileAsleep) {
     XMPPCoreQueue queue;
-    ASSERT_TRUE(queue.postAndWait([&] { queue.setPoll([] { return false; }); }));
+    ASSERT_TRUE(queue.postAndWait([&] { queue.setPoll([](int, int) { return false; }); }));
     Signal ran;
     queue.post([&] { ran.set(); });
     EXPECT_TRUE(ran.waitFor(5s));
@@ -67,7 +67,7 @@ TEST(XMPPCoreQueueTest, KeepsTurningWhileSomethingIsOpen) {
     std::atomic<int> turns = 0;
     Signal enough;
     queue.post([&] {
-        queue.setPoll([&] {
+        queue.setPoll([&](int, int) {
             if (++turns == 20)
                 enough.set();
             std::this_thread::sleep_for(1ms); // stands in for the library's short wait

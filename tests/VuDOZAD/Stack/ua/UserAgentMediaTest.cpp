@@ -8,6 +8,7 @@
 #include "VuDOZAD/Stack/media/CodecManager.h"
 #include "VuDOZAD/Stack/media/Conference.h"
 #include "VuDOZAD/Stack/media/G729Codec.h"
+#include "VuDOZAD/Stack/sip/StackLock.h"
 #include "VuDOZAD/Stack/ua/MediaSubsystem.h"
 #include "VuDOZAD/Stack/ua/UserAgent.h"
 
@@ -64,15 +65,22 @@ TEST(UserAgentMedia, IdleSoundDeviceClosesOnTheStackTimers) {
     UaConfig config;
     config.threadCnt = 1;
     ASSERT_EQ(ua.init(config, media), Status::Success);
+    const auto timerCount = [&] {
+        StackLock lock;
+        return ua.endpoint().timers().size();
+    };
+    EXPECT_EQ(timerCount(), 0) << "no idle check while the device is closed";
     std::atomic<bool> inCall{true};
     ua.conference().setBusyPredicate([&] { return inCall.load(); });
     ASSERT_EQ(ua.conference().openSound(), Status::Success);
+    EXPECT_EQ(timerCount(), 1) << "opening starts the idle check";
     std::this_thread::sleep_for(std::chrono::milliseconds(2 * MediaSubsystem::IdleCheckMs));
     EXPECT_TRUE(ua.conference().isSoundOpen()); // a call keeps it
     inCall = false;
     for (int i = 0; i < 100 && ua.conference().isSoundOpen(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(ua.conference().isSoundOpen());
+    EXPECT_EQ(timerCount(), 0) << "the check ends with the device";
     ASSERT_EQ(UserAgent::destroy(), Status::Success);
 }
 
