@@ -2,6 +2,7 @@
 #include "support/NetworkPorts.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QUdpSocket>
 #include <QtEndian>
@@ -48,15 +49,41 @@ bool listedIn(const QString& table, const QHostAddress& address, quint16 port, b
     return false;
 }
 
+// The kernel hands ports from this range to every socket that connects or binds to 0, so a
+// port learnt that way and released can be taken by another test's client before the peer
+// binds it. Peers get ports from below it instead.
+quint16 ephemeralLow() {
+    QFile file(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 32768;
+    const quint16 low = quint16(file.readAll().simplified().split(' ').value(0).toUInt());
+    return low != 0 ? low : 32768;
+}
+
+// Binds `port` (0: the kernel's pick) and lets it go again; the port bound, or 0.
+quint16 bindAndRelease(const QHostAddress& address, quint16 port, Transport transport) {
+    if (transport == Transport::Tcp) {
+        QTcpServer server;
+        return server.listen(address, port) ? server.serverPort() : 0;
+    }
+    QUdpSocket socket;
+    return socket.bind(address, port) ? socket.localPort() : 0;
+}
+
 } // namespace
 
 quint16 freePort(const QHostAddress& address, Transport transport) {
-    if (transport == Transport::Tcp) {
-        QTcpServer server;
-        return server.listen(address, 0) ? server.serverPort() : 0;
+    constexpr quint16 kFirst = 10000;
+    constexpr int kTries = 200;
+    const quint16 limit = ephemeralLow();
+    if (limit > kFirst + 1000) {
+        for (int i = 0; i < kTries; ++i) {
+            const auto port = quint16(QRandomGenerator::global()->bounded(kFirst, limit));
+            if (bindAndRelease(address, port, transport) != 0)
+                return port;
+        }
     }
-    QUdpSocket socket;
-    return socket.bind(address, 0) ? socket.localPort() : 0;
+    return bindAndRelease(address, 0, transport); // no room below the kernel's range
 }
 
 bool isListening(const QHostAddress& address, quint16 port, Transport transport) {

@@ -7,7 +7,8 @@
 
 enum class Transport { Tcp, Udp };
 
-// A port nobody uses on `address` right now (the kernel's pick); 0 when none could be had.
+// A port nobody uses on `address` right now, picked at random below the kernel's ephemeral
+// range so that no other socket is handed it meanwhile; 0 when none could be had.
 quint16 freePort(const QHostAddress& address, Transport transport);
 
 // Whether a socket of this machine listens (TCP) or is bound (UDP) on `port` for `address`,
