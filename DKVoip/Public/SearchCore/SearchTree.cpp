@@ -26,6 +26,7 @@ void SearchTreeInit(SearchTree* tree) {
     tree->iLastSearch = LastSearch();
     tree->iSearchScratch = SearchScratch();
     tree->iTypedLevels.clear();
+    tree->iFirstKeys.clear();
     ++tree->iGeneration;
     ++tree->iRecordsVersion;
     tree->searchPosMallocArray.clear();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DKVoip/Public/SearchCore/Array.h"
+#include "DKVoip/Public/SearchCore/FirstKeyResults.h"
 #include "DKVoip/Public/SearchCore/LastSearch.h"
 #include "DKVoip/Public/SearchCore/MultiPYinWord.h"
 #include "DKVoip/Public/SearchCore/SearchData.h"
@@ -44,6 +45,7 @@ struct SearchTree {
     LastSearch iLastSearch;
     SearchScratch iSearchScratch;
     TypedLevels iTypedLevels;
+    FirstKeyResults iFirstKeys;
     // Changes with every change of records or readings; the sort ordinals were made for
     // iOrdinalsVersion.
     uint64_t iRecordsVersion = 0;

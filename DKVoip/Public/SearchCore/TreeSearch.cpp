@@ -96,10 +96,52 @@ void searchNames(SearchTree* tree, const std::vector<int>* candidates, RankedHit
         return;
     }
     const TypedLevel& level = TypedMatch(tree, current.iName);
-    names.reserve(level.hits.size());
     nameHits.reserve(level.hits.size());
+    if (current.iNameLen == 1) {
+        FirstKeyResult& kept = FirstKey(tree, current.iName[0]);
+        if (!kept.ranked) {
+            kept.names.reserve(level.hits.size());
+            for (const TypedHit& hit : level.hits)
+                addHit(kept.names, nameHits, hit.data, hit.first, hit.last, hit.full, hit.whole);
+            kept.names.rankFirstRows();
+            kept.ranked = true;
+        } else {
+            for (const TypedHit& hit : level.hits)
+                nameHits.push_back(hit.data);
+        }
+        names = kept.names;
+        return;
+    }
+    names.reserve(level.hits.size());
     for (const TypedHit& hit : level.hits)
         addHit(names, nameHits, hit.data, hit.first, hit.last, hit.full, hit.whole);
+}
+
+// Number hits of the number query: the first key's kept ones for a one-character query over
+// every contact, else from the last search's hits when the query only grew, else from every
+// contact.
+void searchNumbers(SearchTree* tree, std::u16string_view query, const std::u16string& numberQuery,
+                   bool everyContact, bool narrows, const Records& nameHits, Records& numberHits) {
+    const LastSearch& last = tree->iLastSearch;
+    Records& numbered = tree->iSearchScratch.numberCandidates;
+    numbered.clear();
+    if (everyContact && query.size() == 1) {
+        FirstKeyResult& kept = FirstKey(tree, query[0]);
+        if (!kept.numbers) {
+            listed(tree->iCachedHits[kAllList], numbered);
+            searchNumbers(tree, numberQuery, numbered, nameHits, kept.numberHits);
+            kept.numbers = true;
+        }
+        numberHits = kept.numberHits;
+        return;
+    }
+    if (narrows && last.numbers && numberQuery.starts_with(last.numberQuery)) {
+        std::merge(last.nameHits.begin(), last.nameHits.end(), last.numberHits.begin(),
+                   last.numberHits.end(), std::back_inserter(numbered), byId);
+    } else {
+        listed(tree->iCachedHits[kAllList], numbered);
+    }
+    searchNumbers(tree, numberQuery, numbered, nameHits, numberHits);
 }
 
 } // namespace
@@ -129,15 +171,7 @@ void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
     numberHits.clear();
     if (phoneResults) {
         numberQuery = NumberQuery(*tree, query);
-        Records& numbered = spare.numberCandidates;
-        numbered.clear();
-        if (narrows && last.numbers && numberQuery.starts_with(last.numberQuery)) {
-            std::merge(last.nameHits.begin(), last.nameHits.end(), last.numberHits.begin(),
-                       last.numberHits.end(), std::back_inserter(numbered), byId);
-        } else {
-            listed(tree->iCachedHits[kAllList], numbered);
-        }
-        searchNumbers(tree, numberQuery, numbered, nameHits, numberHits);
+        searchNumbers(tree, query, numberQuery, !candidates, narrows, nameHits, numberHits);
         for (const SearchData* data : numberHits)
             phoneResults->Append(data->iId);
     }

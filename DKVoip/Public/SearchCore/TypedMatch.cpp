@@ -124,6 +124,15 @@ void nextLevel(SearchTree* tree, const TypedLevel& previous, char16_t t, TypedLe
 
 } // namespace
 
+FirstKeyResult& FirstKey(SearchTree* tree, char16_t first) {
+    bool made = false;
+    FirstKeyResult& result =
+        tree->iFirstKeys.entry(tree->iRecordsVersion, tree->iMatchFunc, first, &made);
+    if (made)
+        firstLevel(tree, first, result.level);
+    return result;
+}
+
 const TypedLevel& TypedMatch(SearchTree* tree, std::u16string_view query) {
     TypedLevels& typed = tree->iTypedLevels;
     if (typed.generation != tree->iGeneration) {
@@ -136,11 +145,11 @@ const TypedLevel& TypedMatch(SearchTree* tree, std::u16string_view query) {
     if (typed.levels.size() < query.size())
         typed.levels.resize(query.size());
     if (kept == 0)
-        firstLevel(tree, query[0], typed.levels[0]);
+        typed.first = &FirstKey(tree, query[0]).level;
     for (size_t k = std::max<size_t>(kept, 1); k < query.size(); ++k)
-        nextLevel(tree, typed.levels[k - 1], query[k], typed.levels[k]);
+        nextLevel(tree, typed.level(k - 1), query[k], typed.levels[k]);
     typed.text.assign(query);
-    return typed.levels[query.size() - 1];
+    return typed.level(query.size() - 1);
 }
 
 } // namespace searchcore

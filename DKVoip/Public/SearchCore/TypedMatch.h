@@ -13,5 +13,7 @@ namespace searchcore {
 // prefix it shares with the last query, then extends them a character at a time, starting from
 // the first character's candidate list.
 const TypedLevel& TypedMatch(SearchTree* tree, std::u16string_view query);
+// The kept results of the one-character query `first`, its level made when new.
+FirstKeyResult& FirstKey(SearchTree* tree, char16_t first);
 
 } // namespace searchcore
