@@ -3,9 +3,13 @@
 // Main thread only.
 #pragma once
 
+#include "DKVoip/Public/SearchCore/NumberMask.h"
+#include "DKVoip/Public/SearchCore/WordCode.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace searchcore {
 
@@ -17,11 +21,13 @@ struct SearchData {
     // The display name without U+0020; other blanks such as U+3000 stay.
     std::u16string iName;
 
-    // Kept by the index for fast searches: the name's sort key, its place among every
-    // contact's (sort key, then id), and one bit per unit value modulo 64 of the numbers.
+    // Kept by the index for fast searches: the readings of each name character, the name's
+    // sort key, its place among every contact's (sort key, then id), and what the numbers
+    // cannot hold.
+    std::vector<WordCode> iCodes;
     std::u16string iSortKey;
     uint64_t iSortOrdinal = 0;
-    uint64_t iPhoneUnits = 0;
+    NumberMask iPhoneMask;
 };
 
 // A record with `text` minus its U+0020 blanks as the name.

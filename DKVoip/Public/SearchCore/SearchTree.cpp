@@ -11,6 +11,32 @@
 
 namespace searchcore {
 
+namespace {
+
+constexpr size_t kFunctionLetters = 26;
+
+// What the matcher reads of a record's name, made once per name and readings.
+void storeReadings(const SearchTree& tree, SearchData& data) {
+    data.iCodes.resize(data.iName.size());
+    for (size_t k = 0; k < data.iName.size(); ++k)
+        data.iCodes[k] = Word2Code(tree, data.iName[k]);
+    data.iSortKey = getSortString(tree, data);
+}
+
+void foldUnits(SearchTree* tree) {
+    for (char16_t c = 0; c < std::size(tree->iFolded); ++c) {
+        char16_t folded = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+        if (folded >= u'a' && folded <= u'z') {
+            const size_t k = folded - u'a';
+            if (k < std::min(kFunctionLetters, tree->iMatchFunc.size()))
+                folded = tree->iMatchFunc[k];
+        }
+        tree->iFolded[c] = folded;
+    }
+}
+
+} // namespace
+
 SearchTree::~SearchTree() {
     FreeSearchTree(this);
     ReleaseMultiPYinWords(this);
@@ -23,10 +49,12 @@ void SearchTreeInit(SearchTree* tree) {
     tree->iMatchTrace.ArrayInit();
     tree->iCurSeachData.reset();
     tree->iMatchFunc.clear();
+    foldUnits(tree);
     tree->iLastSearch = LastSearch();
     tree->iSearchScratch = SearchScratch();
     tree->iTypedLevels.clear();
     tree->iFirstKeys.clear();
+    tree->iNumberIndex = NumberIndex();
     ++tree->iGeneration;
     ++tree->iRecordsVersion;
     tree->searchPosMallocArray.clear();
@@ -78,8 +106,8 @@ void Tree_AddData(SearchTree* tree, int id, std::u16string_view name, std::u16st
         return;
     SearchData* data = Text2SearchData(id, name);
     data->iPhones = phones;
-    data->iPhoneUnits = UnitMask(phones);
-    data->iSortKey = getSortString(*tree, *data);
+    data->iPhoneMask = NumberMask::of(phones);
+    storeReadings(*tree, *data);
     tree->SearchDataArray.Insert(data, index);
     AddToCachedHit(tree, data);
     ++tree->iGeneration;
@@ -111,6 +139,7 @@ void Tree_ReplaceData(SearchTree* tree, int id, std::u16string_view name,
 
 void Tree_SetMatchFunction(SearchTree* tree, std::u16string_view function) {
     tree->iMatchFunc = function;
+    foldUnits(tree);
     ++tree->iGeneration;
 }
 
@@ -129,11 +158,9 @@ void EnsureSortOrdinals(SearchTree* tree) {
     tree->iOrdinalsVersion = tree->iRecordsVersion;
 }
 
-void RefreshSortKeys(SearchTree* tree) {
-    for (int k = 0; k < tree->SearchDataArray.size; ++k) {
-        SearchData* data = tree->SearchDataArray.GetValue(k);
-        data->iSortKey = getSortString(*tree, *data);
-    }
+void RefreshRecordReadings(SearchTree* tree) {
+    for (int k = 0; k < tree->SearchDataArray.size; ++k)
+        storeReadings(*tree, *tree->SearchDataArray.GetValue(k));
     ++tree->iRecordsVersion;
 }
 

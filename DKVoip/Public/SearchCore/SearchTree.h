@@ -8,6 +8,7 @@
 #include "DKVoip/Public/SearchCore/FirstKeyResults.h"
 #include "DKVoip/Public/SearchCore/LastSearch.h"
 #include "DKVoip/Public/SearchCore/MultiPYinWord.h"
+#include "DKVoip/Public/SearchCore/NumberIndex.h"
 #include "DKVoip/Public/SearchCore/SearchData.h"
 #include "DKVoip/Public/SearchCore/SearchPos.h"
 #include "DKVoip/Public/SearchCore/TypedLevels.h"
@@ -41,11 +42,13 @@ struct SearchTree {
     std::unique_ptr<SearchData> iCurSeachData; // the last query without blanks
     Array<int> iMatchTrace;                    // SearchPos::iPos values, last match first
     std::u16string iMatchFunc;                 // unit k replaces letter "a" + k; empty: none
-    uint64_t iGeneration = 0; // changes with every change of records, function or readings
+    char16_t iFolded[128] = {}; // units below 0x80 with letters folded and the function applied
+    uint64_t iGeneration = 0;   // changes with every change of records, function or readings
     LastSearch iLastSearch;
     SearchScratch iSearchScratch;
     TypedLevels iTypedLevels;
     FirstKeyResults iFirstKeys;
+    NumberIndex iNumberIndex;
     // Changes with every change of records or readings; the sort ordinals were made for
     // iOrdinalsVersion.
     uint64_t iRecordsVersion = 0;
@@ -86,8 +89,8 @@ void AddToCachedHitSingle(Array<SearchData*>& list, SearchData* data);
 
 // Numbers every record by its sort key, then id, unless records and readings are unchanged since.
 void EnsureSortOrdinals(SearchTree* tree);
-// Remakes every record's sort key after the readings changed.
-void RefreshSortKeys(SearchTree* tree);
+// Remakes every record's readings and sort key after the readings changed.
+void RefreshRecordReadings(SearchTree* tree);
 
 // The readings of one character (full-width forms folded, data-file entries first).
 WordCode Word2Code(const SearchTree& tree, char16_t c);

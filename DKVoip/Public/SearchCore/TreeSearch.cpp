@@ -15,6 +15,7 @@ namespace searchcore {
 namespace {
 
 constexpr int kClamp = 255;
+constexpr size_t kNarrowingShare = 8;
 
 const SearchData* findRecord(const SearchTree& tree, int id) {
     bool found = false;
@@ -28,12 +29,6 @@ bool byId(const SearchData* a, const SearchData* b) {
     return a->iId < b->iId;
 }
 
-void listed(const Array<SearchData*>& list, Records& records) {
-    records.resize(list.size);
-    for (int k = 0; k < list.size; ++k)
-        records[k] = list.GetValue(k);
-}
-
 // The given ids that are indexed, in that order.
 Records givenCandidates(const SearchTree& tree, const std::vector<int>& candidates) {
     Records records;
@@ -44,21 +39,42 @@ Records givenCandidates(const SearchTree& tree, const std::vector<int>& candidat
     return records;
 }
 
+// Whether `data`, whose number summary may hold the number query, holds it and is not a name
+// hit; `nameHit` walks `nameHits` (by id) along with the records tested in id order. `decided`:
+// the summary told exactly.
+bool holdsNumber(SearchTree* tree, const std::u16string& numberQuery, bool decided,
+                 const SearchData* data, const Records& nameHits,
+                 Records::const_iterator& nameHit) {
+    while (nameHit != nameHits.end() && (*nameHit)->iId < data->iId)
+        ++nameHit;
+    if (nameHit != nameHits.end() && *nameHit == data)
+        return false;
+    return decided || (data->iPhones.size() >= numberQuery.size() &&
+                       IsMatchByKmp(tree, data->iPhones, numberQuery, nullptr));
+}
+
 // Contacts (by id) whose numbers hold the number query and that are not name hits, into
-// `found`; all lists are by id.
-void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Records& candidates,
+// `found`: from `candidates` (by id) when given, else from every contact.
+void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Records* candidates,
                    const Records& nameHits, Records& found) {
-    const uint64_t units = UnitMask(numberQuery);
+    const NumberMask pattern = NumberMask::of(numberQuery);
+    const bool decided = NumberMask::decides(numberQuery);
     found.clear();
     auto nameHit = nameHits.begin();
-    for (const SearchData* data : candidates) {
-        while (nameHit != nameHits.end() && (*nameHit)->iId < data->iId)
-            ++nameHit;
-        if (data->iPhones.size() < numberQuery.size() || (data->iPhoneUnits & units) != units ||
-            (nameHit != nameHits.end() && *nameHit == data))
-            continue;
-        if (IsMatchByKmp(tree, data->iPhones, numberQuery, nullptr))
-            found.push_back(data);
+    if (candidates) {
+        for (const SearchData* data : *candidates) {
+            if (data->iPhoneMask.mayHold(pattern) &&
+                holdsNumber(tree, numberQuery, decided, data, nameHits, nameHit))
+                found.push_back(data);
+        }
+        return;
+    }
+    NumberIndex& index = tree->iNumberIndex;
+    index.refresh(tree->SearchDataArray, tree->iRecordsVersion);
+    for (const NumberEntry& entry : index.entries()) {
+        if (entry.mask.mayHold(pattern) &&
+            holdsNumber(tree, numberQuery, decided, entry.data, nameHits, nameHit))
+            found.push_back(entry.data);
     }
 }
 
@@ -128,28 +144,33 @@ void searchNumbers(SearchTree* tree, std::u16string_view query, const std::u16st
     if (everyContact && query.size() == 1) {
         FirstKeyResult& kept = FirstKey(tree, query[0]);
         if (!kept.numbers) {
-            listed(tree->iCachedHits[kAllList], numbered);
-            searchNumbers(tree, numberQuery, numbered, nameHits, kept.numberHits);
+            searchNumbers(tree, numberQuery, nullptr, nameHits, kept.numberHits);
             kept.numbers = true;
         }
         numberHits = kept.numberHits;
         return;
     }
-    if (narrows && last.numbers && numberQuery.starts_with(last.numberQuery)) {
+    // Narrowing pays while the last hits are a small part of the book; else the summaries'
+    // scan is quicker than merging them.
+    const size_t lastHits = last.nameHits.size() + last.numberHits.size();
+    if (narrows && last.numbers && numberQuery.starts_with(last.numberQuery) &&
+        lastHits * kNarrowingShare < static_cast<size_t>(tree->SearchDataArray.size)) {
         std::merge(last.nameHits.begin(), last.nameHits.end(), last.numberHits.begin(),
                    last.numberHits.end(), std::back_inserter(numbered), byId);
+        searchNumbers(tree, numberQuery, &numbered, nameHits, numberHits);
     } else {
-        listed(tree->iCachedHits[kAllList], numbered);
+        searchNumbers(tree, numberQuery, nullptr, nameHits, numberHits);
     }
-    searchNumbers(tree, numberQuery, numbered, nameHits, numberHits);
 }
 
 } // namespace
 
 void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
                        const std::vector<int>* candidates, RankedHits& nameResults,
-                       Array<int>* phoneResults) {
+                       std::vector<int>* phoneResults) {
     nameResults.clear();
+    if (phoneResults)
+        phoneResults->clear();
     tree->iCurSeachData.reset(Text2SearchData(0, query));
     const SearchData& current = *tree->iCurSeachData;
     LastSearch& last = tree->iLastSearch;
@@ -172,8 +193,9 @@ void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
     if (phoneResults) {
         numberQuery = NumberQuery(*tree, query);
         searchNumbers(tree, query, numberQuery, !candidates, narrows, nameHits, numberHits);
+        phoneResults->reserve(numberHits.size());
         for (const SearchData* data : numberHits)
-            phoneResults->Append(data->iId);
+            phoneResults->push_back(data->iId);
     }
 
     if (!candidates) {
@@ -190,9 +212,12 @@ void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
 void Tree_Search(SearchTree* tree, std::u16string_view query, const std::vector<int>* candidates,
                  Array<int>* nameResults, Array<int>* phoneResults) {
     RankedHits names;
-    Tree_SearchRanked(tree, query, candidates, names, phoneResults);
+    std::vector<int> phones;
+    Tree_SearchRanked(tree, query, candidates, names, phoneResults ? &phones : nullptr);
     for (int row = 0; row < names.size(); ++row)
         nameResults->Append(names.at(row));
+    for (const int id : phones)
+        phoneResults->Append(id);
 }
 
 int Tree_GetPinYin(SearchTree* tree, int id, std::u16string& pinYin, std::vector<int>& matchPos) {

@@ -56,7 +56,7 @@ void firstLevel(SearchTree* tree, char16_t t, TypedLevel& level) {
         TypedHit hit;
         bool found = false;
         for (int i = 0; i < n; ++i) {
-            const WordCode wc = Word2Code(*tree, data->iName[i]);
+            const WordCode& wc = data->iCodes[i];
             for (int j = std::max(1, wc.iCodeNum) - 1; j >= 0; --j) {
                 if (!IsMatch(*tree, wc, j, 0, t))
                     continue;
@@ -79,13 +79,12 @@ void firstLevel(SearchTree* tree, char16_t t, TypedLevel& level) {
 // current syllable's next letter.
 void nextLevel(SearchTree* tree, const TypedLevel& previous, char16_t t, TypedLevel& level) {
     LevelBuilder builder(level);
-    std::vector<WordCode>& name = tree->iNameCodes;
     const WordCode typed = Word2Code(*tree, t);
     uint32_t begin = 0;
     for (const TypedHit& was : previous.hits) {
         const SearchData* data = was.data;
         const int n = data->iNameLen;
-        LoadCodes(*tree, data->iName, name);
+        const std::vector<WordCode>& name = data->iCodes;
         for (uint32_t s = begin; s < was.statesEnd; ++s) {
             const TypedState& state = previous.states[s];
             const SearchPos at{state.pos};

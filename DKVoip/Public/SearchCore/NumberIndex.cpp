@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DKVoip/Public/SearchCore/NumberIndex.h"
+
+#include "DKVoip/Public/SearchCore/SearchData.h"
+
+namespace searchcore {
+
+void NumberIndex::refresh(const Array<SearchData*>& records, uint64_t recordsVersion) {
+    if (recordsVersion == recordsVersion_)
+        return;
+    entries_.resize(records.size);
+    for (int k = 0; k < records.size; ++k) {
+        const SearchData* data = records.GetValue(k);
+        entries_[k] = {data->iPhoneMask, data};
+    }
+    recordsVersion_ = recordsVersion;
+}
+
+} // namespace searchcore
