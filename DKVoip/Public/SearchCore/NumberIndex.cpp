@@ -9,9 +9,12 @@ void NumberIndex::refresh(const Array<SearchData*>& records, uint64_t recordsVer
     if (recordsVersion == recordsVersion_)
         return;
     entries_.resize(records.size);
+    numbers_.clear();
     for (int k = 0; k < records.size; ++k) {
         const SearchData* data = records.GetValue(k);
-        entries_[k] = {data->iPhoneMask, data};
+        entries_[k] = {data->iPhoneMask, static_cast<uint32_t>(numbers_.size()),
+                       static_cast<uint32_t>(data->iPhones.size()), data};
+        numbers_ += data->iPhones;
     }
     recordsVersion_ = recordsVersion;
 }

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every contact's number summary in one list by id, remade when the records change: a number
-// search over the whole book scans this short list instead of visiting every record. Main
-// thread only.
+// Every contact's number summary and numbers in two lists by id, remade when the records
+// change: a number search over the whole book scans these instead of visiting every record.
+// Main thread only.
 #pragma once
 
 #include "DKVoip/Public/SearchCore/Array.h"
 #include "DKVoip/Public/SearchCore/NumberMask.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace searchcore {
@@ -16,6 +18,8 @@ struct SearchData;
 
 struct NumberEntry {
     NumberMask mask;
+    uint32_t start = 0; // the joined numbers in NumberIndex::numbers()
+    uint32_t length = 0;
     const SearchData* data = nullptr;
 };
 
@@ -24,11 +28,17 @@ public:
     // Remakes the list from `records` (by id) unless it was made for `recordsVersion`.
     void refresh(const Array<SearchData*>& records, uint64_t recordsVersion);
     const std::vector<NumberEntry>& entries() const { return entries_; }
-    size_t memoryUsed() const { return entries_.capacity() * sizeof(NumberEntry); }
+    std::u16string_view numbers(const NumberEntry& entry) const {
+        return std::u16string_view(numbers_).substr(entry.start, entry.length);
+    }
+    size_t memoryUsed() const {
+        return entries_.capacity() * sizeof(NumberEntry) + numbers_.capacity() * sizeof(char16_t);
+    }
 
 private:
     uint64_t recordsVersion_ = 0;
     std::vector<NumberEntry> entries_;
+    std::u16string numbers_; // every record's joined numbers, one after another
 };
 
 } // namespace searchcore

@@ -93,7 +93,7 @@ void LoadCodes(const SearchTree& tree, std::u16string_view text, std::vector<Wor
         codes[k] = Word2Code(tree, text[k]);
 }
 
-int NextNameCharacter(const std::vector<WordCode>& name, int i, const WordCode& typed) {
+int NextNameCharacter(std::span<const WordCode> name, int i, const WordCode& typed) {
     const int n = static_cast<int>(name.size());
     int k = i + 1;
     if (typed.hasReadings() || isDigitOrLetter(typed.iWord)) {

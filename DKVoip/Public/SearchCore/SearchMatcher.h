@@ -7,6 +7,7 @@
 #include "DKVoip/Public/SearchCore/SearchTree.h"
 
 #include <iterator>
+#include <span>
 
 #include <string_view>
 #include <vector>
@@ -48,7 +49,7 @@ void LoadCodes(const SearchTree& tree, std::u16string_view text, std::vector<Wor
 // The name character a match moves on to after character `i` for the typed character `typed`:
 // after a Chinese character, a digit or a letter, name characters without readings that are
 // neither digits nor letters are passed over. May be `name.size()` (no next character).
-int NextNameCharacter(const std::vector<WordCode>& name, int i, const WordCode& typed);
+int NextNameCharacter(std::span<const WordCode> name, int i, const WordCode& typed);
 // Typed `t` against letter `letter` of reading `reading` of a name character.
 inline bool IsMatch(const SearchTree& tree, const WordCode& wc, int reading, int letter,
                     char16_t t) {

@@ -17,9 +17,10 @@ constexpr size_t kFunctionLetters = 26;
 
 // What the matcher reads of a record's name, made once per name and readings.
 void storeReadings(const SearchTree& tree, SearchData& data) {
-    data.iCodes.resize(data.iName.size());
+    std::vector<WordCode> codes(data.iName.size());
     for (size_t k = 0; k < data.iName.size(); ++k)
-        data.iCodes[k] = Word2Code(tree, data.iName[k]);
+        codes[k] = Word2Code(tree, data.iName[k]);
+    data.setCodes(codes);
     data.iSortKey = getSortString(tree, data);
 }
 

@@ -39,18 +39,18 @@ Records givenCandidates(const SearchTree& tree, const std::vector<int>& candidat
     return records;
 }
 
-// Whether `data`, whose number summary may hold the number query, holds it and is not a name
-// hit; `nameHit` walks `nameHits` (by id) along with the records tested in id order. `decided`:
-// the summary told exactly.
+// Whether `data`, whose numbers are `numbers` and whose number summary may hold the number
+// query, holds it and is not a name hit; `nameHit` walks `nameHits` (by id) along with the
+// records tested in id order. `decided`: the summary told exactly.
 bool holdsNumber(SearchTree* tree, const std::u16string& numberQuery, bool decided,
-                 const SearchData* data, const Records& nameHits,
+                 const SearchData* data, std::u16string_view numbers, const Records& nameHits,
                  Records::const_iterator& nameHit) {
     while (nameHit != nameHits.end() && (*nameHit)->iId < data->iId)
         ++nameHit;
     if (nameHit != nameHits.end() && *nameHit == data)
         return false;
-    return decided || (data->iPhones.size() >= numberQuery.size() &&
-                       IsMatchByKmp(tree, data->iPhones, numberQuery, nullptr));
+    return decided || (numbers.size() >= numberQuery.size() &&
+                       IsMatchByKmp(tree, numbers, numberQuery, nullptr));
 }
 
 // Contacts (by id) whose numbers hold the number query and that are not name hits, into
@@ -64,7 +64,7 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
     if (candidates) {
         for (const SearchData* data : *candidates) {
             if (data->iPhoneMask.mayHold(pattern) &&
-                holdsNumber(tree, numberQuery, decided, data, nameHits, nameHit))
+                holdsNumber(tree, numberQuery, decided, data, data->iPhones, nameHits, nameHit))
                 found.push_back(data);
         }
         return;
@@ -72,8 +72,8 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
     NumberIndex& index = tree->iNumberIndex;
     index.refresh(tree->SearchDataArray, tree->iRecordsVersion);
     for (const NumberEntry& entry : index.entries()) {
-        if (entry.mask.mayHold(pattern) &&
-            holdsNumber(tree, numberQuery, decided, entry.data, nameHits, nameHit))
+        if (entry.mask.mayHold(pattern) && holdsNumber(tree, numberQuery, decided, entry.data,
+                                                       index.numbers(entry), nameHits, nameHit))
             found.push_back(entry.data);
     }
 }

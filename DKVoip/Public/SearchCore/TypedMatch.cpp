@@ -9,6 +9,15 @@ namespace searchcore {
 
 namespace {
 
+// Records are visited in id order but lie apart in memory: asking for the one a few hits ahead
+// while testing this one hides most of the wait for it.
+constexpr size_t kPrefetchAhead = 8;
+
+void prefetch(const SearchData* data) {
+    __builtin_prefetch(data);
+    __builtin_prefetch(reinterpret_cast<const char*>(data) + 64);
+}
+
 // Builds one level, hit by hit: the states of the hit being added go on the end of `states`.
 class LevelBuilder {
 public:
@@ -51,12 +60,15 @@ void firstLevel(SearchTree* tree, char16_t t, TypedLevel& level) {
     LevelBuilder builder(level);
     const Array<SearchData*>& candidates = SearchCachedHit(*tree, t);
     for (int c = 0; c < candidates.size; ++c) {
+        if (c + kPrefetchAhead < static_cast<size_t>(candidates.size))
+            prefetch(candidates.GetValue(c + static_cast<int>(kPrefetchAhead)));
         const SearchData* data = candidates.GetValue(c);
         const int n = data->iNameLen;
+        const std::span<const WordCode> name = data->codes();
         TypedHit hit;
         bool found = false;
         for (int i = 0; i < n; ++i) {
-            const WordCode& wc = data->iCodes[i];
+            const WordCode& wc = name[i];
             for (int j = std::max(1, wc.iCodeNum) - 1; j >= 0; --j) {
                 if (!IsMatch(*tree, wc, j, 0, t))
                     continue;
@@ -81,10 +93,13 @@ void nextLevel(SearchTree* tree, const TypedLevel& previous, char16_t t, TypedLe
     LevelBuilder builder(level);
     const WordCode typed = Word2Code(*tree, t);
     uint32_t begin = 0;
-    for (const TypedHit& was : previous.hits) {
+    for (size_t h = 0; h < previous.hits.size(); ++h) {
+        const TypedHit& was = previous.hits[h];
+        if (h + kPrefetchAhead < previous.hits.size())
+            prefetch(previous.hits[h + kPrefetchAhead].data);
         const SearchData* data = was.data;
         const int n = data->iNameLen;
-        const std::vector<WordCode>& name = data->iCodes;
+        const std::span<const WordCode> name = data->codes();
         for (uint32_t s = begin; s < was.statesEnd; ++s) {
             const TypedState& state = previous.states[s];
             const SearchPos at{state.pos};
