@@ -19,7 +19,8 @@ size_t FirstKeyResults::memoryUsed() const {
     for (const auto& [key, result] : entries_) {
         bytes += result.level.hits.capacity() * sizeof(TypedHit) +
                  result.level.states.capacity() * sizeof(TypedState) + result.names.memoryUsed() +
-                 result.numberHits.capacity() * sizeof(const SearchData*);
+                 result.numberHits.capacity() * sizeof(const SearchData*) +
+                 result.numberIds.capacity() * sizeof(int);
     }
     return bytes;
 }

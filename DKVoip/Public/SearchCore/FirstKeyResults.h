@@ -21,6 +21,7 @@ struct FirstKeyResult {
     RankedHits names;                          // its first screenful ranked
     bool numbers = false;                      // whether `numberHits` is made
     std::vector<const SearchData*> numberHits; // by id, not name hits
+    std::vector<int> numberIds;                // the same records' ids
 };
 
 class FirstKeyResults {

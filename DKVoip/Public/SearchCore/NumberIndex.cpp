@@ -13,7 +13,7 @@ void NumberIndex::refresh(const Array<SearchData*>& records, uint64_t recordsVer
     for (int k = 0; k < records.size; ++k) {
         const SearchData* data = records.GetValue(k);
         entries_[k] = {data->iPhoneMask, static_cast<uint32_t>(numbers_.size()),
-                       static_cast<uint32_t>(data->iPhones.size()), data};
+                       static_cast<uint32_t>(data->iPhones.size()), data->iId, data};
         numbers_ += data->iPhones;
     }
     recordsVersion_ = recordsVersion;

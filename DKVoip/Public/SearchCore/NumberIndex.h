@@ -20,6 +20,7 @@ struct NumberEntry {
     NumberMask mask;
     uint32_t start = 0; // the joined numbers in NumberIndex::numbers()
     uint32_t length = 0;
+    int id = 0;
     const SearchData* data = nullptr;
 };
 

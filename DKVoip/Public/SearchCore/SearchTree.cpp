@@ -45,6 +45,7 @@ SearchTree::~SearchTree() {
 
 void SearchTreeInit(SearchTree* tree) {
     tree->SearchDataArray.ArrayInit();
+    tree->iRecordsById.clear();
     for (auto& list : tree->iCachedHits)
         list.ArrayInit();
     tree->iMatchTrace.ArrayInit();
@@ -110,6 +111,7 @@ void Tree_AddData(SearchTree* tree, int id, std::u16string_view name, std::u16st
     data->iPhoneMask = NumberMask::of(phones);
     storeReadings(*tree, *data);
     tree->SearchDataArray.Insert(data, index);
+    tree->iRecordsById[id] = data;
     AddToCachedHit(tree, data);
     ++tree->iGeneration;
     ++tree->iRecordsVersion;
@@ -126,6 +128,7 @@ void Tree_DeleteData(SearchTree* tree, int id) {
         if (listed)
             list.Remove(at);
     }
+    tree->iRecordsById.erase(id);
     FreeSearchData(tree->SearchDataArray.GetValue(index));
     tree->SearchDataArray.Remove(index);
     ++tree->iGeneration;

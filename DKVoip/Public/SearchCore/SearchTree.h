@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace searchcore {
@@ -38,6 +39,8 @@ struct SearchTree {
     SearchTree& operator=(const SearchTree&) = delete;
 
     Array<SearchData*> SearchDataArray; // owns the records, sorted by id
+    // The same records by id, for a row's spelling without a search through the array.
+    std::unordered_map<int, const SearchData*> iRecordsById;
     Array<SearchData*> iCachedHits[kListCount];
     std::unique_ptr<SearchData> iCurSeachData; // the last query without blanks
     Array<int> iMatchTrace;                    // SearchPos::iPos values, last match first

@@ -16,11 +16,11 @@ namespace {
 
 constexpr int kClamp = 255;
 constexpr size_t kNarrowingShare = 8;
+constexpr std::ptrdiff_t kWalkAhead = 8;
 
 const SearchData* findRecord(const SearchTree& tree, int id) {
-    bool found = false;
-    const int index = FindSearchDataIndex(tree.SearchDataArray, id, &found);
-    return found ? tree.SearchDataArray.GetValue(index) : nullptr;
+    const auto at = tree.iRecordsById.find(id);
+    return at == tree.iRecordsById.end() ? nullptr : at->second;
 }
 
 using Records = std::vector<const SearchData*>;
@@ -39,42 +39,53 @@ Records givenCandidates(const SearchTree& tree, const std::vector<int>& candidat
     return records;
 }
 
-// Whether `data`, whose numbers are `numbers` and whose number summary may hold the number
+// Whether record `id`, whose numbers are `numbers` and whose number summary may hold the number
 // query, holds it and is not a name hit; `nameHit` walks `nameHits` (by id) along with the
 // records tested in id order. `decided`: the summary told exactly.
-bool holdsNumber(SearchTree* tree, const std::u16string& numberQuery, bool decided,
-                 const SearchData* data, std::u16string_view numbers, const Records& nameHits,
+bool holdsNumber(SearchTree* tree, const std::u16string& numberQuery, bool decided, int id,
+                 std::u16string_view numbers, const Records& nameHits,
                  Records::const_iterator& nameHit) {
-    while (nameHit != nameHits.end() && (*nameHit)->iId < data->iId)
+    while (nameHit != nameHits.end() && (*nameHit)->iId < id) {
         ++nameHit;
-    if (nameHit != nameHits.end() && *nameHit == data)
+        // The walk reads each name hit's record: ask for the ones ahead.
+        if (nameHits.end() - nameHit > kWalkAhead)
+            __builtin_prefetch(*(nameHit + kWalkAhead));
+    }
+    if (nameHit != nameHits.end() && (*nameHit)->iId == id)
         return false;
     return decided || (numbers.size() >= numberQuery.size() &&
                        IsMatchByKmp(tree, numbers, numberQuery, nullptr));
 }
 
 // Contacts (by id) whose numbers hold the number query and that are not name hits, into
-// `found`: from `candidates` (by id) when given, else from every contact.
+// `found` and their ids into `foundIds`: from `candidates` (by id) when given, else from every
+// contact.
 void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Records* candidates,
-                   const Records& nameHits, Records& found) {
+                   const Records& nameHits, Records& found, std::vector<int>& foundIds) {
     const NumberMask pattern = NumberMask::of(numberQuery);
     const bool decided = NumberMask::decides(numberQuery);
     found.clear();
+    foundIds.clear();
     auto nameHit = nameHits.begin();
     if (candidates) {
         for (const SearchData* data : *candidates) {
             if (data->iPhoneMask.mayHold(pattern) &&
-                holdsNumber(tree, numberQuery, decided, data, data->iPhones, nameHits, nameHit))
+                holdsNumber(tree, numberQuery, decided, data->iId, data->iPhones, nameHits,
+                            nameHit)) {
                 found.push_back(data);
+                foundIds.push_back(data->iId);
+            }
         }
         return;
     }
     NumberIndex& index = tree->iNumberIndex;
     index.refresh(tree->SearchDataArray, tree->iRecordsVersion);
     for (const NumberEntry& entry : index.entries()) {
-        if (entry.mask.mayHold(pattern) && holdsNumber(tree, numberQuery, decided, entry.data,
-                                                       index.numbers(entry), nameHits, nameHit))
+        if (entry.mask.mayHold(pattern) && holdsNumber(tree, numberQuery, decided, entry.id,
+                                                       index.numbers(entry), nameHits, nameHit)) {
             found.push_back(entry.data);
+            foundIds.push_back(entry.id);
+        }
     }
 }
 
@@ -133,21 +144,23 @@ void searchNames(SearchTree* tree, const std::vector<int>* candidates, RankedHit
         addHit(names, nameHits, hit.data, hit.first, hit.last, hit.full, hit.whole);
 }
 
-// Number hits of the number query: the first key's kept ones for a one-character query over
-// every contact, else from the last search's hits when the query only grew, else from every
-// contact.
+// Number hits of the number query, and their ids: the first key's kept ones for a one-character
+// query over every contact, else from the last search's hits when the query only grew, else
+// from every contact.
 void searchNumbers(SearchTree* tree, std::u16string_view query, const std::u16string& numberQuery,
-                   bool everyContact, bool narrows, const Records& nameHits, Records& numberHits) {
+                   bool everyContact, bool narrows, const Records& nameHits, Records& numberHits,
+                   std::vector<int>& numberIds) {
     const LastSearch& last = tree->iLastSearch;
     Records& numbered = tree->iSearchScratch.numberCandidates;
     numbered.clear();
     if (everyContact && query.size() == 1) {
         FirstKeyResult& kept = FirstKey(tree, query[0]);
         if (!kept.numbers) {
-            searchNumbers(tree, numberQuery, nullptr, nameHits, kept.numberHits);
+            searchNumbers(tree, numberQuery, nullptr, nameHits, kept.numberHits, kept.numberIds);
             kept.numbers = true;
         }
         numberHits = kept.numberHits;
+        numberIds = kept.numberIds;
         return;
     }
     // Narrowing pays while the last hits are a small part of the book; else the summaries'
@@ -157,9 +170,9 @@ void searchNumbers(SearchTree* tree, std::u16string_view query, const std::u16st
         lastHits * kNarrowingShare < static_cast<size_t>(tree->SearchDataArray.size)) {
         std::merge(last.nameHits.begin(), last.nameHits.end(), last.numberHits.begin(),
                    last.numberHits.end(), std::back_inserter(numbered), byId);
-        searchNumbers(tree, numberQuery, &numbered, nameHits, numberHits);
+        searchNumbers(tree, numberQuery, &numbered, nameHits, numberHits, numberIds);
     } else {
-        searchNumbers(tree, numberQuery, nullptr, nameHits, numberHits);
+        searchNumbers(tree, numberQuery, nullptr, nameHits, numberHits, numberIds);
     }
 }
 
@@ -192,10 +205,8 @@ void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
     numberHits.clear();
     if (phoneResults) {
         numberQuery = NumberQuery(*tree, query);
-        searchNumbers(tree, query, numberQuery, !candidates, narrows, nameHits, numberHits);
-        phoneResults->reserve(numberHits.size());
-        for (const SearchData* data : numberHits)
-            phoneResults->push_back(data->iId);
+        searchNumbers(tree, query, numberQuery, !candidates, narrows, nameHits, numberHits,
+                      *phoneResults);
     }
 
     if (!candidates) {

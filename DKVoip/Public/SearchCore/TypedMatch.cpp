@@ -10,12 +10,18 @@ namespace searchcore {
 namespace {
 
 // Records are visited in id order but lie apart in memory: asking for the one a few hits ahead
-// while testing this one hides most of the wait for it.
+// while testing this one hides most of the wait for it, and for a long name's readings once
+// its record has come.
 constexpr size_t kPrefetchAhead = 8;
 
 void prefetch(const SearchData* data) {
     __builtin_prefetch(data);
     __builtin_prefetch(reinterpret_cast<const char*>(data) + 64);
+}
+
+void prefetchLongCodes(const SearchData* data) {
+    if (!data->iLongCodes.empty())
+        __builtin_prefetch(data->iLongCodes.data());
 }
 
 // Builds one level, hit by hit: the states of the hit being added go on the end of `states`.
@@ -60,8 +66,11 @@ void firstLevel(SearchTree* tree, char16_t t, TypedLevel& level) {
     LevelBuilder builder(level);
     const Array<SearchData*>& candidates = SearchCachedHit(*tree, t);
     for (int c = 0; c < candidates.size; ++c) {
-        if (c + kPrefetchAhead < static_cast<size_t>(candidates.size))
-            prefetch(candidates.GetValue(c + static_cast<int>(kPrefetchAhead)));
+        const auto ahead = static_cast<int>(kPrefetchAhead);
+        if (c + 2 * ahead < candidates.size)
+            prefetch(candidates.GetValue(c + 2 * ahead));
+        if (c + ahead < candidates.size)
+            prefetchLongCodes(candidates.GetValue(c + ahead));
         const SearchData* data = candidates.GetValue(c);
         const int n = data->iNameLen;
         const std::span<const WordCode> name = data->codes();
@@ -95,8 +104,10 @@ void nextLevel(SearchTree* tree, const TypedLevel& previous, char16_t t, TypedLe
     uint32_t begin = 0;
     for (size_t h = 0; h < previous.hits.size(); ++h) {
         const TypedHit& was = previous.hits[h];
+        if (h + 2 * kPrefetchAhead < previous.hits.size())
+            prefetch(previous.hits[h + 2 * kPrefetchAhead].data);
         if (h + kPrefetchAhead < previous.hits.size())
-            prefetch(previous.hits[h + kPrefetchAhead].data);
+            prefetchLongCodes(previous.hits[h + kPrefetchAhead].data);
         const SearchData* data = was.data;
         const int n = data->iNameLen;
         const std::span<const WordCode> name = data->codes();
