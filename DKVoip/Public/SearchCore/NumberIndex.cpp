@@ -8,11 +8,13 @@ namespace searchcore {
 void NumberIndex::refresh(const Array<SearchData*>& records, uint64_t recordsVersion) {
     if (recordsVersion == recordsVersion_)
         return;
+    summaries_.resize(records.size);
     entries_.resize(records.size);
     numbers_.clear();
     for (int k = 0; k < records.size; ++k) {
         const SearchData* data = records.GetValue(k);
-        entries_[k] = {data->iPhoneMask, static_cast<uint32_t>(numbers_.size()),
+        summaries_[k] = data->iPhoneMask;
+        entries_[k] = {static_cast<uint32_t>(numbers_.size()),
                        static_cast<uint32_t>(data->iPhones.size()), data->iId, data};
         numbers_ += data->iPhones;
     }

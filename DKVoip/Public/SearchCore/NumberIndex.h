@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every contact's number summary and numbers in two lists by id, remade when the records
-// change: a number search over the whole book scans these instead of visiting every record.
-// Main thread only.
+// Every contact's number summary, and where its numbers are, in lists by id, remade when the
+// records change: a number search over the whole book scans the summaries alone and reads a
+// contact's numbers from one text instead of visiting every record. Main thread only.
 #pragma once
 
 #include "DKVoip/Public/SearchCore/Array.h"
@@ -17,7 +17,6 @@ namespace searchcore {
 struct SearchData;
 
 struct NumberEntry {
-    NumberMask mask;
     uint32_t start = 0; // the joined numbers in NumberIndex::numbers()
     uint32_t length = 0;
     int id = 0;
@@ -28,16 +27,20 @@ class NumberIndex {
 public:
     // Remakes the list from `records` (by id) unless it was made for `recordsVersion`.
     void refresh(const Array<SearchData*>& records, uint64_t recordsVersion);
+    // Entry k's summary is summaries()[k].
+    const std::vector<NumberMask>& summaries() const { return summaries_; }
     const std::vector<NumberEntry>& entries() const { return entries_; }
     std::u16string_view numbers(const NumberEntry& entry) const {
         return std::u16string_view(numbers_).substr(entry.start, entry.length);
     }
     size_t memoryUsed() const {
-        return entries_.capacity() * sizeof(NumberEntry) + numbers_.capacity() * sizeof(char16_t);
+        return summaries_.capacity() * sizeof(NumberMask) +
+               entries_.capacity() * sizeof(NumberEntry) + numbers_.capacity() * sizeof(char16_t);
     }
 
 private:
     uint64_t recordsVersion_ = 0;
+    std::vector<NumberMask> summaries_;
     std::vector<NumberEntry> entries_;
     std::u16string numbers_; // every record's joined numbers, one after another
 };

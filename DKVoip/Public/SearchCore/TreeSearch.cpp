@@ -80,9 +80,13 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
     }
     NumberIndex& index = tree->iNumberIndex;
     index.refresh(tree->SearchDataArray, tree->iRecordsVersion);
-    for (const NumberEntry& entry : index.entries()) {
-        if (entry.mask.mayHold(pattern) && holdsNumber(tree, numberQuery, decided, entry.id,
-                                                       index.numbers(entry), nameHits, nameHit)) {
+    const std::vector<NumberMask>& summaries = index.summaries();
+    for (size_t k = 0; k < summaries.size(); ++k) {
+        if (!summaries[k].mayHold(pattern))
+            continue;
+        const NumberEntry& entry = index.entries()[k];
+        if (holdsNumber(tree, numberQuery, decided, entry.id, index.numbers(entry), nameHits,
+                        nameHit)) {
             found.push_back(entry.data);
             foundIds.push_back(entry.id);
         }
