@@ -12,7 +12,8 @@ void NumberIndex::refresh(const Array<SearchData*>& records, uint64_t recordsVer
     entries_.resize(records.size);
     numbers_.clear();
     for (int k = 0; k < records.size; ++k) {
-        const SearchData* data = records.GetValue(k);
+        SearchData* data = records.GetValue(k);
+        data->iNumberSlot = static_cast<uint32_t>(k);
         summaries_[k] = data->iPhoneMask;
         entries_[k] = {static_cast<uint32_t>(numbers_.size()),
                        static_cast<uint32_t>(data->iPhones.size()), data->iId, data};

@@ -25,7 +25,8 @@ struct NumberEntry {
 
 class NumberIndex {
 public:
-    // Remakes the list from `records` (by id) unless it was made for `recordsVersion`.
+    // Remakes the list from `records` (by id) unless it was made for `recordsVersion`, and
+    // tells each record its entry.
     void refresh(const Array<SearchData*>& records, uint64_t recordsVersion);
     // Entry k's summary is summaries()[k].
     const std::vector<NumberMask>& summaries() const { return summaries_; }

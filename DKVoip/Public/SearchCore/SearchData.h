@@ -17,12 +17,16 @@ namespace searchcore {
 
 struct SearchData {
     // What a keystroke reads of each hit comes first, so that it shares the record's first
-    // cache lines: the id, the name's length, its rank place and its readings.
+    // cache lines: the id, the name's length, its rank place, its numbers' summary and place
+    // in the number index, and its readings.
     int iId = 0;
     int iNameLen = 0;
     // Kept by the index for fast searches: the name's place among every contact's (sort key,
-    // then id) and the readings of each name character (see codes()).
+    // then id), what the numbers cannot hold, the entry of the numbers in the index's number
+    // list (NumberIndex) and the readings of each name character (see codes()).
     uint64_t iSortOrdinal = 0;
+    NumberMask iPhoneMask;
+    uint32_t iNumberSlot = 0;
     static constexpr size_t kShortName = 4;
     WordCode iShortCodes[kShortName];
     std::vector<WordCode> iLongCodes;
@@ -31,9 +35,8 @@ struct SearchData {
     std::u16string iName;
     // Each number followed by "/"; empty when the contact has no number.
     std::u16string iPhones;
-    // Also kept by the index: the name's sort key and what the numbers cannot hold.
+    // Also kept by the index: the name's sort key.
     std::u16string iSortKey;
-    NumberMask iPhoneMask;
 
     // The readings of each name character, as the index stored them.
     std::span<const WordCode> codes() const {

@@ -67,19 +67,19 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
     found.clear();
     foundIds.clear();
     auto nameHit = nameHits.begin();
+    NumberIndex& index = tree->iNumberIndex;
+    index.refresh(tree->SearchDataArray, tree->iRecordsVersion);
     if (candidates) {
         for (const SearchData* data : *candidates) {
             if (data->iPhoneMask.mayHold(pattern) &&
-                holdsNumber(tree, numberQuery, decided, data->iId, data->iPhones, nameHits,
-                            nameHit)) {
+                holdsNumber(tree, numberQuery, decided, data->iId,
+                            index.numbers(index.entries()[data->iNumberSlot]), nameHits, nameHit)) {
                 found.push_back(data);
                 foundIds.push_back(data->iId);
             }
         }
         return;
     }
-    NumberIndex& index = tree->iNumberIndex;
-    index.refresh(tree->SearchDataArray, tree->iRecordsVersion);
     const std::vector<NumberMask>& summaries = index.summaries();
     for (size_t k = 0; k < summaries.size(); ++k) {
         if (!summaries[k].mayHold(pattern))
