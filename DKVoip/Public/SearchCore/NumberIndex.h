@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every contact's number summary, and where its numbers are, in lists by id, remade when the
-// records change: a number search over the whole book scans the summaries alone and reads a
-// contact's numbers from one text instead of visiting every record. Main thread only.
+// Every contact's number summary, and where its numbers are, in lists by id, and per pair of
+// digits the entries whose numbers hold it; remade when the records change. A number search
+// over the whole book scans the summaries alone (or, for two digits, reads their entries) and
+// reads a contact's numbers from one text instead of visiting every record. Main thread only.
 #pragma once
 
 #include "DKVoip/Public/SearchCore/Array.h"
@@ -31,12 +32,20 @@ public:
     // Entry k's summary is summaries()[k].
     const std::vector<NumberMask>& summaries() const { return summaries_; }
     const std::vector<NumberEntry>& entries() const { return entries_; }
+    // The entries (in order) whose numbers hold the two digits `first` and `second`.
+    const std::vector<uint32_t>& holdingDigits(char16_t first, char16_t second) const {
+        return withPair_[(first - u'0') * 10 + (second - u'0')];
+    }
     std::u16string_view numbers(const NumberEntry& entry) const {
         return std::u16string_view(numbers_).substr(entry.start, entry.length);
     }
     size_t memoryUsed() const {
-        return summaries_.capacity() * sizeof(NumberMask) +
-               entries_.capacity() * sizeof(NumberEntry) + numbers_.capacity() * sizeof(char16_t);
+        size_t bytes = summaries_.capacity() * sizeof(NumberMask) +
+                       entries_.capacity() * sizeof(NumberEntry) +
+                       numbers_.capacity() * sizeof(char16_t);
+        for (const std::vector<uint32_t>& entries : withPair_)
+            bytes += entries.capacity() * sizeof(uint32_t);
+        return bytes;
     }
 
 private:
@@ -44,6 +53,7 @@ private:
     std::vector<NumberMask> summaries_;
     std::vector<NumberEntry> entries_;
     std::u16string numbers_; // every record's joined numbers, one after another
+    std::vector<uint32_t> withPair_[100];
 };
 
 } // namespace searchcore

@@ -80,16 +80,23 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
         }
         return;
     }
-    const std::vector<NumberMask>& summaries = index.summaries();
-    for (size_t k = 0; k < summaries.size(); ++k) {
-        if (!summaries[k].mayHold(pattern))
-            continue;
-        const NumberEntry& entry = index.entries()[k];
+    const auto take = [&](uint32_t slot) {
+        const NumberEntry& entry = index.entries()[slot];
         if (holdsNumber(tree, numberQuery, decided, entry.id, index.numbers(entry), nameHits,
                         nameHit)) {
             found.push_back(entry.data);
             foundIds.push_back(entry.id);
         }
+    };
+    if (decided && numberQuery.size() == 2) {
+        for (const uint32_t slot : index.holdingDigits(numberQuery[0], numberQuery[1]))
+            take(slot);
+        return;
+    }
+    const std::vector<NumberMask>& summaries = index.summaries();
+    for (size_t k = 0; k < summaries.size(); ++k) {
+        if (summaries[k].mayHold(pattern))
+            take(static_cast<uint32_t>(k));
     }
 }
 
