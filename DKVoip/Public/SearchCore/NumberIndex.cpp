@@ -3,6 +3,7 @@
 
 #include "DKVoip/Public/SearchCore/SearchData.h"
 
+#include <bit>
 #include <iterator>
 
 namespace searchcore {
@@ -25,9 +26,12 @@ void NumberIndex::refresh(const Array<SearchData*>& records, uint64_t recordsVer
     for (std::vector<uint32_t>& entries : withPair_)
         entries.clear();
     for (size_t k = 0; k < summaries_.size(); ++k) {
-        for (uint32_t pair = 0; pair < std::size(withPair_); ++pair) {
-            if (summaries_[k].pairs[pair / 64] >> (pair % 64) & 1)
-                withPair_[pair].push_back(static_cast<uint32_t>(k));
+        for (uint32_t word = 0; word < std::size(summaries_[k].pairs); ++word) {
+            for (uint64_t bits = summaries_[k].pairs[word]; bits != 0; bits &= bits - 1) {
+                const uint32_t pair = 64 * word + static_cast<uint32_t>(std::countr_zero(bits));
+                if (pair < std::size(withPair_))
+                    withPair_[pair].push_back(static_cast<uint32_t>(k));
+            }
         }
     }
     recordsVersion_ = recordsVersion;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The search index: the contacts sorted by id, 38 candidate lists, the current query, the last
-// match trace, the match function, the data file's readings and the matcher's scratch space.
-// Main thread only.
+// The search index: the contacts sorted by id, 38 candidate lists, the results kept per first
+// key, the number index, the current query, the last match trace, the match function, the data
+// file's readings and the matcher's scratch space. Main thread only.
 #pragma once
 
 #include "DKVoip/Public/SearchCore/Array.h"

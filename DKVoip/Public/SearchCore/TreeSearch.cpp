@@ -158,9 +158,9 @@ void searchNames(SearchTree* tree, const std::vector<int>* candidates, RankedHit
 // Number hits of the number query, and their ids: the first key's kept ones for a one-character
 // query over every contact, else from the last search's hits when the query only grew, else
 // from every contact.
-void searchNumbers(SearchTree* tree, std::u16string_view query, const std::u16string& numberQuery,
-                   bool everyContact, bool narrows, const Records& nameHits, Records& numberHits,
-                   std::vector<int>& numberIds) {
+void findNumberHits(SearchTree* tree, std::u16string_view query, const std::u16string& numberQuery,
+                    bool everyContact, bool narrows, const Records& nameHits, Records& numberHits,
+                    std::vector<int>& numberIds) {
     const LastSearch& last = tree->iLastSearch;
     Records& numbered = tree->iSearchScratch.numberCandidates;
     numbered.clear();
@@ -216,8 +216,8 @@ void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
     numberHits.clear();
     if (phoneResults) {
         numberQuery = NumberQuery(*tree, query);
-        searchNumbers(tree, query, numberQuery, !candidates, narrows, nameHits, numberHits,
-                      *phoneResults);
+        findNumberHits(tree, query, numberQuery, !candidates, narrows, nameHits, numberHits,
+                       *phoneResults);
     }
 
     if (!candidates) {
