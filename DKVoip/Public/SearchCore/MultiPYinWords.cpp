@@ -122,7 +122,7 @@ void indexByCharacter(SearchTree* tree) {
         if (word->iWord >= kFirstIndexed && word->iWord <= kLastIndexed)
             tree->iMultiByCharacter[word->iWord - kFirstIndexed] = word;
     }
-    RefreshSortKeys(tree);
+    RefreshRecordReadings(tree);
 }
 
 } // namespace
@@ -161,7 +161,7 @@ void ReleaseMultiPYinWords(SearchTree* tree) {
     tree->iQueryCodesText.clear();
     ++tree->iGeneration;
     tree->iIsMultiPYinWordsLoaded = false;
-    RefreshSortKeys(tree);
+    RefreshRecordReadings(tree);
 }
 
 const MultiPYinWord* FindIndexInMultiPYin(const SearchTree& tree, char16_t c) {

@@ -12,13 +12,6 @@ std::u16string NumberQuery(const SearchTree& tree, std::u16string_view typed) {
     return query;
 }
 
-uint64_t UnitMask(std::u16string_view text) {
-    uint64_t mask = 0;
-    for (const char16_t c : text)
-        mask |= uint64_t{1} << (c % 64);
-    return mask;
-}
-
 bool IsMatchByKmp(SearchTree* tree, std::u16string_view text, std::u16string_view pattern,
                   std::vector<int>* positions) {
     if (text.empty())

@@ -13,8 +13,6 @@ namespace searchcore {
 
 // The typed text as a number query: letters folded and mapped like CompareWord, the rest kept.
 std::u16string NumberQuery(const SearchTree& tree, std::u16string_view typed);
-// One bit per unit value modulo 64 of `text`: a text without a pattern's bit cannot hold it.
-uint64_t UnitMask(std::u16string_view text);
 
 // Whether `pattern` occurs in `text`; the positions of its first occurrence are appended to
 // `positions`. An empty text never matches; an empty pattern matches with no positions.

@@ -48,6 +48,11 @@ QList<int> RankedHits::toList() const {
     return ids;
 }
 
+void RankedHits::rankFirstRows() const {
+    if (!hits_.empty())
+        rankThrough(0);
+}
+
 void RankedHits::rankThrough(int row) const {
     if (static_cast<size_t>(row) < ranked_)
         return;

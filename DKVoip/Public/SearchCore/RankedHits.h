@@ -30,6 +30,9 @@ public:
     int value(int row, int fallback = 0) const;
     // Every row, ranked.
     QList<int> toList() const;
+    // Ranks the first screenful now, so that copies need not.
+    void rankFirstRows() const;
+    size_t memoryUsed() const { return hits_.capacity() * sizeof(Hit); }
 
 private:
     struct Hit {

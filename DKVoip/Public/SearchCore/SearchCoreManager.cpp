@@ -95,11 +95,11 @@ void SearchCoreManager::SearchDefault(const QString& query, const QList<int>* se
     std::vector<int> candidates;
     if (searchArray)
         candidates.assign(searchArray->begin(), searchArray->end());
-    Array<int> phones;
+    std::vector<int>& phones = iPhoneHits;
     Tree_SearchRanked(&iSearchTree, view(query), searchArray ? &candidates : nullptr, nameMatch,
                       phoneMatch ? &phones : nullptr);
     if (phoneMatch)
-        ArrayToNSArray(phones, *phoneMatch);
+        *phoneMatch = QList<int>(phones.begin(), phones.end());
 }
 
 int SearchCoreManager::GetPinYin(int recordId, QString& pinYin, QList<int>& matchPos) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 class SearchCoreManager {
 public:
@@ -65,4 +66,6 @@ public:
 
 private:
     QString joined(const QStringList& phones) const;
+
+    std::vector<int> iPhoneHits; // the last search's number hits, its memory kept for the next
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DKVoip/Public/SearchCore/SearchData.h"
 
+#include <algorithm>
+
 namespace searchcore {
 
 SearchData* Text2SearchData(int id, std::u16string_view text) {
@@ -13,6 +15,14 @@ SearchData* Text2SearchData(int id, std::u16string_view text) {
     }
     data->iNameLen = static_cast<int>(data->iName.size());
     return data;
+}
+
+void SearchData::setCodes(std::span<const WordCode> codes) {
+    iLongCodes.clear();
+    if (codes.size() <= kShortName)
+        std::copy(codes.begin(), codes.end(), iShortCodes);
+    else
+        iLongCodes.assign(codes.begin(), codes.end());
 }
 
 void FreeSearchData(SearchData* data) {

@@ -3,25 +3,48 @@
 // Main thread only.
 #pragma once
 
+#include "DKVoip/Public/SearchCore/NumberMask.h"
+#include "DKVoip/Public/SearchCore/WordCode.h"
+
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace searchcore {
 
 struct SearchData {
+    // What a keystroke reads of each hit comes first, so that it shares the record's first
+    // cache lines: the id, the name's length, its rank place, its numbers' summary and place
+    // in the number index, and its readings.
     int iId = 0;
-    // Each number followed by "/"; empty when the contact has no number.
-    std::u16string iPhones;
     int iNameLen = 0;
+    // Kept by the index for fast searches: the name's place among every contact's (sort key,
+    // then id), what the numbers cannot hold, the entry of the numbers in the index's number
+    // list (NumberIndex) and the readings of each name character (see codes()).
+    uint64_t iSortOrdinal = 0;
+    NumberMask iPhoneMask;
+    uint32_t iNumberSlot = 0;
+    static constexpr size_t kShortName = 4;
+    WordCode iShortCodes[kShortName];
+    std::vector<WordCode> iLongCodes;
+
     // The display name without U+0020; other blanks such as U+3000 stay.
     std::u16string iName;
-
-    // Kept by the index for fast searches: the name's sort key, its place among every
-    // contact's (sort key, then id), and one bit per unit value modulo 64 of the numbers.
+    // Each number followed by "/"; empty when the contact has no number.
+    std::u16string iPhones;
+    // Also kept by the index: the name's sort key.
     std::u16string iSortKey;
-    uint64_t iSortOrdinal = 0;
-    uint64_t iPhoneUnits = 0;
+
+    // The readings of each name character, as the index stored them.
+    std::span<const WordCode> codes() const {
+        if (iLongCodes.empty())
+            return {iShortCodes, std::min(iName.size(), kShortName)};
+        return iLongCodes;
+    }
+    void setCodes(std::span<const WordCode> codes);
 };
 
 // A record with `text` minus its U+0020 blanks as the name.

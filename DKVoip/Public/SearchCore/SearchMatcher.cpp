@@ -10,7 +10,6 @@ namespace searchcore {
 namespace {
 
 constexpr int kPoolBlock = 126;
-constexpr int kFunctionLetters = 26;
 
 bool isDigitOrLetter(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
@@ -84,17 +83,6 @@ HitResult describe(SearchTree* tree, const SearchPos* final, int n, bool trace) 
 
 } // namespace
 
-char16_t LetterOf(const WordCode& wc, int reading, int letter) {
-    if (reading >= wc.iCodeNum)
-        return 0;
-    const char* syllable = PinYinCode[wc.iCodes[reading]];
-    for (int k = 0; k < letter; ++k) {
-        if (syllable[k] == 0)
-            return 0;
-    }
-    return static_cast<char16_t>(syllable[letter]);
-}
-
 bool TypedToSyllableEnd(const WordCode& wc, int reading, int letter) {
     return !wc.hasReadings() || LetterOf(wc, reading, letter + 1) == 0;
 }
@@ -105,7 +93,7 @@ void LoadCodes(const SearchTree& tree, std::u16string_view text, std::vector<Wor
         codes[k] = Word2Code(tree, text[k]);
 }
 
-int NextNameCharacter(const std::vector<WordCode>& name, int i, const WordCode& typed) {
+int NextNameCharacter(std::span<const WordCode> name, int i, const WordCode& typed) {
     const int n = static_cast<int>(name.size());
     int k = i + 1;
     if (typed.hasReadings() || isDigitOrLetter(typed.iWord)) {
@@ -113,28 +101,6 @@ int NextNameCharacter(const std::vector<WordCode>& name, int i, const WordCode& 
             ++k;
     }
     return k;
-}
-
-char16_t FoldLetter(const SearchTree& tree, char16_t c) {
-    if (c >= u'A' && c <= u'Z')
-        c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c >= u'a' && c <= u'z') {
-        const size_t k = c - u'a';
-        if (k < std::min<size_t>(kFunctionLetters, tree.iMatchFunc.size()))
-            return tree.iMatchFunc[k];
-    }
-    return c;
-}
-
-bool CompareWord(const SearchTree& tree, char16_t a, char16_t b) {
-    return FoldLetter(tree, a) == FoldLetter(tree, b);
-}
-
-bool IsMatch(const SearchTree& tree, const WordCode& wc, int reading, int letter, char16_t t) {
-    if (t >= 0x100 || (!wc.hasReadings() && reading == 0 && letter == 0))
-        return CompareWord(tree, wc.iWord, t);
-    const char16_t c = LetterOf(wc, reading, letter);
-    return c != 0 && CompareWord(tree, c, t);
 }
 
 SearchPos* GetSearchPos(SearchTree* tree, int k) {

@@ -3,7 +3,11 @@
 // Chinese characters, Latin letters or T9 digits through the match function. Main thread only.
 #pragma once
 
+#include "DKVoip/Public/SearchCore/PinYinTables.h"
 #include "DKVoip/Public/SearchCore/SearchTree.h"
+
+#include <iterator>
+#include <span>
 
 #include <string_view>
 #include <vector>
@@ -20,10 +24,23 @@ struct HitResult {
 };
 
 // "A"-"Z" folded to "a"-"z", then letter "a" + k replaced by unit k of the match function.
-char16_t FoldLetter(const SearchTree& tree, char16_t c);
-bool CompareWord(const SearchTree& tree, char16_t a, char16_t b);
+inline char16_t FoldLetter(const SearchTree& tree, char16_t c) {
+    return c < std::size(tree.iFolded) ? tree.iFolded[c] : c;
+}
+inline bool CompareWord(const SearchTree& tree, char16_t a, char16_t b) {
+    return FoldLetter(tree, a) == FoldLetter(tree, b);
+}
 // Letter `letter` of reading `reading`, or 0 when there is none.
-char16_t LetterOf(const WordCode& wc, int reading, int letter);
+inline char16_t LetterOf(const WordCode& wc, int reading, int letter) {
+    if (reading >= wc.iCodeNum)
+        return 0;
+    const char* syllable = PinYinCode[wc.iCodes[reading]];
+    for (int k = 0; k < letter; ++k) {
+        if (syllable[k] == 0)
+            return 0;
+    }
+    return static_cast<char16_t>(syllable[letter]);
+}
 // Whether a match whose last letter in a name character is `letter` of `reading` typed that
 // character to its syllable's end (always so for a character without readings).
 bool TypedToSyllableEnd(const WordCode& wc, int reading, int letter);
@@ -32,9 +49,15 @@ void LoadCodes(const SearchTree& tree, std::u16string_view text, std::vector<Wor
 // The name character a match moves on to after character `i` for the typed character `typed`:
 // after a Chinese character, a digit or a letter, name characters without readings that are
 // neither digits nor letters are passed over. May be `name.size()` (no next character).
-int NextNameCharacter(const std::vector<WordCode>& name, int i, const WordCode& typed);
+int NextNameCharacter(std::span<const WordCode> name, int i, const WordCode& typed);
 // Typed `t` against letter `letter` of reading `reading` of a name character.
-bool IsMatch(const SearchTree& tree, const WordCode& wc, int reading, int letter, char16_t t);
+inline bool IsMatch(const SearchTree& tree, const WordCode& wc, int reading, int letter,
+                    char16_t t) {
+    if (t >= 0x100 || (!wc.hasReadings() && reading == 0 && letter == 0))
+        return CompareWord(tree, wc.iWord, t);
+    const char16_t c = LetterOf(wc, reading, letter);
+    return c != 0 && CompareWord(tree, c, t);
+}
 // Depth-first search for a match path of `query` in `data`'s name; with `trace`, a match
 // replaces the tree's iMatchTrace (last matched character first).
 HitResult IsHit(SearchTree* tree, const SearchData& data, const SearchData& query, bool trace);

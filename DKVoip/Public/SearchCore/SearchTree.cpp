@@ -11,6 +11,33 @@
 
 namespace searchcore {
 
+namespace {
+
+constexpr size_t kFunctionLetters = 26;
+
+// What the matcher reads of a record's name, made once per name and readings.
+void storeReadings(const SearchTree& tree, SearchData& data) {
+    std::vector<WordCode> codes(data.iName.size());
+    for (size_t k = 0; k < data.iName.size(); ++k)
+        codes[k] = Word2Code(tree, data.iName[k]);
+    data.setCodes(codes);
+    data.iSortKey = getSortString(tree, data);
+}
+
+void foldUnits(SearchTree* tree) {
+    for (char16_t c = 0; c < std::size(tree->iFolded); ++c) {
+        char16_t folded = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+        if (folded >= u'a' && folded <= u'z') {
+            const size_t k = folded - u'a';
+            if (k < std::min(kFunctionLetters, tree->iMatchFunc.size()))
+                folded = tree->iMatchFunc[k];
+        }
+        tree->iFolded[c] = folded;
+    }
+}
+
+} // namespace
+
 SearchTree::~SearchTree() {
     FreeSearchTree(this);
     ReleaseMultiPYinWords(this);
@@ -18,14 +45,18 @@ SearchTree::~SearchTree() {
 
 void SearchTreeInit(SearchTree* tree) {
     tree->SearchDataArray.ArrayInit();
+    tree->iRecordsById.clear();
     for (auto& list : tree->iCachedHits)
         list.ArrayInit();
     tree->iMatchTrace.ArrayInit();
     tree->iCurSeachData.reset();
     tree->iMatchFunc.clear();
+    foldUnits(tree);
     tree->iLastSearch = LastSearch();
     tree->iSearchScratch = SearchScratch();
     tree->iTypedLevels.clear();
+    tree->iFirstKeys.clear();
+    tree->iNumberIndex = NumberIndex();
     ++tree->iGeneration;
     ++tree->iRecordsVersion;
     tree->searchPosMallocArray.clear();
@@ -77,9 +108,10 @@ void Tree_AddData(SearchTree* tree, int id, std::u16string_view name, std::u16st
         return;
     SearchData* data = Text2SearchData(id, name);
     data->iPhones = phones;
-    data->iPhoneUnits = UnitMask(phones);
-    data->iSortKey = getSortString(*tree, *data);
+    data->iPhoneMask = NumberMask::of(phones);
+    storeReadings(*tree, *data);
     tree->SearchDataArray.Insert(data, index);
+    tree->iRecordsById[id] = data;
     AddToCachedHit(tree, data);
     ++tree->iGeneration;
     ++tree->iRecordsVersion;
@@ -96,6 +128,7 @@ void Tree_DeleteData(SearchTree* tree, int id) {
         if (listed)
             list.Remove(at);
     }
+    tree->iRecordsById.erase(id);
     FreeSearchData(tree->SearchDataArray.GetValue(index));
     tree->SearchDataArray.Remove(index);
     ++tree->iGeneration;
@@ -110,6 +143,7 @@ void Tree_ReplaceData(SearchTree* tree, int id, std::u16string_view name,
 
 void Tree_SetMatchFunction(SearchTree* tree, std::u16string_view function) {
     tree->iMatchFunc = function;
+    foldUnits(tree);
     ++tree->iGeneration;
 }
 
@@ -128,11 +162,9 @@ void EnsureSortOrdinals(SearchTree* tree) {
     tree->iOrdinalsVersion = tree->iRecordsVersion;
 }
 
-void RefreshSortKeys(SearchTree* tree) {
-    for (int k = 0; k < tree->SearchDataArray.size; ++k) {
-        SearchData* data = tree->SearchDataArray.GetValue(k);
-        data->iSortKey = getSortString(*tree, *data);
-    }
+void RefreshRecordReadings(SearchTree* tree) {
+    for (int k = 0; k < tree->SearchDataArray.size; ++k)
+        storeReadings(*tree, *tree->SearchDataArray.GetValue(k));
     ++tree->iRecordsVersion;
 }
 

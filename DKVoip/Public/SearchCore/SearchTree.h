@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The search index: the contacts sorted by id, 38 candidate lists, the current query, the last
-// match trace, the match function, the data file's readings and the matcher's scratch space.
-// Main thread only.
+// The search index: the contacts sorted by id, 38 candidate lists, the results kept per first
+// key, the number index, the current query, the last match trace, the match function, the data
+// file's readings and the matcher's scratch space. Main thread only.
 #pragma once
 
 #include "DKVoip/Public/SearchCore/Array.h"
+#include "DKVoip/Public/SearchCore/FirstKeyResults.h"
 #include "DKVoip/Public/SearchCore/LastSearch.h"
 #include "DKVoip/Public/SearchCore/MultiPYinWord.h"
+#include "DKVoip/Public/SearchCore/NumberIndex.h"
 #include "DKVoip/Public/SearchCore/SearchData.h"
 #include "DKVoip/Public/SearchCore/SearchPos.h"
 #include "DKVoip/Public/SearchCore/TypedLevels.h"
@@ -16,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace searchcore {
@@ -36,14 +39,19 @@ struct SearchTree {
     SearchTree& operator=(const SearchTree&) = delete;
 
     Array<SearchData*> SearchDataArray; // owns the records, sorted by id
+    // The same records by id, for a row's spelling without a search through the array.
+    std::unordered_map<int, const SearchData*> iRecordsById;
     Array<SearchData*> iCachedHits[kListCount];
     std::unique_ptr<SearchData> iCurSeachData; // the last query without blanks
     Array<int> iMatchTrace;                    // SearchPos::iPos values, last match first
     std::u16string iMatchFunc;                 // unit k replaces letter "a" + k; empty: none
-    uint64_t iGeneration = 0; // changes with every change of records, function or readings
+    char16_t iFolded[128] = {}; // units below 0x80 with letters folded and the function applied
+    uint64_t iGeneration = 0;   // changes with every change of records, function or readings
     LastSearch iLastSearch;
     SearchScratch iSearchScratch;
     TypedLevels iTypedLevels;
+    FirstKeyResults iFirstKeys;
+    NumberIndex iNumberIndex;
     // Changes with every change of records or readings; the sort ordinals were made for
     // iOrdinalsVersion.
     uint64_t iRecordsVersion = 0;
@@ -84,8 +92,8 @@ void AddToCachedHitSingle(Array<SearchData*>& list, SearchData* data);
 
 // Numbers every record by its sort key, then id, unless records and readings are unchanged since.
 void EnsureSortOrdinals(SearchTree* tree);
-// Remakes every record's sort key after the readings changed.
-void RefreshSortKeys(SearchTree* tree);
+// Remakes every record's readings and sort key after the readings changed.
+void RefreshRecordReadings(SearchTree* tree);
 
 // The readings of one character (full-width forms folded, data-file entries first).
 WordCode Word2Code(const SearchTree& tree, char16_t c);

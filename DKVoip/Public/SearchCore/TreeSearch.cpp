@@ -15,23 +15,18 @@ namespace searchcore {
 namespace {
 
 constexpr int kClamp = 255;
+constexpr size_t kNarrowingShare = 8;
+constexpr std::ptrdiff_t kWalkAhead = 8;
 
 const SearchData* findRecord(const SearchTree& tree, int id) {
-    bool found = false;
-    const int index = FindSearchDataIndex(tree.SearchDataArray, id, &found);
-    return found ? tree.SearchDataArray.GetValue(index) : nullptr;
+    const auto at = tree.iRecordsById.find(id);
+    return at == tree.iRecordsById.end() ? nullptr : at->second;
 }
 
 using Records = std::vector<const SearchData*>;
 
 bool byId(const SearchData* a, const SearchData* b) {
     return a->iId < b->iId;
-}
-
-void listed(const Array<SearchData*>& list, Records& records) {
-    records.resize(list.size);
-    for (int k = 0; k < list.size; ++k)
-        records[k] = list.GetValue(k);
 }
 
 // The given ids that are indexed, in that order.
@@ -44,21 +39,64 @@ Records givenCandidates(const SearchTree& tree, const std::vector<int>& candidat
     return records;
 }
 
+// Whether record `id`, whose numbers are `numbers` and whose number summary may hold the number
+// query, holds it and is not a name hit; `nameHit` walks `nameHits` (by id) along with the
+// records tested in id order. `decided`: the summary told exactly.
+bool holdsNumber(SearchTree* tree, const std::u16string& numberQuery, bool decided, int id,
+                 std::u16string_view numbers, const Records& nameHits,
+                 Records::const_iterator& nameHit) {
+    while (nameHit != nameHits.end() && (*nameHit)->iId < id) {
+        ++nameHit;
+        // The walk reads each name hit's record: ask for the ones ahead.
+        if (nameHits.end() - nameHit > kWalkAhead)
+            __builtin_prefetch(*(nameHit + kWalkAhead));
+    }
+    if (nameHit != nameHits.end() && (*nameHit)->iId == id)
+        return false;
+    return decided || (numbers.size() >= numberQuery.size() &&
+                       IsMatchByKmp(tree, numbers, numberQuery, nullptr));
+}
+
 // Contacts (by id) whose numbers hold the number query and that are not name hits, into
-// `found`; all lists are by id.
-void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Records& candidates,
-                   const Records& nameHits, Records& found) {
-    const uint64_t units = UnitMask(numberQuery);
+// `found` and their ids into `foundIds`: from `candidates` (by id) when given, else from every
+// contact.
+void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Records* candidates,
+                   const Records& nameHits, Records& found, std::vector<int>& foundIds) {
+    const NumberMask pattern = NumberMask::of(numberQuery);
+    const bool decided = NumberMask::decides(numberQuery);
     found.clear();
+    foundIds.clear();
     auto nameHit = nameHits.begin();
-    for (const SearchData* data : candidates) {
-        while (nameHit != nameHits.end() && (*nameHit)->iId < data->iId)
-            ++nameHit;
-        if (data->iPhones.size() < numberQuery.size() || (data->iPhoneUnits & units) != units ||
-            (nameHit != nameHits.end() && *nameHit == data))
-            continue;
-        if (IsMatchByKmp(tree, data->iPhones, numberQuery, nullptr))
-            found.push_back(data);
+    NumberIndex& index = tree->iNumberIndex;
+    index.refresh(tree->SearchDataArray, tree->iRecordsVersion);
+    if (candidates) {
+        for (const SearchData* data : *candidates) {
+            if (data->iPhoneMask.mayHold(pattern) &&
+                holdsNumber(tree, numberQuery, decided, data->iId,
+                            index.numbers(index.entries()[data->iNumberSlot]), nameHits, nameHit)) {
+                found.push_back(data);
+                foundIds.push_back(data->iId);
+            }
+        }
+        return;
+    }
+    const auto take = [&](uint32_t slot) {
+        const NumberEntry& entry = index.entries()[slot];
+        if (holdsNumber(tree, numberQuery, decided, entry.id, index.numbers(entry), nameHits,
+                        nameHit)) {
+            found.push_back(entry.data);
+            foundIds.push_back(entry.id);
+        }
+    };
+    if (decided && numberQuery.size() == 2) {
+        for (const uint32_t slot : index.holdingDigits(numberQuery[0], numberQuery[1]))
+            take(slot);
+        return;
+    }
+    const std::vector<NumberMask>& summaries = index.summaries();
+    for (size_t k = 0; k < summaries.size(); ++k) {
+        if (summaries[k].mayHold(pattern))
+            take(static_cast<uint32_t>(k));
     }
 }
 
@@ -96,18 +134,67 @@ void searchNames(SearchTree* tree, const std::vector<int>* candidates, RankedHit
         return;
     }
     const TypedLevel& level = TypedMatch(tree, current.iName);
-    names.reserve(level.hits.size());
     nameHits.reserve(level.hits.size());
+    if (current.iNameLen == 1) {
+        FirstKeyResult& kept = FirstKey(tree, current.iName[0]);
+        if (!kept.ranked) {
+            kept.names.reserve(level.hits.size());
+            for (const TypedHit& hit : level.hits)
+                addHit(kept.names, nameHits, hit.data, hit.first, hit.last, hit.full, hit.whole);
+            kept.names.rankFirstRows();
+            kept.ranked = true;
+        } else {
+            for (const TypedHit& hit : level.hits)
+                nameHits.push_back(hit.data);
+        }
+        names = kept.names;
+        return;
+    }
+    names.reserve(level.hits.size());
     for (const TypedHit& hit : level.hits)
         addHit(names, nameHits, hit.data, hit.first, hit.last, hit.full, hit.whole);
+}
+
+// Number hits of the number query, and their ids: the first key's kept ones for a one-character
+// query over every contact, else from the last search's hits when the query only grew, else
+// from every contact.
+void findNumberHits(SearchTree* tree, std::u16string_view query, const std::u16string& numberQuery,
+                    bool everyContact, bool narrows, const Records& nameHits, Records& numberHits,
+                    std::vector<int>& numberIds) {
+    const LastSearch& last = tree->iLastSearch;
+    Records& numbered = tree->iSearchScratch.numberCandidates;
+    numbered.clear();
+    if (everyContact && query.size() == 1) {
+        FirstKeyResult& kept = FirstKey(tree, query[0]);
+        if (!kept.numbers) {
+            searchNumbers(tree, numberQuery, nullptr, nameHits, kept.numberHits, kept.numberIds);
+            kept.numbers = true;
+        }
+        numberHits = kept.numberHits;
+        numberIds = kept.numberIds;
+        return;
+    }
+    // Narrowing pays while the last hits are a small part of the book; else the summaries'
+    // scan is quicker than merging them.
+    const size_t lastHits = last.nameHits.size() + last.numberHits.size();
+    if (narrows && last.numbers && numberQuery.starts_with(last.numberQuery) &&
+        lastHits * kNarrowingShare < static_cast<size_t>(tree->SearchDataArray.size)) {
+        std::merge(last.nameHits.begin(), last.nameHits.end(), last.numberHits.begin(),
+                   last.numberHits.end(), std::back_inserter(numbered), byId);
+        searchNumbers(tree, numberQuery, &numbered, nameHits, numberHits, numberIds);
+    } else {
+        searchNumbers(tree, numberQuery, nullptr, nameHits, numberHits, numberIds);
+    }
 }
 
 } // namespace
 
 void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
                        const std::vector<int>* candidates, RankedHits& nameResults,
-                       Array<int>* phoneResults) {
+                       std::vector<int>* phoneResults) {
     nameResults.clear();
+    if (phoneResults)
+        phoneResults->clear();
     tree->iCurSeachData.reset(Text2SearchData(0, query));
     const SearchData& current = *tree->iCurSeachData;
     LastSearch& last = tree->iLastSearch;
@@ -129,17 +216,8 @@ void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
     numberHits.clear();
     if (phoneResults) {
         numberQuery = NumberQuery(*tree, query);
-        Records& numbered = spare.numberCandidates;
-        numbered.clear();
-        if (narrows && last.numbers && numberQuery.starts_with(last.numberQuery)) {
-            std::merge(last.nameHits.begin(), last.nameHits.end(), last.numberHits.begin(),
-                       last.numberHits.end(), std::back_inserter(numbered), byId);
-        } else {
-            listed(tree->iCachedHits[kAllList], numbered);
-        }
-        searchNumbers(tree, numberQuery, numbered, nameHits, numberHits);
-        for (const SearchData* data : numberHits)
-            phoneResults->Append(data->iId);
+        findNumberHits(tree, query, numberQuery, !candidates, narrows, nameHits, numberHits,
+                       *phoneResults);
     }
 
     if (!candidates) {
@@ -156,9 +234,12 @@ void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
 void Tree_Search(SearchTree* tree, std::u16string_view query, const std::vector<int>* candidates,
                  Array<int>* nameResults, Array<int>* phoneResults) {
     RankedHits names;
-    Tree_SearchRanked(tree, query, candidates, names, phoneResults);
+    std::vector<int> phones;
+    Tree_SearchRanked(tree, query, candidates, names, phoneResults ? &phones : nullptr);
     for (int row = 0; row < names.size(); ++row)
         nameResults->Append(names.at(row));
+    for (const int id : phones)
+        phoneResults->Append(id);
 }
 
 int Tree_GetPinYin(SearchTree* tree, int id, std::u16string& pinYin, std::vector<int>& matchPos) {

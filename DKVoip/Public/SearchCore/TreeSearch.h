@@ -18,10 +18,10 @@ namespace searchcore {
 // every contact.
 void Tree_Search(SearchTree* tree, std::u16string_view query, const std::vector<int>* candidates,
                  Array<int>* nameResults, Array<int>* phoneResults);
-// The same, the name hits ranked as far as their rows are read.
+// The same, the name hits ranked as far as their rows are read; both results emptied first.
 void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
                        const std::vector<int>* candidates, RankedHits& nameResults,
-                       Array<int>* phoneResults);
+                       std::vector<int>* phoneResults);
 
 // The spelling of `id`'s name and the positions the current query matched in it; 0 (and empty
 // outputs) when `id` is not indexed.

@@ -40,8 +40,12 @@ struct TypedLevel {
 struct TypedLevels {
     uint64_t generation = 0; // the index's generation the levels were made in
     std::u16string text;     // typed so far, without blanks; level k ends at text[k]
-    // Levels [0, text.size()) are current; later ones only lend their memory to the next.
+    // Level 0 is kept with the first key's results; levels [1, text.size()) are current, later
+    // ones only lend their memory to the next.
+    const TypedLevel* first = nullptr;
     std::vector<TypedLevel> levels;
+
+    const TypedLevel& level(size_t k) const { return k == 0 ? *first : levels[k]; }
 
     void clear() { text.clear(); }
 };

@@ -9,6 +9,21 @@ namespace searchcore {
 
 namespace {
 
+// Records are visited in id order but lie apart in memory: asking for the one a few hits ahead
+// while testing this one hides most of the wait for it, and for a long name's readings once
+// its record has come.
+constexpr size_t kPrefetchAhead = 8;
+
+void prefetch(const SearchData* data) {
+    __builtin_prefetch(data);
+    __builtin_prefetch(reinterpret_cast<const char*>(data) + 64);
+}
+
+void prefetchLongCodes(const SearchData* data) {
+    if (!data->iLongCodes.empty())
+        __builtin_prefetch(data->iLongCodes.data());
+}
+
 // Builds one level, hit by hit: the states of the hit being added go on the end of `states`.
 class LevelBuilder {
 public:
@@ -51,12 +66,18 @@ void firstLevel(SearchTree* tree, char16_t t, TypedLevel& level) {
     LevelBuilder builder(level);
     const Array<SearchData*>& candidates = SearchCachedHit(*tree, t);
     for (int c = 0; c < candidates.size; ++c) {
+        const auto ahead = static_cast<int>(kPrefetchAhead);
+        if (c + 2 * ahead < candidates.size)
+            prefetch(candidates.GetValue(c + 2 * ahead));
+        if (c + ahead < candidates.size)
+            prefetchLongCodes(candidates.GetValue(c + ahead));
         const SearchData* data = candidates.GetValue(c);
         const int n = data->iNameLen;
+        const std::span<const WordCode> name = data->codes();
         TypedHit hit;
         bool found = false;
         for (int i = 0; i < n; ++i) {
-            const WordCode wc = Word2Code(*tree, data->iName[i]);
+            const WordCode& wc = name[i];
             for (int j = std::max(1, wc.iCodeNum) - 1; j >= 0; --j) {
                 if (!IsMatch(*tree, wc, j, 0, t))
                     continue;
@@ -79,13 +100,17 @@ void firstLevel(SearchTree* tree, char16_t t, TypedLevel& level) {
 // current syllable's next letter.
 void nextLevel(SearchTree* tree, const TypedLevel& previous, char16_t t, TypedLevel& level) {
     LevelBuilder builder(level);
-    std::vector<WordCode>& name = tree->iNameCodes;
     const WordCode typed = Word2Code(*tree, t);
     uint32_t begin = 0;
-    for (const TypedHit& was : previous.hits) {
+    for (size_t h = 0; h < previous.hits.size(); ++h) {
+        const TypedHit& was = previous.hits[h];
+        if (h + 2 * kPrefetchAhead < previous.hits.size())
+            prefetch(previous.hits[h + 2 * kPrefetchAhead].data);
+        if (h + kPrefetchAhead < previous.hits.size())
+            prefetchLongCodes(previous.hits[h + kPrefetchAhead].data);
         const SearchData* data = was.data;
         const int n = data->iNameLen;
-        LoadCodes(*tree, data->iName, name);
+        const std::span<const WordCode> name = data->codes();
         for (uint32_t s = begin; s < was.statesEnd; ++s) {
             const TypedState& state = previous.states[s];
             const SearchPos at{state.pos};
@@ -124,6 +149,15 @@ void nextLevel(SearchTree* tree, const TypedLevel& previous, char16_t t, TypedLe
 
 } // namespace
 
+FirstKeyResult& FirstKey(SearchTree* tree, char16_t first) {
+    bool made = false;
+    FirstKeyResult& result =
+        tree->iFirstKeys.entry(tree->iRecordsVersion, tree->iMatchFunc, first, &made);
+    if (made)
+        firstLevel(tree, first, result.level);
+    return result;
+}
+
 const TypedLevel& TypedMatch(SearchTree* tree, std::u16string_view query) {
     TypedLevels& typed = tree->iTypedLevels;
     if (typed.generation != tree->iGeneration) {
@@ -136,11 +170,11 @@ const TypedLevel& TypedMatch(SearchTree* tree, std::u16string_view query) {
     if (typed.levels.size() < query.size())
         typed.levels.resize(query.size());
     if (kept == 0)
-        firstLevel(tree, query[0], typed.levels[0]);
+        typed.first = &FirstKey(tree, query[0]).level;
     for (size_t k = std::max<size_t>(kept, 1); k < query.size(); ++k)
-        nextLevel(tree, typed.levels[k - 1], query[k], typed.levels[k]);
+        nextLevel(tree, typed.level(k - 1), query[k], typed.levels[k]);
     typed.text.assign(query);
-    return typed.levels[query.size() - 1];
+    return typed.level(query.size() - 1);
 }
 
 } // namespace searchcore

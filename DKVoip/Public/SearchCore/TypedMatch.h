@@ -11,7 +11,9 @@ namespace searchcore {
 
 // The level of `query` (without blanks, not empty): reuses the levels of the longest typed
 // prefix it shares with the last query, then extends them a character at a time, starting from
-// the first character's candidate list.
+// the first character's kept level (made from its candidate list when new).
 const TypedLevel& TypedMatch(SearchTree* tree, std::u16string_view query);
+// The kept results of the one-character query `first`, its level made when new.
+FirstKeyResult& FirstKey(SearchTree* tree, char16_t first);
 
 } // namespace searchcore

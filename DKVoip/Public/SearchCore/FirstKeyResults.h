@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The outcome of every one-character query made since the records or readings last changed,
+// per match function and character: a first keystroke, which would test most of the book, and
+// a keystroke that deletes back to one character then cost a copy. Main thread only.
+#pragma once
+
+#include "DKVoip/Public/SearchCore/RankedHits.h"
+#include "DKVoip/Public/SearchCore/TypedLevels.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace searchcore {
+
+struct FirstKeyResult {
+    TypedLevel level;                          // the matcher's level of the character
+    bool ranked = false;                       // whether `names` is made
+    RankedHits names;                          // its first screenful ranked
+    bool numbers = false;                      // whether `numberHits` is made
+    std::vector<const SearchData*> numberHits; // by id, not name hits
+    std::vector<int> numberIds;                // the same records' ids
+};
+
+class FirstKeyResults {
+public:
+    // The entry of `first` under `function`, made empty (level without hits) when new; every
+    // entry goes when `recordsVersion` differs from the one they were made in.
+    FirstKeyResult& entry(uint64_t recordsVersion, const std::u16string& function, char16_t first,
+                          bool* made);
+    void clear() { entries_.clear(); }
+    // Bytes held by the entries' lists, for measuring the cost of keeping them.
+    size_t memoryUsed() const;
+
+private:
+    uint64_t recordsVersion_ = 0;
+    std::map<std::pair<std::u16string, char16_t>, FirstKeyResult> entries_;
+};
+
+} // namespace searchcore

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every contact's number summary, and where its numbers are, in lists by id, and per pair of
+// digits the entries whose numbers hold it; remade when the records change. A number search
+// over the whole book scans the summaries alone (or, for two digits, reads their entries) and
+// reads a contact's numbers from one text instead of visiting every record. Main thread only.
+#pragma once
+
+#include "DKVoip/Public/SearchCore/Array.h"
+#include "DKVoip/Public/SearchCore/NumberMask.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace searchcore {
+
+struct SearchData;
+
+struct NumberEntry {
+    uint32_t start = 0; // the joined numbers in NumberIndex::numbers()
+    uint32_t length = 0;
+    int id = 0;
+    const SearchData* data = nullptr;
+};
+
+class NumberIndex {
+public:
+    // Remakes the list from `records` (by id) unless it was made for `recordsVersion`, and
+    // tells each record its entry.
+    void refresh(const Array<SearchData*>& records, uint64_t recordsVersion);
+    // Entry k's summary is summaries()[k].
+    const std::vector<NumberMask>& summaries() const { return summaries_; }
+    const std::vector<NumberEntry>& entries() const { return entries_; }
+    // The entries (in order) whose numbers hold the two digits `first` and `second`.
+    const std::vector<uint32_t>& holdingDigits(char16_t first, char16_t second) const {
+        return withPair_[(first - u'0') * 10 + (second - u'0')];
+    }
+    std::u16string_view numbers(const NumberEntry& entry) const {
+        return std::u16string_view(numbers_).substr(entry.start, entry.length);
+    }
+    size_t memoryUsed() const {
+        size_t bytes = summaries_.capacity() * sizeof(NumberMask) +
+                       entries_.capacity() * sizeof(NumberEntry) +
+                       numbers_.capacity() * sizeof(char16_t);
+        for (const std::vector<uint32_t>& entries : withPair_)
+            bytes += entries.capacity() * sizeof(uint32_t);
+        return bytes;
+    }
+
+private:
+    uint64_t recordsVersion_ = 0;
+    std::vector<NumberMask> summaries_;
+    std::vector<NumberEntry> entries_;
+    std::u16string numbers_; // every record's joined numbers, one after another
+    std::vector<uint32_t> withPair_[100];
+};
+
+} // namespace searchcore

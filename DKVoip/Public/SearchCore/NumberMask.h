@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A summary of a text that tells when it cannot hold a pattern: one bit per unit and one per
+// pair of neighbouring units, each digit and each pair of digits with a bit of its own, other
+// units sharing the rest. A text whose summary lacks a bit of the pattern's cannot hold the
+// pattern; for a pattern of one or two digits the summary tells exactly. Any thread.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace searchcore {
+
+struct NumberMask {
+    uint64_t units = 0;
+    uint64_t pairs[2] = {};
+
+    static NumberMask of(std::u16string_view text);
+    // Whether `mayHold` answers exactly for `pattern`.
+    static bool decides(std::u16string_view pattern);
+    // False when a text of this summary cannot hold a text of `pattern`'s.
+    bool mayHold(const NumberMask& pattern) const {
+        return (units & pattern.units) == pattern.units &&
+               (pairs[0] & pattern.pairs[0]) == pattern.pairs[0] &&
+               (pairs[1] & pattern.pairs[1]) == pattern.pairs[1];
+    }
+};
+
+} // namespace searchcore

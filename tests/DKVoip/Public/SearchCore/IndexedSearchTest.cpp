@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DKVoip/Public/SearchCore/NumberMatch.h"
+#include "DKVoip/Public/SearchCore/PinYinTables.h"
+#include "DKVoip/Public/SearchCore/SearchMatcher.h"
+#include "DKVoip/Public/SearchCore/SearchSort.h"
+#include "SearchFixture.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+#include <string>
+
+using namespace searchcore;
+using namespace searchtest;
+
+namespace {
+
+// Characters with several readings in the fixture file (重, 行, 单, 曾), common ones, Latin
+// letters, digits and symbols.
+const QString kParts = QStringLiteral("重行单曾张王李陈安娜长乐Tom-7·");
+
+struct Outcome {
+    Ids names;
+    Ids phones;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+    out << "names";
+    for (const int id : outcome.names)
+        out << ' ' << id;
+    out << " / numbers";
+    for (const int id : outcome.phones)
+        out << ' ' << id;
+    return out;
+}
+
+// Searches as the screens do, keystroke after keystroke, on a book that changes between
+// typings, against the plain matcher: every candidate of the first character tested on its
+// own, the hits sorted by the ranking comparison, and a scan of every contact's numbers.
+class IndexedSearch : public SearchFixture {
+protected:
+    std::mt19937 random{17};
+    int nextId = 1;
+
+    QString randomName() {
+        QString name;
+        for (int k = 1 + static_cast<int>(random() % 4); k > 0; --k)
+            name += kParts[static_cast<qsizetype>(random() % kParts.size())];
+        if (random() % 8 == 0)
+            name.insert(static_cast<qsizetype>(random() % name.size()), u' ');
+        return name;
+    }
+    QStringList randomNumbers() {
+        QStringList numbers;
+        for (int k = static_cast<int>(random() % 3); k > 0; --k) {
+            QString number;
+            for (int digits = 4 + static_cast<int>(random() % 5); digits > 0; --digits)
+                number += QChar(u'0' + static_cast<char16_t>(random() % 10));
+            numbers.append(number);
+        }
+        return numbers;
+    }
+    // Ids in no order, so that id order, sort order and adding order differ.
+    void addContact() {
+        manager.AddContact((nextId++ * 389) % 2003, randomName(), randomNumbers());
+    }
+    int randomIndexedId() {
+        return tree.SearchDataArray
+            .GetValue(static_cast<int>(random() % tree.SearchDataArray.size))
+            ->iId;
+    }
+    void changeBook() {
+        switch (random() % 3) {
+        case 0:
+            addContact();
+            break;
+        case 1:
+            manager.DeleteContact(randomIndexedId());
+            break;
+        default:
+            manager.ReplaceContact(randomIndexedId(), randomName(), randomNumbers());
+        }
+    }
+
+    // What a person types for a random contact: per character from a random one on, the
+    // character itself (pinyin only) or the first letters of a random reading; keys for T9.
+    QString spelling(bool t9) {
+        const SearchData* data =
+            tree.SearchDataArray.GetValue(static_cast<int>(random() % tree.SearchDataArray.size));
+        QString typed;
+        for (size_t i = random() % data->iName.size(); i < data->iName.size(); ++i) {
+            const WordCode wc = Word2Code(tree, data->iName[i]);
+            if (!wc.hasReadings() || (!t9 && random() % 6 == 0)) {
+                typed += QChar(wc.iWord);
+                continue;
+            }
+            const std::string syllable = PinYinCode[wc.iCodes[random() % wc.iCodeNum]];
+            typed += QString::fromStdString(syllable.substr(0, 1 + random() % syllable.size()));
+        }
+        if (t9) {
+            for (QChar& c : typed) {
+                if (c.toLower() >= u'a' && c.toLower() <= u'z')
+                    c = QChar::fromLatin1(kT9[c.toLower().unicode() - u'a']);
+            }
+        }
+        return typed;
+    }
+
+    // A run of digits from a random contact's numbers, or a random one when it has none.
+    QString numberPart() {
+        const std::u16string& numbers =
+            tree.SearchDataArray.GetValue(static_cast<int>(random() % tree.SearchDataArray.size))
+                ->iPhones;
+        if (numbers.size() < 4)
+            return QStringLiteral("2580");
+        const size_t start = random() % (numbers.size() - 3);
+        return QString::fromStdU16String(numbers.substr(start, 3 + random() % 4)).remove(u'/');
+    }
+
+    Outcome indexed(const QString& typed, const QString& function) {
+        Outcome outcome;
+        QList<int> nameMatch;
+        QList<int> phoneMatch;
+        manager.SearchWithFunc(function, typed, nullptr, nameMatch, &phoneMatch);
+        outcome.names = ids(nameMatch);
+        outcome.phones = ids(phoneMatch);
+        return outcome;
+    }
+
+    Outcome plain(const QString& typed) {
+        Outcome outcome;
+        const std::u16string text = u16(typed);
+        const std::unique_ptr<SearchData> query(Text2SearchData(0, text));
+        if (query->iNameLen == 0)
+            return outcome;
+        std::vector<SearchSort> hits;
+        const Array<SearchData*>& candidates = SearchCachedHit(tree, query->iName[0]);
+        for (int k = 0; k < candidates.size; ++k) {
+            const SearchData* data = candidates.GetValue(k);
+            const HitResult result = IsHit(&tree, *data, *query, false);
+            if (!result.hit)
+                continue;
+            SearchSort hit;
+            hit.iData = data;
+            hit.iStart = result.first;
+            hit.iEnd = result.last;
+            hit.iFullSpell = result.full;
+            hit.iWholeName = result.whole;
+            hits.push_back(hit);
+        }
+        std::sort(hits.begin(), hits.end(),
+                  [&](SearchSort& a, SearchSort& b) { return SearchSortCmp(tree, a, b) < 0; });
+        for (const SearchSort& hit : hits)
+            outcome.names.push_back(hit.iData->iId);
+        const std::u16string number = NumberQuery(tree, text);
+        for (int k = 0; k < tree.SearchDataArray.size; ++k) {
+            const SearchData* data = tree.SearchDataArray.GetValue(k);
+            if (!contains(outcome.names, data->iId) &&
+                data->iPhones.find(number) != std::u16string::npos)
+                outcome.phones.push_back(data->iId);
+        }
+        return outcome;
+    }
+
+    void expectSame(const QString& typed, const QString& function) {
+        SCOPED_TRACE(typed.toStdString());
+        const Outcome fast = indexed(typed, function);
+        EXPECT_EQ(fast, plain(typed));
+    }
+};
+
+} // namespace
+
+TEST_F(IndexedSearch, EveryKeystrokeDeletionAndBookChangeAsThePlainMatcher) {
+    for (int k = 0; k < 300; ++k)
+        addContact();
+    // The dial pad (T9) and the contacts list (pinyin) search the same book in turns; either
+    // may type names or numbers.
+    for (int session = 0; session < 400; ++session) {
+        if (random() % 6 == 0)
+            changeBook();
+        const bool t9 = random() % 2 == 0;
+        const QString function = t9 ? QString::fromLatin1(kT9) : QString();
+        const QString spelt = random() % 4 == 0 ? numberPart() : spelling(t9);
+        SCOPED_TRACE((t9 ? "T9 " : "pinyin ") + spelt.toStdString());
+        QString typed;
+        for (const QChar key : spelt) {
+            typed += key;
+            expectSame(typed, function);
+            if (random() % 5 == 0) { // a slip, deleted again
+                expectSame(typed + u'8', function);
+                expectSame(typed, function);
+            }
+            if (random() % 9 == 0) { // back to the first key, then on again
+                expectSame(typed.left(1), function);
+                expectSame(typed, function);
+            }
+            if (HasFailure())
+                return;
+        }
+    }
+}
