@@ -16,6 +16,10 @@ namespace {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Counters as "name=value" after each line, as the library's own runner prints them by
+    // default, so scripts read them by name.
+    RatioReporter() : ConsoleReporter(OO_Color) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
