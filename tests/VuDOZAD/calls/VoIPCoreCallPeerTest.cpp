@@ -317,6 +317,10 @@ TEST(VoIPCoreCallPeer, DiallingOverARingingCallReportsOnlyTheDialledCallsEnd) {
     for (int i = 0; i < 500 && rig.sent("INVITE").isEmpty(); ++i)
         QThread::msleep(10);
     ASSERT_EQ(rig.sent("INVITE").size(), 1);
+    // The engine records the dialled call once the stack reports it sent, a moment after the
+    // INVITE is on the wire.
+    for (int i = 0; i < 500 && rig.core->getCallState() != 1; ++i)
+        QThread::msleep(10);
     EXPECT_EQ(rig.core->getCallState(), 1);
     EXPECT_EQ(rig.delegate.callEvents(), QStringList{"onCallIn 01380001111"});
     rig.core->endCall();
