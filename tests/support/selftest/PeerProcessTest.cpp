@@ -55,12 +55,14 @@ TEST(PeerProcess, ReportsAPeerThatExitsBeforeItIsReady) {
 TEST(PeerProcess, StartsFromAMultiThreadedProcessThatGoesOnStartingThreads) {
     QThread running; // the test process has more than one thread, as every peer test's has
     running.start();
-    PeerProcess peer(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")});
+    PeerProcess peer(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("echo ready; exec sleep 60")});
     ASSERT_TRUE(peer.start());
-    EXPECT_EQ(peer.stop(), 0);
+    ASSERT_TRUE(peer.waitForOutput(QRegularExpression(QStringLiteral("ready"))));
     ASSERT_TRUE(runTool(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")},
                         QString()));
-    std::thread([] {}).join();
+    std::thread([] {}).join(); // where the sanitizer ended the process
+    EXPECT_EQ(peer.stop(), -1);
     running.quit();
     running.wait();
 }
