@@ -4,6 +4,7 @@
 
 #include "Platform/Audio/AudioSession.h"
 #include "Platform/Foundation/Deployment.h"
+#include "Platform/Foundation/ThreadHandOver.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "VuDOZAD/PresenceSession.h"
 #include "VuDOZAD/UserAgentStack.h"
@@ -60,8 +61,7 @@ VoIPCore::VoIPCore(Dependencies dependencies)
 
 VoIPCore::~VoIPCore() {
     // An engine made with its own dependencies (tests) takes its stack down with it.
-    QMetaObject::invokeMethod(
-        coreContext_.get(), [this] { stopSync(); }, Qt::BlockingQueuedConnection);
+    platform::runOn(coreContext_.get(), [this] { stopSync(); });
     stopThread();
 }
 
@@ -71,7 +71,7 @@ void VoIPCore::stopThread() {
 }
 
 void VoIPCore::perform(std::function<void()> work) {
-    QMetaObject::invokeMethod(coreContext_.get(), std::move(work), Qt::QueuedConnection);
+    platform::postTo(coreContext_.get(), std::move(work));
 }
 
 void VoIPCore::start() {

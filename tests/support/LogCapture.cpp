@@ -40,7 +40,10 @@ void LogCapture::handle(QtMsgType type, const QMessageLogContext& context, const
 
 QStringList LogCapture::lines() const {
     QMutexLocker lock(&mutex_);
-    return lines_;
+    // A list of its own, not a shared copy: the logging thread appends to lines_ in place once
+    // it finds the data unshared, and it reads the share count without ordering, so freeing a
+    // shared copy here would race with that append.
+    return QStringList(lines_.cbegin(), lines_.cend());
 }
 
 bool LogCapture::contains(const QString& text) const {

@@ -8,8 +8,6 @@
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,28 +36,15 @@ void PeerProcess::setEnvironmentValue(const QString& name, const QString& value)
 bool PeerProcess::start() {
     if (!dir_.isValid())
         return false;
-    process_.setProgram(program_);
-    process_.setArguments(arguments_);
-    process_.setWorkingDirectory(dir_.path());
-    process_.setProcessEnvironment(environment_);
     // A file rather than a pipe: a chatty peer never blocks on a full pipe.
-    process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.setStandardOutputFile(outputPath(dir_));
-    process_.setStandardInputFile(QProcess::nullDevice());
-    const pid_t parent = getpid();
-    process_.setChildProcessModifier([parent] {
-        // The peer goes when the test process goes, even when it crashes.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit(1);
-    });
-    process_.start();
-    if (!process_.waitForStarted()) {
+    const ChildProcess::Options options{
+        program_, arguments_, dir_.path(), environment_.toStringList(), outputPath(dir_), true};
+    if (!process_.start(options)) {
         fprintf(stderr, "cannot start %s: %s\n", qPrintable(program_),
                 qPrintable(process_.errorString()));
         return false;
     }
-    pid_ = process_.processId();
+    pid_ = process_.pid();
     return true;
 }
 
@@ -90,7 +75,7 @@ bool PeerProcess::waitForOutput(const QRegularExpression& ready, int timeoutMs) 
 }
 
 bool PeerProcess::isRunning() {
-    return process_.state() != QProcess::NotRunning && !process_.waitForFinished(0);
+    return process_.isRunning();
 }
 
 QByteArray PeerProcess::output() const {
@@ -101,14 +86,14 @@ QByteArray PeerProcess::output() const {
 int PeerProcess::stop(int graceMs) {
     if (!pid_)
         return -1;
-    if (process_.state() == QProcess::NotRunning)
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    ::kill(static_cast<pid_t>(pid_), SIGTERM);
-    if (!process_.waitForFinished(graceMs)) {
-        ::kill(static_cast<pid_t>(pid_), SIGKILL);
-        process_.waitForFinished(-1);
+    if (process_.isRunning()) {
+        process_.signal(SIGTERM);
+        if (!process_.waitForFinished(graceMs)) {
+            process_.signal(SIGKILL);
+            process_.waitForFinished(-1);
+        }
     }
-    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    return process_.exitCode();
 }
 
 void PeerProcess::printOutput() const {

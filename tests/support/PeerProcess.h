@@ -4,9 +4,10 @@
 // It dies with the test process (PR_SET_PDEATHSIG). Test thread; start and stop on one thread.
 #pragma once
 
+#include "support/ChildProcess.h"
 #include "support/NetworkPorts.h"
 
-#include <QProcess>
+#include <QHostAddress>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStringList>
@@ -44,6 +45,6 @@ private:
     QStringList arguments_;
     QTemporaryDir dir_;
     QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
-    QProcess process_;
+    ChildProcess process_;
     qint64 pid_ = 0;
 };

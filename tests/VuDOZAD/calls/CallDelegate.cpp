@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CallDelegate.h"
 
-#include <QDeadlineTimer>
+#include <algorithm>
 
 bool CallDelegate::waitFor(const QString& event, int count, int timeoutMs) {
-    QMutexLocker locker(&mutex_);
-    QDeadlineTimer deadline(timeoutMs);
-    while (events_.count(event) < count) {
-        if (!changed_.wait(&mutex_, deadline))
-            break;
-    }
-    return events_.count(event) >= count;
+    return log_.waitUntil(
+        [&](const QList<std::pair<QString, QThread*>>& items) {
+            return std::count_if(items.cbegin(), items.cend(),
+                                 [&](const auto& item) { return item.first == event; }) >= count;
+        },
+        timeoutMs);
 }
 
 QStringList CallDelegate::events() const {
-    QMutexLocker locker(&mutex_);
-    return events_;
+    QStringList out;
+    for (const auto& [event, thread] : log_.items())
+        out.append(event);
+    return out;
 }
 
 QStringList CallDelegate::callEvents() const {
@@ -27,19 +28,16 @@ QStringList CallDelegate::callEvents() const {
 }
 
 QList<QThread*> CallDelegate::threads() const {
-    QMutexLocker locker(&mutex_);
-    return threads_;
+    QList<QThread*> out;
+    for (const auto& [event, thread] : log_.items())
+        out.append(thread);
+    return out;
 }
 
 void CallDelegate::clear() {
-    QMutexLocker locker(&mutex_);
-    events_.clear();
-    threads_.clear();
+    log_.clear();
 }
 
 void CallDelegate::add(const QString& event) {
-    QMutexLocker locker(&mutex_);
-    events_.append(event);
-    threads_.append(QThread::currentThread());
-    changed_.wakeAll();
+    log_.append({event, QThread::currentThread()});
 }

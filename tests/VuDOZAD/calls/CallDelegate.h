@@ -5,11 +5,12 @@
 
 #include "VuDOZAD/VoIPDelegate.h"
 
+#include "support/SharedLog.h"
+
 #include <QList>
-#include <QMutex>
 #include <QStringList>
 #include <QThread>
-#include <QWaitCondition>
+#include <utility>
 
 class CallDelegate : public VoIPDelegate {
 public:
@@ -30,8 +31,5 @@ public:
 private:
     void add(const QString& event);
 
-    mutable QMutex mutex_;
-    QWaitCondition changed_;
-    QStringList events_;
-    QList<QThread*> threads_;
+    SharedLog<std::pair<QString, QThread*>> log_; // each event with the thread it came on
 };

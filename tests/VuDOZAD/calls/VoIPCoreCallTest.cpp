@@ -13,6 +13,7 @@
 
 #include "support/ErrorRecorder.h"
 #include "support/FakeAudioSession.h"
+#include "support/RunOnThread.h"
 #include "support/SipDeployment.h"
 #include "support/TempUserDefaults.h"
 
@@ -68,11 +69,7 @@ public:
 
     // Returns once every command queued so far has run on the engine thread.
     void settle() {
-        auto* marker = new QObject;
-        marker->moveToThread(core->coreThread());
-        QMetaObject::invokeMethod(
-            marker, [] {}, Qt::BlockingQueuedConnection);
-        marker->deleteLater();
+        runOnThread(core->coreThread(), [] {});
     }
     void report(InvState state, int id, const stack::SipMessage* message = nullptr,
                 stack::SipEvent::Type type = stack::SipEvent::RxMessage,

@@ -7,9 +7,11 @@
 #include "VuDOZAD/VoIPCore.h"
 
 #include "Platform/Foundation/Deployment.h"
+#include "Platform/Foundation/ThreadHandOver.h"
 
 #include "support/FakeAudioSession.h"
 #include "support/LogCapture.h"
+#include "support/RunOnThread.h"
 #include "support/SipDeployment.h"
 #include "support/TempUserDefaults.h"
 
@@ -53,14 +55,11 @@ public:
         context->moveToThread(core->coreThread());
     }
     // Runs `work` on the engine thread after everything queued so far.
-    void onEngine(std::function<void()> work) {
-        QMetaObject::invokeMethod(context.get(), std::move(work), Qt::QueuedConnection);
-    }
+    void onEngine(std::function<void()> work) { platform::postTo(context.get(), std::move(work)); }
     // Returns once every command queued so far, and whatever those queued, has run.
     void settle() {
         for (int round = 0; round < 3; ++round)
-            QMetaObject::invokeMethod(
-                context.get(), [] {}, Qt::BlockingQueuedConnection);
+            runOnThread(core->coreThread(), [] {});
     }
     // Keeps the engine thread busy until release().
     void hold() {

@@ -19,6 +19,8 @@
 #include "support/KamailioRegistrar.h"
 #include "support/LogCapture.h"
 #include "support/NetworkPorts.h"
+#include "support/RunOnThread.h"
+#include "support/SharedLog.h"
 #include "support/SipRegistrars.h"
 #include "support/TempUserDefaults.h"
 
@@ -29,8 +31,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
-#include <QWaitCondition>
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 using Peer = SipRegistrars::Peer;
 
@@ -49,34 +53,25 @@ public:
     void onKicked() override { add(QStringLiteral("onKicked")); }
 
     bool waitFor(int count, int timeoutMs = 20000) {
-        QMutexLocker locker(&mutex_);
-        QDeadlineTimer deadline(timeoutMs);
-        while (events_.size() < count) {
-            if (!changed_.wait(&mutex_, deadline))
-                break;
-        }
-        return events_.size() >= count;
+        return log_.waitUntil([count](const auto& items) { return items.size() >= count; },
+                              timeoutMs);
     }
     QStringList events() const {
-        QMutexLocker locker(&mutex_);
-        return events_;
+        QStringList out;
+        for (const auto& [event, thread] : log_.items())
+            out.append(event);
+        return out;
     }
     QList<QThread*> threads() const {
-        QMutexLocker locker(&mutex_);
-        return threads_;
+        QList<QThread*> out;
+        for (const auto& [event, thread] : log_.items())
+            out.append(thread);
+        return out;
     }
 
 private:
-    void add(const QString& event) {
-        QMutexLocker locker(&mutex_);
-        events_.append(event);
-        threads_.append(QThread::currentThread());
-        changed_.wakeAll();
-    }
-    mutable QMutex mutex_;
-    QWaitCondition changed_;
-    QStringList events_;
-    QList<QThread*> threads_;
+    void add(const QString& event) { log_.append({event, QThread::currentThread()}); }
+    SharedLog<std::pair<QString, QThread*>> log_;
 };
 
 class FakePresence : public PresenceSession {
@@ -137,16 +132,7 @@ public:
     }
     // Runs `work` on the engine thread after every command queued so far, and waits for it.
     void onEngineThread(const std::function<void()>& work) {
-        QObject barrier;
-        QThread* home = QThread::currentThread();
-        barrier.moveToThread(core->coreThread());
-        QMetaObject::invokeMethod(
-            &barrier,
-            [&barrier, &work, home] {
-                work();
-                barrier.moveToThread(home);
-            },
-            Qt::BlockingQueuedConnection);
+        runOnThread(core->coreThread(), work);
     }
     void drain() {
         onEngineThread([] {});

@@ -8,10 +8,8 @@
 #include <pthread.h>
 
 void SessionRecorder::attach(XMPPCore& session) {
-    session.setWireObserver([this](bool sent, const QString& data) {
-        const QMutexLocker lock(&mutex_);
-        (sent ? sent_ : received_).append(data);
-    });
+    session.setWireObserver(
+        [this](bool sent, const QString& data) { (sent ? sent_ : received_).append(data); });
     session.setKickLogout([this] { ++engineLogouts_; });
     session.setVoipDelegate(this);
 }
@@ -31,13 +29,11 @@ void SessionRecorder::onKicked() {
 }
 
 QStringList SessionRecorder::sent() const {
-    const QMutexLocker lock(&mutex_);
-    return sent_;
+    return sent_.items();
 }
 
 QStringList SessionRecorder::received() const {
-    const QMutexLocker lock(&mutex_);
-    return received_;
+    return received_.items();
 }
 
 int SessionRecorder::countSent(const QString& part) const {

@@ -6,6 +6,8 @@
 
 #include "VuDOZAD/VoIPDelegate.h"
 
+#include "support/SharedLog.h"
+
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -31,9 +33,9 @@ public:
     QString kickThread() const;
 
 private:
-    mutable QMutex mutex_;
-    QStringList sent_;
-    QStringList received_;
+    SharedLog<QString> sent_;
+    SharedLog<QString> received_;
+    mutable QMutex mutex_; // kickThread_
     QString kickThread_;
     std::atomic<int> kicks_{0};
     std::atomic<int> engineLogouts_{0};

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/PeerProcess.h"
+#include "support/RunTool.h"
 
 #include <QTcpServer>
+#include <QThread>
 #include <QUdpSocket>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -45,6 +48,23 @@ TEST(PeerProcess, ReportsAPeerThatExitsBeforeItIsReady) {
     EXPECT_EQ(peer.stop(), 3);
     EXPECT_EQ(peer.output(), "bad config\n"); // stderr is kept too
     EXPECT_FALSE(PeerProcess(QStringLiteral("/nonexistent/peer"), {}).start());
+}
+
+// Under ThreadSanitizer a child started by a vfork-like clone (as QProcess starts them) leaves
+// this process marked as forked, and the next thread it starts ends it.
+TEST(PeerProcess, StartsFromAMultiThreadedProcessThatGoesOnStartingThreads) {
+    QThread running; // the test process has more than one thread, as every peer test's has
+    running.start();
+    PeerProcess peer(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("echo ready; exec sleep 60")});
+    ASSERT_TRUE(peer.start());
+    ASSERT_TRUE(peer.waitForOutput(QRegularExpression(QStringLiteral("ready"))));
+    ASSERT_TRUE(runTool(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")},
+                        QString()));
+    std::thread([] {}).join(); // where the sanitizer ended the process
+    EXPECT_EQ(peer.stop(), -1);
+    running.quit();
+    running.wait();
 }
 
 TEST(PeerProcess, FreePortsAndListenersOnLoopback) {

@@ -15,12 +15,12 @@
 
 #include "support/NetworkPorts.h"
 #include "support/ScramblingRelay.h"
+#include "support/SharedLog.h"
 #include "support/SipRegistrars.h"
 
 #include <QJsonObject>
 #include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -38,24 +38,16 @@ struct Report {
 
 class Reports {
 public:
-    void add(Report report) {
-        QMutexLocker locker(&mutex_);
-        reports_.append(std::move(report));
-        changed_.wakeAll();
-    }
+    void add(Report report) { log_.append(std::move(report)); }
     bool waitFor(InvState state, int timeoutMs = 15000) {
-        QMutexLocker locker(&mutex_);
-        QDeadlineTimer deadline(timeoutMs);
-        while (!hasLocked(state)) {
-            if (!changed_.wait(&mutex_, deadline))
-                return hasLocked(state);
-        }
-        return true;
+        return log_.waitUntil(
+            [state](const QList<Report>& reports) {
+                return std::any_of(reports.begin(), reports.end(),
+                                   [&](const Report& r) { return r.state == state; });
+            },
+            timeoutMs);
     }
-    QList<Report> all() const {
-        QMutexLocker locker(&mutex_);
-        return reports_;
-    }
+    QList<Report> all() const { return log_.items(); }
     QList<InvState> states() const {
         QList<InvState> out;
         for (const Report& r : all())
@@ -64,13 +56,7 @@ public:
     }
 
 private:
-    bool hasLocked(InvState state) const {
-        return std::any_of(reports_.begin(), reports_.end(),
-                           [&](const Report& r) { return r.state == state; });
-    }
-    mutable QMutex mutex_;
-    QWaitCondition changed_;
-    QList<Report> reports_;
+    SharedLog<Report> log_;
 };
 
 // A user agent with media on a null device and an account that does not register. Peers

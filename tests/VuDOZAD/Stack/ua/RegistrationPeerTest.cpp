@@ -12,14 +12,13 @@
 
 #include "support/ErrorRecorder.h"
 #include "support/ScramblingRelay.h"
+#include "support/SharedLog.h"
 #include "support/SipRegistrars.h"
 #include "support/SipTestNet.h"
 #include "support/SippProcess.h"
 
 #include <QCryptographicHash>
-#include <QMutex>
 #include <QRegularExpression>
-#include <QWaitCondition>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -42,25 +41,17 @@ public:
         bool redirecting = false;
     };
 
-    void add(Event event) {
-        QMutexLocker locker(&mutex_);
-        events_.append(std::move(event));
-        changed_.wakeAll();
-    }
+    void add(Event event) { log_.append(std::move(event)); }
     // Waits until `count` events of `kind` came; false after `timeoutMs`.
     bool waitFor(const QByteArray& kind, int count, int timeoutMs = 15000) {
-        QMutexLocker locker(&mutex_);
-        QDeadlineTimer deadline(timeoutMs);
-        while (countLocked(kind) < count) {
-            if (!changed_.wait(&mutex_, deadline))
-                return countLocked(kind) >= count;
-        }
-        return true;
+        return log_.waitUntil(
+            [&](const QList<Event>& events) {
+                return std::count_if(events.begin(), events.end(),
+                                     [&](const Event& e) { return e.kind == kind; }) >= count;
+            },
+            timeoutMs);
     }
-    QList<Event> events() const {
-        QMutexLocker locker(&mutex_);
-        return events_;
-    }
+    QList<Event> events() const { return log_.items(); }
     QList<Event> of(const QByteArray& kind) const {
         QList<Event> out;
         for (const Event& event : events())
@@ -76,13 +67,7 @@ public:
     }
 
 private:
-    int countLocked(const QByteArray& kind) const {
-        return int(std::count_if(events_.begin(), events_.end(),
-                                 [&](const Event& e) { return e.kind == kind; }));
-    }
-    mutable QMutex mutex_;
-    QWaitCondition changed_;
-    QList<Event> events_;
+    SharedLog<Event> log_;
 };
 
 using Peer = SipRegistrars::Peer;
