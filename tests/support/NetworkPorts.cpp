@@ -7,6 +7,8 @@
 #include <QUdpSocket>
 #include <QtEndian>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -70,20 +72,47 @@ quint16 bindAndRelease(const QHostAddress& address, quint16 port, Transport tran
     return socket.bind(address, port) ? socket.localPort() : 0;
 }
 
+constexpr int kTries = 200;
+
+// A random port from 10000 up to the kernel's ephemeral range, leaving room for `span` ports
+// from it; 0 when that range is too small to pick from.
+quint16 randomPortBelowEphemeral(int span = 1) {
+    constexpr quint16 kFirst = 10000;
+    const int limit = int(ephemeralLow()) - span + 1;
+    if (limit <= kFirst + 1000)
+        return 0;
+    return quint16(QRandomGenerator::global()->bounded(int(kFirst), limit));
+}
+
 } // namespace
 
 quint16 freePort(const QHostAddress& address, Transport transport) {
-    constexpr quint16 kFirst = 10000;
-    constexpr int kTries = 200;
-    const quint16 limit = ephemeralLow();
-    if (limit > kFirst + 1000) {
-        for (int i = 0; i < kTries; ++i) {
-            const auto port = quint16(QRandomGenerator::global()->bounded(kFirst, limit));
-            if (bindAndRelease(address, port, transport) != 0)
-                return port;
-        }
+    for (int i = 0; i < kTries; ++i) {
+        const quint16 port = randomPortBelowEphemeral();
+        if (port == 0)
+            break;
+        if (bindAndRelease(address, port, transport) != 0)
+            return port;
     }
     return bindAndRelease(address, 0, transport); // no room below the kernel's range
+}
+
+quint16 freePortRun(const QHostAddress& address, int count) {
+    for (int i = 0; i < kTries; ++i) {
+        const auto base = quint16(randomPortBelowEphemeral(count) & ~1);
+        if (base == 0)
+            return 0;
+        std::vector<std::unique_ptr<QUdpSocket>> held; // all bound at once, then released
+        while (int(held.size()) < count) {
+            auto socket = std::make_unique<QUdpSocket>();
+            if (!socket->bind(address, quint16(base + held.size())))
+                break;
+            held.push_back(std::move(socket));
+        }
+        if (int(held.size()) == count)
+            return base;
+    }
+    return 0;
 }
 
 bool isListening(const QHostAddress& address, quint16 port, Transport transport) {

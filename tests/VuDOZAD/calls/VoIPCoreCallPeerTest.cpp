@@ -86,14 +86,10 @@ public:
     // A registrar at the server and `scenario` at 127.a.b.3; then the engine logs in.
     bool loggedIn(const QString& scenario, const QStringList& keys = {}) {
         const QStringList callKeys =
-            QStringList{"-key",
-                        "relay_host",
-                        net.host(3),
-                        "-key",
-                        "relay_port",
-                        "6061",
-                        "-mp",
-                        QString::number(freePort(QHostAddress::LocalHost, ::Transport::Udp))} +
+            QStringList{"-key",       "relay_host",
+                        net.host(3),  "-key",
+                        "relay_port", "6061",
+                        "-mp",        QString::number(freePortRun(QHostAddress::LocalHost, 4))} +
             keys;
         if (!peers.start({SipRegistrars::finalCode(1, 6061, "200 OK", "Expires: 300"),
                           Peer{3, 6061, scenario, callKeys}}))

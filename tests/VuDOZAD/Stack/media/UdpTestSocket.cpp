@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UdpTestSocket.h"
 
+#include "support/NetworkPorts.h"
+
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <random>
 
 namespace mediatest {
 
@@ -63,16 +63,7 @@ std::vector<uint8_t> UdpTestSocket::receive(int timeoutMs, sockaddr_in* from) co
 }
 
 uint16_t freePortRun(int count) {
-    std::mt19937 rng(std::random_device{}());
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const uint16_t base = uint16_t(20000 + 2 * (rng() % 15000));
-        bool free = true;
-        for (int i = 0; i < count && free; ++i)
-            free = UdpTestSocket(uint16_t(base + i)).isBound();
-        if (free)
-            return base;
-    }
-    return 0;
+    return ::freePortRun(QHostAddress::LocalHost, count);
 }
 
 } // namespace mediatest

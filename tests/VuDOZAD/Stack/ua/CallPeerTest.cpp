@@ -116,7 +116,7 @@ public:
         return {"-key",       "relay_host",
                 net.host(1),  "-key",
                 "relay_port", "6061",
-                "-mp",        QString::number(freePort(QHostAddress::LocalHost, ::Transport::Udp))};
+                "-mp",        QString::number(freePortRun(QHostAddress::LocalHost, 4))};
     }
     // A peer that answers the stack's INVITE.
     bool startAnswering(const QString& scenario, const QStringList& keys = {},
