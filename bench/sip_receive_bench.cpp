@@ -130,9 +130,12 @@ void BM_InviteSdp(benchmark::State& state) {
     receivePath(state, invite(), false);
 }
 
+// Each side several times, so the ratio compares the fastest runs of both on a busy machine.
+constexpr int kRepetitions = 7;
+
 } // namespace
 
-BENCHMARK(BM_Register200_Baseline);
-BENCHMARK(BM_Register200);
-BENCHMARK(BM_InviteSdp_Baseline);
-BENCHMARK(BM_InviteSdp);
+BENCHMARK(BM_Register200_Baseline)->Repetitions(kRepetitions);
+BENCHMARK(BM_Register200)->Repetitions(kRepetitions);
+BENCHMARK(BM_InviteSdp_Baseline)->Repetitions(kRepetitions);
+BENCHMARK(BM_InviteSdp)->Repetitions(kRepetitions);

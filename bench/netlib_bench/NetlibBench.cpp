@@ -77,11 +77,18 @@ void BM_ParseSameNamed_Baseline(benchmark::State& state) {
     for (auto _ : state)
         bareSaxWalk(body);
 }
-BENCHMARK(BM_ParseSameNamed)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Each size several times, so the ratios compare the fastest runs on a busy machine.
+BENCHMARK(BM_ParseSameNamed)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseSameNamed_Baseline)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
+    ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ParseConfigDocument(benchmark::State& state) {

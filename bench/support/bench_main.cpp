@@ -1,18 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main of every benchmark binary: Google Benchmark's console output, then one line
 // "X: <ratio>x baseline" for every BM_X measured beside a BM_X_Baseline in the same run
-// (wall-clock time, so benchmarks that wait on a peer compare what a caller waits).
+// (wall-clock time, so benchmarks that wait on a peer compare what a caller waits; with
+// repetitions, the fastest of each).
 #ifdef DK_BENCH_WIDGETS
 #include <QApplication>
 #else
 #include <QCoreApplication>
 #endif
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <string>
 
 namespace {
+
+// The run's name without "/repeats:N", so repetitions share one entry and the printed label.
+std::string nameWithoutRepeats(std::string name) {
+    const auto at = name.find("/repeats:");
+    if (at != std::string::npos)
+        name.erase(at, name.find('/', at + 1) - at);
+    return name;
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -23,8 +33,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            // Over repetitions the fastest run: what the other load on the machine added least.
+            const double time = run.GetAdjustedRealTime();
+            const auto [at, added] =
+                times_.try_emplace(nameWithoutRepeats(run.benchmark_name()), time);
+            if (!added)
+                at->second = std::min(at->second, time);
         }
     }
 
