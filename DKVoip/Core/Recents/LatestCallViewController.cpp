@@ -5,6 +5,7 @@
 
 #include "DKVoip/Core/Common/CallScreen/CallViewController.h"
 #include "DKVoip/Core/Common/PushHidingTabBar.h"
+#include "DKVoip/Core/Common/View/CallRunPlace.h"
 #include "DKVoip/Core/Common/View/LatestCallCell.h"
 #include "DKVoip/Core/Contacts/DetailContactViewController.h"
 #include "DKVoip/Core/Recents/NumberPaste.h"
@@ -201,8 +202,6 @@ void LatestCallViewController::viewWillAppear(bool animated) {
             clearBtn_->hide();
         setnavigationBarBackground();
         allCallData();
-        if (tableview_)
-            tableview_->reloadData();
     }
     if (!animated)
         platform::NotificationCenter::shared().post(QStringLiteral("post"));
@@ -235,8 +234,16 @@ void LatestCallViewController::setSubNavigationBarBackground() {
 }
 
 void LatestCallViewController::allCallData() {
-    callPages_.reload(DKDatabase::sharedDKDatabase());
+    const bool listShown = tableview_ && inputStr_.isEmpty();
+    const CallRunPlace place =
+        listShown ? CallRunPlace::of(*tableview_, dataArray_) : CallRunPlace();
+    callPages_.refresh(DKDatabase::sharedDKDatabase());
     dataArray_ = callPages_.runs();
+    if (!tableview_)
+        return;
+    tableview_->reloadData();
+    if (listShown)
+        place.restore(*tableview_, dataArray_);
 }
 
 void LatestCallViewController::showDialViewWith(const QString& name, const QString& number,
@@ -282,8 +289,6 @@ void LatestCallViewController::ABAddressBookGetDataHandle() {
         [this] {
             inputClear();
             allCallData();
-            if (tableview_)
-                tableview_->reloadData();
         },
         Qt::QueuedConnection);
 }
@@ -474,7 +479,7 @@ bool LatestCallViewController::canEditRow(ui::TableView*, const ui::IndexPath&) 
     return inputStr_.isEmpty();
 }
 
-void LatestCallViewController::commitDelete(ui::TableView* table, const ui::IndexPath& ip) {
+void LatestCallViewController::commitDelete(ui::TableView*, const ui::IndexPath& ip) {
     report("recentCalls", "delContacts");
     if (ip.row < 0 || ip.row >= dataArray_.size())
         return;
@@ -482,7 +487,6 @@ void LatestCallViewController::commitDelete(ui::TableView* table, const ui::Inde
     for (const ZLCall& call : dataArray_.at(ip.row))
         store.removeZLCall(call);
     allCallData();
-    table->reloadData();
 }
 
 void LatestCallViewController::willBeginDragging(ui::TableView*) {

@@ -45,7 +45,9 @@ public:
     void viewWillDisappear(bool animated) override;
 
     // The list (LatestCallViewController.cpp).
-    void allCallData(); // the history's first page; more as the list's last row shows
+    // Reads the history again as far as it was read (the first page at first; more as the
+    // list's last row shows) and reloads the list, its rows on screen kept in place.
+    void allCallData();
     void showDialViewWith(const QString& name, const QString& number, const ZLCall& record);
     void callViewDismissView();
     void ABAddressBookGetDataHandle();

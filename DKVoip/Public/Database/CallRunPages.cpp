@@ -16,6 +16,13 @@ void CallRunPages::reload(DKDatabase& store) {
     readMore(store);
 }
 
+void CallRunPages::refresh(DKDatabase& store) {
+    const qint64 reached = oldestRowid_;
+    reload(store);
+    while (reached != 0 && oldestRowid_ > reached && readMore(store)) {
+    }
+}
+
 bool CallRunPages::readMore(DKDatabase& store) {
     if (!hasMore_)
         return false;

@@ -20,6 +20,10 @@ public:
 
     // Forgets what was read and reads the first page from `store`.
     void reload(DKDatabase& store);
+    // Reads `store` again from the newest call down to the oldest call read before (or past it,
+    // to the end of a page, when that call is gone): calls added or deleted since show, and as
+    // much of the history is kept as was read. Nothing read yet: the first page.
+    void refresh(DKDatabase& store);
     // Reads the next page, continuing the last run when it goes on; false when none was left.
     bool readMore(DKDatabase& store);
     bool hasMore() const { return hasMore_; }

@@ -65,6 +65,17 @@ void turnWheel(ui::View* view, int notches) {
     QApplication::processEvents();
 }
 
+void swipeLeft(ui::View* view) {
+    if (!view || !view->isVisible())
+        return;
+    const Spot spot = pointerOver(view);
+    QTest::mousePress(spot.target, Qt::LeftButton, {}, spot.local);
+    for (int step = 1; step <= 5; ++step)
+        QTest::mouseMove(spot.target, spot.local - QPoint(step * 20, 0), 5);
+    QTest::mouseRelease(spot.target, Qt::LeftButton, {}, spot.local - QPoint(100, 0), 5);
+    QApplication::processEvents();
+}
+
 namespace {
 
 ui::Button* findIn(QWidget* root, const QString& title) {
@@ -158,6 +169,14 @@ void repeatKey(Qt::Key key) {
         QApplication::sendEvent(target, &event);
     }
     QApplication::processEvents();
+}
+
+RowUnderPointer rowUnderPointer(ui::TableView* table) {
+    const QPointF at = table->rect().center();
+    const std::optional<ui::IndexPath> ip = table->indexPathForRowAtPoint(at);
+    if (!ip)
+        return {};
+    return {ip->row, at.y() + table->contentOffset().y() - table->rectForRow(*ip).top()};
 }
 
 QStringList rowTexts(ui::TableView* table) {

@@ -21,6 +21,9 @@ void tap(ui::View* view);
 // The mouse wheel turned `notches` clicks towards the user (content moves up, later rows come
 // into view) over the view's centre, delivered to whatever lies on top there.
 void turnWheel(ui::View* view, int notches);
+// A press at the view's centre, a drag 100 points to the left and the release, as a finger
+// swipes a row aside; delivered to whatever lies on top there.
+void swipeLeft(ui::View* view);
 // The visible button with this title (alerts first, then the window's screens); false if none.
 bool tapButtonTitled(const QString& title);
 ui::Button* findButtonTitled(const QString& title);
@@ -35,6 +38,13 @@ void clickKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void repeatKey(Qt::Key key);
 // Taps the button of the top alert titled `title`; false when there is none.
 bool tapAlertButton(const QString& title);
+// The row under a pointer resting over the table's centre (-1: none) and how far down into
+// that row the pointer is, in points.
+struct RowUnderPointer {
+    int row = -1;
+    double depth = 0;
+};
+RowUnderPointer rowUnderPointer(ui::TableView* table);
 // Each visible row's texts, "text|detail" (detail left out when empty), top to bottom.
 QStringList rowTexts(ui::TableView* table);
 // The key window with its overlays as a PNG file; false when it cannot be written.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DKVoip/Core/Common/CallScreen/RecentCallView.h"
 
+#include "DKVoip/Core/Common/View/CallRunPlace.h"
 #include "DKVoip/Core/Common/View/DKTipsView.h"
 #include "DKVoip/Core/Common/View/LatestCallCell.h"
 #include "DKVoip/Public/Database/DKDatabase.h"
@@ -25,13 +26,15 @@ RecentCallView::RecentCallView(const QRectF& frame, QWidget* parent) : ui::View(
     noCallsView_->hide();
     tableView_->addSubview(noCallsView_);
 
-    loadCallsData();
     tableView_->setDataSource(this, this);
-    tableView_->reloadData();
+    loadCallsData();
 }
 
 void RecentCallView::loadCallsData() {
-    pages_.reload(DKDatabase::sharedDKDatabase());
+    const CallRunPlace place = CallRunPlace::of(*tableView_, pages_.runs());
+    pages_.refresh(DKDatabase::sharedDKDatabase());
+    tableView_->reloadData();
+    place.restore(*tableView_, pages_.runs());
 }
 
 int RecentCallView::numberOfRows(ui::TableView*, int) {

@@ -21,7 +21,9 @@ class RecentCallView : public ui::View, public ui::TableViewDataSource {
 public:
     explicit RecentCallView(const QRectF& frame, QWidget* parent = nullptr);
 
-    void loadCallsData(); // reads the store's first page and groups it into runs
+    // Reads the store again as far as it was read (the first page when made), groups it into
+    // runs and reloads the table, its rows on screen kept in place.
+    void loadCallsData();
     QList<QList<ZLCall>> zlcalls() const { return pages_.runs(); }
     void setZlcalls(const QList<QList<ZLCall>>& runs) { pages_.setRuns(runs); }
 

@@ -146,6 +146,43 @@ TEST_F(CallScreenTest, RecentPaneReadsAPageThenMoreAsItScrolls) {
     EXPECT_EQ(pane.zlcalls().last().first().address, numbers.last());
 }
 
+// Read again far down the history (calls placed since), the pane keeps every run it had read
+// and the row under the pointer where it was.
+TEST_F(CallScreenTest, RecentPaneReadAgainKeepsItsRowsAndItsPlace) {
+    QStringList numbers;
+    for (int i = 0; i < CallRunPages::kDefaultPageSize * 2 + 20; ++i)
+        numbers.append(QString::number(13800000000LL + i));
+    storeCalls(numbers);
+    RecentCallView pane(QRectF(0, 0, 320, 180));
+    pane.resize(320, 180);
+    pane.show();
+    ui::TableView* table = pane.tableView();
+    constexpr int kTopRow = 80;
+    for (int turns = 0;
+         turns < 200 && (pane.zlcalls().size() <= kTopRow ||
+                         table->rectForRow({0, kTopRow}).top() > table->contentOffset().y());
+         ++turns)
+        turnWheel(table, 1);
+    const RowUnderPointer before = rowUnderPointer(table);
+    ASSERT_GE(before.row, kTopRow);
+    const qsizetype rowsRead = pane.zlcalls().size();
+
+    const QStringList placed = {"13900000000", "13900000001"};
+    storeCalls(placed);
+    pane.loadCallsData();
+
+    QStringList shown;
+    for (const QList<ZLCall>& run : pane.zlcalls())
+        shown.append(run.first().address);
+    EXPECT_GE(shown.size(), rowsRead + placed.size()) << "the runs read stay read";
+    EXPECT_EQ(shown, (placed + numbers).mid(0, shown.size())) << "no run twice, none left out";
+    const RowUnderPointer after = rowUnderPointer(table);
+    auto* cell = qobject_cast<LatestCallCell*>(table->cellForRow({0, after.row}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->nameLabel->text(), numbers.value(before.row));
+    EXPECT_EQ(after.depth, before.depth);
+}
+
 TEST_F(CallScreenTest, EmptyHistoryShowsTheTip) {
     RecentCallView pane(QRectF(0, 0, 320, 180));
     EXPECT_TRUE(pane.zlcalls().isEmpty());
