@@ -39,7 +39,10 @@ QStringList KamailioRegistrar::bindingLines() const {
     QStringList lines;
     static const QRegularExpression binding(QStringLiteral("binding user=[^\\n]*"));
     auto it = binding.globalMatch(QString::fromUtf8(process_.output()));
-    while (it.hasNext())
-        lines.append(it.next().captured(0));
+    while (it.hasNext()) {
+        const QString line = it.next().captured(0);
+        if (!lines.contains(line))
+            lines.append(line);
+    }
     return lines;
 }
