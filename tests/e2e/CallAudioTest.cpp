@@ -61,9 +61,15 @@ TEST_F(CallAudio, LoginRegistersWithDigestAndEveryCodecCarriesAudioBothWays) {
                     .toBool());
         ASSERT_STEP(user->dial(c.number));
         ASSERT_STEP(user->waitTalking());
-        runEventsFor(2500);
         mediatest::CaptureSoundDevice* device = app->sound()->last();
         ASSERT_NE(device, nullptr);
+        // A second of the far side heard, and of RTP each way, however slowly the call starts.
+        waitFor(
+            [&] {
+                return lastSecondDominatedBy(device->played(), c.heardHz) &&
+                       rtpBothWays(lastCall(), c.payloadType);
+            },
+            20000);
         EXPECT_TRUE(lastSecondDominatedBy(device->played(), c.heardHz));
         if (c.keypad) {
             ASSERT_STEP(user->pressKeypadKey("5"));

@@ -11,6 +11,7 @@
 #include "DKVoip/Public/AddressBook/ContactManager.h"
 #include "e2e/support/WaitFor.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 
 class CallEnd : public E2ETest {};
@@ -68,15 +69,19 @@ TEST_F(CallEnd, AnAnsweredCallIsRecordedAndShownInRecentsAndTheContactDetail) {
     const QString callee = QStringLiteral("13900000001");
     ASSERT_STEP(user->dial(callee));
     ASSERT_STEP(user->waitTalking());
+    QElapsedTimer talking;
+    talking.start();
     runEventsFor(3000);
     ASSERT_STEP(user->hangUp());
     ASSERT_STEP(user->waitCallScreenGone());
+    // A slow hang-up makes the call longer: at most the time from talking to the screen gone.
+    const auto talkedAtMost = quint32(talking.elapsed() / 1000 + 1);
 
     const QList<ZLCall> calls = storedCalls();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls.first().address, callee);
     EXPECT_GE(calls.first().duration, 2u);
-    EXPECT_LE(calls.first().duration, 4u);
+    EXPECT_LE(calls.first().duration, talkedAtMost);
     EXPECT_EQ(calls.first().flags, 5u);
 
     const LatestCallViewController* recents = user->recents();

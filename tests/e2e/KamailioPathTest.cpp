@@ -14,8 +14,13 @@ TEST_F(KamailioPath, RegistersWithDigestCallsWithAudioAndRelaysTheCalleesRelease
     speakIntoTheMicrophone(440);
     ASSERT_STEP(user->dial(QStringLiteral("13900000004"))); // echo; BYE with 533 after 5 s
     ASSERT_STEP(user->waitTalking());
-    runEventsFor(2500);
-    EXPECT_TRUE(lastSecondDominatedBy(app->sound()->last()->played(), 440));
+    mediatest::CaptureSoundDevice* device = app->sound()->last();
+    ASSERT_NE(device, nullptr);
+    // A second of the echo heard, and of RTP each way, however slowly the call starts.
+    waitFor(
+        [&] { return lastSecondDominatedBy(device->played(), 440) && rtpBothWays(lastCall(), 18); },
+        20000);
+    EXPECT_TRUE(lastSecondDominatedBy(device->played(), 440));
 
     const Ending seen = followToTheEnd();
     EXPECT_TRUE(seen.closed);

@@ -9,8 +9,14 @@
 
 KamailioRegistrar::KamailioRegistrar(const QString& digestPassword)
     : port_(freePort(QHostAddress::LocalHost, Transport::Udp)),
-      process_(QStringLiteral("kamailio"),
-               {"-DD", "-E", "-f", "registrar.cfg", "-Y", "run", "-P", "kamailio.pid"}) {
+      process_(QStringLiteral("kamailio"), {}) {
+    // Every path absolute and the working folder its own: kamailio moves to "/" before it
+    // writes its pid file, so a relative one is the same file for every kamailio on the
+    // machine, and a second one refuses to start while the first runs.
+    const QDir dir(process_.workDir());
+    process_.setArguments({"-DD", "-E", "-f", dir.filePath(QStringLiteral("registrar.cfg")), "-Y",
+                           dir.filePath(QStringLiteral("run")), "-P",
+                           dir.filePath(QStringLiteral("kamailio.pid")), "-w", dir.path()});
     process_.setEnvironmentValue(QStringLiteral("DKVOIP_REGISTRAR_PASSWORD"), digestPassword);
 }
 
@@ -33,7 +39,10 @@ QStringList KamailioRegistrar::bindingLines() const {
     QStringList lines;
     static const QRegularExpression binding(QStringLiteral("binding user=[^\\n]*"));
     auto it = binding.globalMatch(QString::fromUtf8(process_.output()));
-    while (it.hasNext())
-        lines.append(it.next().captured(0));
+    while (it.hasNext()) {
+        const QString line = it.next().captured(0);
+        if (!lines.contains(line))
+            lines.append(line);
+    }
     return lines;
 }

@@ -15,7 +15,8 @@ public:
     bool start(); // false when it did not bind its port in time
     quint16 port() const { return port_; }
     QString address() const { return "127.0.0.1:" + QString::number(port_); }
-    // Its "binding user=... expires=... quser=..." log lines, in order.
+    // Its "binding user=... expires=... quser=... cseq=..." log lines, in order, each once: a
+    // retransmitted REGISTER (a slow answer) is saved again and logs the same line.
     QStringList bindingLines() const;
     int stop() { return process_.stop(); }
 

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <utility>
 
 class PeerProcess {
 public:
@@ -24,6 +25,8 @@ public:
     // Its own directory, the working directory it runs in; for configuration files.
     QString workDir() const { return dir_.path(); }
     void setEnvironmentValue(const QString& name, const QString& value);
+    // In place of the constructor's, for arguments that name files in workDir(); before start.
+    void setArguments(QStringList arguments) { arguments_ = std::move(arguments); }
 
     bool start(); // false when it could not be started
     // Wait until it listens on the port, or prints a line matching `ready`; false when the

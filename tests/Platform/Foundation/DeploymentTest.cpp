@@ -5,9 +5,9 @@
 #include "support/LogCapture.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <unistd.h>
 
 using platform::Deployment;
@@ -92,6 +92,7 @@ TEST(Deployment, PermissionsOwnersAndBadFiles) {
         {"folder owned by another user: refused", kOwner, good, false,
          "in a folder owned by another user", kOpenFolder, -1, kSomeoneElse},
     };
+    QStringList notChecked; // the rows only root can set up
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         QTemporaryDir dir;
@@ -103,7 +104,7 @@ TEST(Deployment, PermissionsOwnersAndBadFiles) {
             (row.folderOwner < 0 ||
              ::chown(QFile::encodeName(dir.path()), row.folderOwner, -1) == 0);
         if (!chowned) {
-            std::cout << "  (" << row.name << ": skipped, only root can give a file away)\n";
+            notChecked.append(row.name);
             continue;
         }
         LogCapture log;
@@ -117,6 +118,8 @@ TEST(Deployment, PermissionsOwnersAndBadFiles) {
         log.expectNeverContains("made-up-signing-key");
         QFile::setPermissions(dir.path(), kOwner | QFile::ExeOwner); // so it can be removed
     }
+    if (!notChecked.isEmpty())
+        GTEST_SKIP() << "only root can give a file away: " << notChecked.join(", ").toStdString();
 }
 
 TEST(Deployment, MissingFileAndTheDefaultPath) {

@@ -2,14 +2,15 @@
 // Settings that cannot be saved or read are never lost silently: each failure is logged once
 // with the path and the reason, and the values stay in memory.
 #include "Platform/Foundation/UserDefaults.h"
+#include "support/FilePermissionsBinding.h"
 #include "support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <memory>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,19 +21,22 @@ const QString kKey = QStringLiteral("kUserNumber");
 const QString kNumber = QStringLiteral("13800000000");
 
 // A folder where nothing more can be written: a small filesystem filled up (as root, who may
-// mount one and whom permissions do not stop), else a folder without write permission.
+// mount one), else a folder without write permission, which binds a root test thread too
+// while it lives.
 class UnwritableFolder {
 public:
     explicit UnwritableFolder(const QString& path) : path_(path) {
         QDir().mkpath(path_);
-        if (::geteuid() == 0) {
+        if (::geteuid() == 0)
             mounted_ = ::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs", 0,
                                "size=64k,mode=0700") == 0;
-            if (mounted_)
-                fill();
-        } else {
-            readOnly_ = QFile::setPermissions(path_, QFile::ReadOwner | QFile::ExeOwner);
+        if (mounted_) {
+            fill();
+            return;
         }
+        permissions_.emplace();
+        readOnly_ = permissions_->isActive() &&
+                    QFile::setPermissions(path_, QFile::ReadOwner | QFile::ExeOwner);
     }
     ~UnwritableFolder() {
         if (mounted_)
@@ -59,6 +63,7 @@ private:
     }
 
     QString path_;
+    std::optional<FilePermissionsBinding> permissions_;
     bool mounted_ = false;
     bool readOnly_ = false;
 };
@@ -74,10 +79,8 @@ TEST(UserDefaultsSaveFailure, AFullOrReadOnlyFolderLogsEachFailureOnceAndKeepsTh
     const QString folder = dir.filePath("settings");
     const QString path = folder + "/dkvoip.plist";
     auto unwritable = std::make_unique<UnwritableFolder>(folder);
-    if (!unwritable->isReady()) {
-        std::cout << "  (no way to make an unwritable folder here: skipped)\n";
-        return;
-    }
+    if (!unwritable->isReady())
+        GTEST_SKIP() << "no way to make an unwritable folder here";
     LogCapture log;
     platform::UserDefaults defaults(path);
     defaults.setValue(kKey, kNumber);
@@ -114,10 +117,6 @@ TEST(UserDefaultsSaveFailure, ASettingsPathThatIsAFolderIsNamedWhenReadAndWhenSa
 }
 
 TEST(UserDefaultsSaveFailure, AnUnreadableFileIsNamedOnce) {
-    if (::geteuid() == 0) {
-        std::cout << "  (root reads every file: skipped)\n";
-        return;
-    }
     QTemporaryDir dir;
     const QString path = dir.filePath("dkvoip.plist");
     {
@@ -126,6 +125,9 @@ TEST(UserDefaultsSaveFailure, AnUnreadableFileIsNamedOnce) {
         ASSERT_TRUE(before.synchronize());
     }
     ASSERT_TRUE(QFile::setPermissions(path, {}));
+    const FilePermissionsBinding permissions;
+    if (!permissions.isActive())
+        GTEST_SKIP() << "root cannot give up reading every file here";
     LogCapture log;
     platform::UserDefaults defaults(path);
     EXPECT_EQ(linesWith(log, "cannot be read"), 1) << log.lines().join("\n").toStdString();

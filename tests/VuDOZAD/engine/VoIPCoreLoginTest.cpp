@@ -48,7 +48,7 @@ public:
     void onLoginError(int status) override { add("onLoginError " + QString::number(status)); }
     void onKicked() override { add(QStringLiteral("onKicked")); }
 
-    bool waitFor(int count, int timeoutMs = 20000) {
+    bool waitFor(int count, int timeoutMs = 40000) {
         return log_.waitUntil([count](const auto& items) { return items.size() >= count; },
                               timeoutMs);
     }
@@ -95,7 +95,7 @@ public:
                        const QList<quint16>& ports = {6061})
         : net(ports) {
         defaults->setValue("VuDOZAD/SIPBindAddress", "127.0.0.1");
-        defaults->setValue("VuDOZAD/SIPTimerT1", 20); // Timer F after 1.28 s
+        defaults->setValue("VuDOZAD/SIPTimerT1", 100); // Timer F after 6.4 s, room for a slow relay
         interfaces.add("eth0", platform::InterfaceEntry::Family::IPv4, "10.1.2.3");
         interfaces.add("wlan0", platform::InterfaceEntry::Family::IPv4, "192.168.0.7");
         writeDeployment(deploymentOverrides);
@@ -128,7 +128,7 @@ public:
     }
     QString server(int host) const { return net.address(host, 6061); }
     QString setting(const char* key) { return defaults->stringForKey(key); }
-    // The REGISTERs the registrars saw, each once: with T1 at 20 ms a loaded machine may see
+    // The REGISTERs the registrars saw, each once: with T1 at 100 ms a loaded machine may see
     // retransmissions, which are byte-identical copies.
     QStringList registerRequests() const {
         QStringList out;

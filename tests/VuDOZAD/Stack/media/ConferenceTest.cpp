@@ -5,6 +5,7 @@
 #include "ErrorTitles.h"
 #include "Platform/Foundation/Shared.h"
 #include "Signal.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -154,8 +155,7 @@ TEST_F(ConferenceTest, ConnectOpensTheDeviceAndIdleClosesIt) {
     ASSERT_EQ(bridge.connect(slot, 0), Status::Success);
     EXPECT_TRUE(bridge.isSoundOpen());
     // The device's clock drives the bridge.
-    for (int i = 0; i < 200 && devices.last()->playedCount() < 320; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitUntil([&] { return devices.last()->playedCount() >= 320; });
     EXPECT_GE(devices.last()->playedCount(), 320u);
 
     bool inCall = true;

@@ -8,6 +8,7 @@
 #include "VuDOZAD/Stack/media/CodecManager.h"
 #include "VuDOZAD/Stack/media/MediaEndpoint.h"
 #include "support/PeerProcess.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,7 @@ TEST_F(PeerMediaTest, SippEchoReturnsOurG729AndPcma) {
         created.clear();
         side.connect();
         created[0]->feed(mediatest::sine(440, 6000, 8000 * 2));
-        for (int i = 0; i < 300 && created[0]->playedCount() < 8000 * 1.5; ++i)
-            std::this_thread::sleep_for(10ms);
+        waitUntil([&] { return created[0]->playedCount() >= 8000 * 1.5; }, 15000);
         const auto played = created[0]->played();
         ASSERT_GE(played.size(), 8000u);
         const int16_t* late = played.data() + played.size() - 1600;
@@ -109,7 +109,13 @@ TEST_F(PeerMediaTest, CapturedPcmaPlaysAndTelephoneEventsAreIgnored) {
         peer.sendTo(side.transport->rtpPort(), pcma[i]);
         std::this_thread::sleep_until(start + i * 30ms);
     }
-    std::this_thread::sleep_for(200ms);
+    waitUntil(
+        [&] {
+            const auto played = created[0]->played();
+            return side.media->stats().rxPackets >= 50u &&
+                   mediatest::rms(played.data(), int(played.size())) > 100;
+        },
+        10000);
     const auto played = created[0]->played();
     EXPECT_EQ(side.media->stats().rxPackets, 50u);
     EXPECT_GT(mediatest::rms(played.data(), int(played.size())), 100);

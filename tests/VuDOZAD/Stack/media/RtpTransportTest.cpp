@@ -2,6 +2,7 @@
 // RTP/RTCP sockets on loopback: the port search and symmetric RTP.
 #include "VuDOZAD/Stack/media/RtpTransport.h"
 #include "UdpTestSocket.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,6 @@ RtpTransportConfig loopback(uint16_t port) {
     c.port = port;
     c.boundAddress = "127.0.0.1";
     return c;
-}
-
-template <class Predicate> bool waitFor(Predicate done) {
-    for (int i = 0; i < 200 && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return done();
 }
 
 TEST(RtpTransport, BindSearchSkipsOccupiedPairsAndStartsAtTheBaseEachTime) {
@@ -70,14 +65,14 @@ TEST(RtpTransport, SymmetricRtpSwitchesAfterTenPacketsInARow) {
     negotiated.sendTo(t->rtpPort(), pkt); // breaks the run
     for (int i = 0; i < 9; ++i)
         other.sendTo(t->rtpPort(), pkt);
-    ASSERT_TRUE(waitFor([&] { return t->counters().foreignDiscarded == 14; }));
+    ASSERT_TRUE(waitUntil([&] { return t->counters().foreignDiscarded == 14; }));
     EXPECT_EQ(delivered, 1);
     EXPECT_EQ(ntohs(t->remoteRtp().sin_port), negotiated.port());
     ASSERT_EQ(t->sendRtp(pkt.data(), pkt.size()), Status::Success);
     EXPECT_EQ(negotiated.receive(1000).size(), pkt.size());
 
     other.sendTo(t->rtpPort(), pkt); // the tenth in a row
-    ASSERT_TRUE(waitFor([&] { return delivered == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return delivered == 2; }));
     EXPECT_EQ(t->counters().switches, 1u);
     EXPECT_EQ(ntohs(t->remoteRtp().sin_port), other.port());
     EXPECT_EQ(ntohs(t->remoteRtcp().sin_port), other.port() + 1); // no RTCP heard yet

@@ -3,6 +3,7 @@
 #include "CaptureSoundDevice.h"
 #include "VuDOZAD/Stack/media/PortAudioSoundDevice.h"
 #include "VuDOZAD/Stack/media/SoundDeviceFactory.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,6 @@
 using namespace stack;
 
 namespace {
-
-template <class Predicate> bool waitFor(Predicate done, int ms = 3000) {
-    for (int i = 0; i < ms / 5 && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return done();
-}
 
 TEST(SoundDevice, CaptureDeviceFeedsCaptureAndKeepsPlayback) {
     mediatest::CaptureSoundDevice device(480);
@@ -41,7 +36,7 @@ TEST(SoundDevice, CaptureDeviceFeedsCaptureAndKeepsPlayback) {
               Status::InvalidOperation);
     device.feed(std::vector<int16_t>(200, 7));
     ASSERT_EQ(device.start(), Status::Success);
-    ASSERT_TRUE(waitFor([&] { return frames >= 5; }));
+    ASSERT_TRUE(waitUntil([&] { return frames >= 5; }));
     device.stop();
     const int stopped = frames;
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
@@ -85,7 +80,7 @@ TEST(SoundDevice, PortAudioOpensStartsAndStopsOnAlsaNull) {
     if (opened != Status::Success)
         GTEST_SKIP() << "PortAudio finds no ALSA device on this host";
     ASSERT_EQ(device.start(), Status::Success);
-    EXPECT_TRUE(waitFor([&] { return callbacks > 0; }));
+    EXPECT_TRUE(waitUntil([&] { return callbacks > 0; }));
     device.stop();
     device.close();
     device.close();

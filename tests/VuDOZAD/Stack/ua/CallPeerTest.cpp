@@ -17,6 +17,7 @@
 #include "support/ScramblingRelay.h"
 #include "support/SharedLog.h"
 #include "support/SipRegistrars.h"
+#include "support/WaitUntil.h"
 
 #include <QJsonObject>
 #include <QMutex>
@@ -243,8 +244,7 @@ TEST(CallPeerCases, HangUpBeforeAnyAnswer) {
         ASSERT_TRUE(rig.startAnswering(c.scenario));
         const int callId = rig.call();
         ASSERT_EQ(callId, 0);
-        for (int i = 0; i < 200 && rig.sent().isEmpty(); ++i)
-            QThread::msleep(10);
+        waitUntil([&] { return !rig.sent().isEmpty(); });
         ASSERT_EQ(UserAgent::instance()->hangupCall(callId), Status::Success);
         ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
         EXPECT_EQ(rig.waitPeer(), 0);
@@ -302,8 +302,7 @@ TEST_F(CallPeerTest, HangUpAfterEarlyMediaCancelsAndEndsWithThe487) {
     ASSERT_TRUE(rig.startAnswering("invite-cancel-487-reason.xml", {"-key", "reason", "531"}));
     ASSERT_EQ(rig.call(), 0);
     ASSERT_TRUE(rig.reports.waitFor(InvState::Early));
-    for (int i = 0; i < 200 && rig.activeMedia.load() == 0; ++i)
-        QThread::msleep(10);
+    waitUntil([&] { return rig.activeMedia.load() != 0; });
     EXPECT_EQ(rig.activeMedia.load(), 1); // the 183's SDP completed the offer/answer
     ASSERT_EQ(UserAgent::instance()->hangupCall(0), Status::Success);
     CallInfo info;

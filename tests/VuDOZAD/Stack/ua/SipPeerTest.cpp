@@ -12,6 +12,7 @@
 #include "support/SipTestNet.h"
 #include "support/SipTestRequests.h"
 #include "support/SippProcess.h"
+#include "support/WaitUntil.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -305,8 +306,7 @@ TEST(SipPeers, RelayRefusesBadArguments) {
     for (const auto& c : cases) {
         PeerProcess process(relay, c.arguments);
         ASSERT_TRUE(process.start());
-        for (int i = 0; i < 500 && process.isRunning(); ++i)
-            QThread::msleep(10);
+        waitUntil([&] { return !process.isRunning(); }, 10000);
         EXPECT_EQ(process.stop(), 2) << c.message;
         EXPECT_TRUE(process.output().contains(c.message)) << process.output().constData();
     }
@@ -328,10 +328,10 @@ TEST(SipPeers, ReceiveBoundaryAndPlainSendOnTheSocket) {
     const int sizes[] = {32, 33, 4001, 4000};
     for (const int size : sizes)
         peer.send(QByteArray(size, char('a' + size % 26)), transport->localAddress());
-    for (int i = 0; i < 100 && delivered.size() < 2; ++i) {
+    waitUntil([&] {
         transport->readPending();
-        usleep(10000);
-    }
+        return delivered.size() >= 2;
+    });
     transport->readPending();
     ASSERT_EQ(delivered.size(), 2);
     for (int n = 0; n < 2; ++n) {

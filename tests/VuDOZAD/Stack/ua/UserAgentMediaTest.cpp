@@ -11,6 +11,7 @@
 #include "VuDOZAD/Stack/sip/StackLock.h"
 #include "VuDOZAD/Stack/ua/MediaSubsystem.h"
 #include "VuDOZAD/Stack/ua/UserAgent.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +78,7 @@ TEST(UserAgentMedia, IdleSoundDeviceClosesOnTheStackTimers) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2 * MediaSubsystem::IdleCheckMs));
     EXPECT_TRUE(ua.conference().isSoundOpen()); // a call keeps it
     inCall = false;
-    for (int i = 0; i < 100 && ua.conference().isSoundOpen(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    waitUntil([&] { return !ua.conference().isSoundOpen(); });
     EXPECT_FALSE(ua.conference().isSoundOpen());
     EXPECT_EQ(timerCount(), 0) << "the check ends with the device";
     ASSERT_EQ(UserAgent::destroy(), Status::Success);
