@@ -10,8 +10,11 @@
 `up` starts the maker's web host, the reward service, the account service, an XMPP server
 (prosody, TLS with a CA of the run's own) and the SIP server stand-in (scrambled on
 <base>.1:6061 and <base>.2:6061, or, with --kamailio, plain behind kamailio and the scrambling
-relay), fills each with the seed's demo account, writes the deployment file (mode 0600), the
-settings, the address book and D/env.json, and prints "env.py: ready" once every part answers.
+relay, which then holds those); without --addr-base, when the bind finds 127.0.0.1 taken it
+moves on to a free 127.a.b. It fills each with the seed's demo account, writes the deployment
+file (mode 0600, in D made 0700 whatever the umask), the settings, the address book and
+D/env.json, and prints "env.py: ready" once every part answers. The reward service's credits
+stay in D between runs. A folder whose environment is running is left alone.
 Every process runs detached with its output in D/logs/<name>.log and is stopped by its pid by
 `down` (TERM, KILL after 5 s); `status` lists each part, alive or gone (exit 0 when all are
 alive, 3 otherwise). With --owner-pid a watcher takes the environment down when that process
@@ -71,9 +74,8 @@ class AddressTaken(EnvError):
     """A part could not bind its SIP address: another process holds it."""
 
     def __init__(self, address):
-        host, _, port = address.rpartition(":")
-        super().__init__(f"UDP port {port} is taken on {host}")
-        self.address = address
+        self.host, _, self.port = address.rpartition(":")
+        super().__init__(f"UDP port {self.port} on {self.host} is taken")
 
 
 def say(text):
@@ -591,7 +593,8 @@ def start_sip_side(c, seed, args):
             c.stop("kamailio")  # it advertises the taken base
             continue
         if taken_first:
-            say(f"{taken_first}; using {base}.1 and .2")
+            say(f"UDP port {taken_first.port} is taken on {taken_first.host}; using {base}.1 "
+                "and .2")
         return base, control_port
     raise EnvError(f"no loopback address base with UDP port {SIP_PORT} free was found")
 

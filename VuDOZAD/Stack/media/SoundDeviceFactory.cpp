@@ -16,13 +16,13 @@ SoundDeviceFactory& SoundDeviceFactory::shared() {
 }
 
 std::string SoundDeviceFactory::configuredKind() {
-    const QString kind = platform::Deployment::shared().optionalValue("media.soundDevice").toString();
+    const QString kind =
+        platform::Deployment::shared().optionalValue("media.soundDevice").toString();
     return kind.isEmpty() ? std::string("auto") : kind.toStdString();
 }
 
 bool SoundDeviceFactory::configuredLowLatency() {
-    return platform::Deployment::shared().optionalValue("media.soundLatency").toString() !=
-           "fixed";
+    return platform::Deployment::shared().optionalValue("media.soundLatency").toString() != "fixed";
 }
 
 std::unique_ptr<SoundDevice> SoundDeviceFactory::create(const std::string& kind) {

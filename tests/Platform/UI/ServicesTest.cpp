@@ -20,9 +20,9 @@
 #include "support/ui/ScreenHarness.h"
 #include "support/ui/Touch.h"
 
+#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QMenu>
 #include <QPainterPath>
@@ -158,7 +158,8 @@ TEST(SoundPlayerTest, KeepsAtMostTwelveSoundsMostRecentLast) {
                 player.playSystemSound(QStringLiteral("key%1").arg(i));
             QCoreApplication::processEvents();
             const QStringList lines = played.lines();
-            EXPECT_TRUE(lines.filter("No audio device detected").isEmpty()) << qPrintable(lines.join('\n'));
+            EXPECT_TRUE(lines.filter("No audio device detected").isEmpty())
+                << qPrintable(lines.join('\n'));
             EXPECT_EQ(lines.filter("no audio output device").size(),
                       QMediaDevices::defaultAudioOutput().isNull() ? 1 : 0);
         }
