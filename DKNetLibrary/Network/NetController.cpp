@@ -42,8 +42,8 @@ NetController& NetController::shareNetController() {
 QVariantMap NetController::urlsSettings() {
     QVariantMap urls = platform::Bundle::main().plistForResource(QStringLiteral("Urls"));
     for (const char* key : {"serverAddress", "customInterface", "appAddress"}) {
-        const QVariant value =
-            platform::Deployment::shared().value(QStringLiteral("Urls.") + QLatin1String(key));
+        const QVariant value = platform::Deployment::shared().optionalValue(
+            QStringLiteral("Urls.") + QLatin1String(key));
         if (value.typeId() == QMetaType::QVariantMap)
             urls.insert(QLatin1String(key), value);
     }

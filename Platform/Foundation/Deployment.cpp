@@ -76,20 +76,27 @@ Deployment::Deployment(const QString& path) : path_(path) {
     loaded_ = true;
 }
 
-QVariant Deployment::lookUp(const QString& key) const {
+QVariant Deployment::lookUp(const QString& key, bool optional) const {
     const QVariant found = values_.value(key);
     if (found.isValid())
         return found;
     QMutexLocker lock(&mutex_);
     if (!reported_.contains(key)) {
         reported_.insert(key);
-        qCWarning(lcFoundation).noquote() << "deployment key" << key << "is not set";
+        if (optional)
+            qCInfo(lcFoundation).noquote() << "deployment key" << key << "is not set (optional)";
+        else
+            qCWarning(lcFoundation).noquote() << "deployment key" << key << "is not set";
     }
     return {};
 }
 
 QVariant Deployment::value(const QString& key) const {
     return lookUp(key);
+}
+
+QVariant Deployment::optionalValue(const QString& key) const {
+    return lookUp(key, true);
 }
 
 QString Deployment::string(const QString& key) const {

@@ -23,12 +23,15 @@ public:
     explicit Deployment(const QString& path);
 
     QVariant value(const QString& key) const; // null (logged once, naming the key) when missing
+    // A key whose absence is normal (the caller has a default): null when missing, said once
+    // at info level only.
+    QVariant optionalValue(const QString& key) const;
     QString string(const QString& key) const; // value(key) as text
     QString secret(const QString& key) const; // like string(), never logged in any form
     bool isLoaded() const;
 
 private:
-    QVariant lookUp(const QString& key) const; // logs a missing key once
+    QVariant lookUp(const QString& key, bool optional = false) const; // logs a missing key once
 
     QVariantMap values_;
     mutable QMutex mutex_;

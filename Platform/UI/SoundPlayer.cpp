@@ -5,13 +5,16 @@
 #include "Platform/Foundation/Shared.h"
 #include "Platform/UI/UiLog.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFile>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QSoundEffect>
 #include <QUrl>
 #include <list>
 #include <memory>
+#include <utility>
 
 namespace ui {
 
@@ -33,6 +36,17 @@ std::unique_ptr<QSoundEffect> makeEffect(const QString& name) {
     effect->setSource(path.startsWith(':') ? QUrl(QStringLiteral("qrc") + path)
                                            : QUrl::fromLocalFile(path));
     return effect;
+}
+
+// Whether the desktop has an audio output now. Without one a sound effect warns at every play;
+// this says it once and the sound is skipped.
+bool canPlay() {
+    if (!QMediaDevices::defaultAudioOutput().isNull())
+        return true;
+    static bool said = false;
+    if (!std::exchange(said, true))
+        qCWarning(lcUI) << "no audio output device: the app's sounds are not played";
+    return false;
 }
 
 } // namespace
@@ -65,7 +79,8 @@ void EffectSoundPlayer::playSystemSound(const QString& requested) {
     } else {
         cache.splice(cache.end(), cache, it);
     }
-    cache.back().second->play();
+    if (canPlay())
+        cache.back().second->play();
 }
 
 // Short sounds play as PCM WAV (the media framework's player is not dependable on machines
@@ -83,12 +98,13 @@ bool EffectSoundPlayer::playFile(const QString& name, const QString& type) {
     impl_->file = std::make_unique<QSoundEffect>();
     impl_->file->setSource(path.startsWith(':') ? QUrl(QStringLiteral("qrc") + path)
                                                 : QUrl::fromLocalFile(path));
-    impl_->file->play();
+    if (canPlay())
+        impl_->file->play();
     return true;
 }
 
 void EffectSoundPlayer::replayLastFile() {
-    if (impl_->file)
+    if (impl_->file && canPlay())
         impl_->file->play();
 }
 

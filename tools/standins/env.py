@@ -10,8 +10,11 @@
 `up` starts the maker's web host, the reward service, the account service, an XMPP server
 (prosody, TLS with a CA of the run's own) and the SIP server stand-in (scrambled on
 <base>.1:6061 and <base>.2:6061, or, with --kamailio, plain behind kamailio and the scrambling
-relay), fills each with the seed's demo account, writes the deployment file (mode 0600), the
-settings, the address book and D/env.json, and prints "env.py: ready" once every part answers.
+relay, which then holds those); without --addr-base, when the bind finds 127.0.0.1 taken it
+moves on to a free 127.a.b. It fills each with the seed's demo account, writes the deployment
+file (mode 0600, in D made 0700 whatever the umask), the settings, the address book and
+D/env.json, and prints "env.py: ready" once every part answers. The reward service's credits
+stay in D between runs. A folder whose environment is running is left alone.
 Every process runs detached with its output in D/logs/<name>.log and is stopped by its pid by
 `down` (TERM, KILL after 5 s); `status` lists each part, alive or gone (exit 0 when all are
 alive, 3 otherwise). With --owner-pid a watcher takes the environment down when that process
@@ -19,6 +22,7 @@ ends. The account's password goes into the credential store by the caller.
 """
 
 import argparse
+import errno
 import hashlib
 import json
 import os
@@ -38,6 +42,8 @@ DEFAULT_SEED = os.path.join(HERE, "seed", "demo.json")
 SIP_PORT = 6061
 DEFAULT_BASE = "127.0.0"
 READY_SECONDS = 20.0
+# How many address bases `up` tries for the SIP side before it gives up.
+BASE_ATTEMPTS = 8
 STOP_GRACE_SECONDS = 5.0
 XMPP_DOMAIN = "im.test"
 
@@ -62,6 +68,14 @@ PART_FOLDERS = ("web", "reward", "account", "xmpp", "sip", "kamailio", "relay")
 
 class EnvError(Exception):
     """A failure to report in one line (and maybe a log tail), then exit non-zero."""
+
+
+class AddressTaken(EnvError):
+    """A part could not bind its SIP address: another process holds it."""
+
+    def __init__(self, address):
+        self.host, _, self.port = address.rpartition(":")
+        super().__init__(f"UDP port {self.port} on {self.host} is taken")
 
 
 def say(text):
@@ -211,30 +225,22 @@ def free_port(kind=socket.SOCK_STREAM):
         sock.close()
 
 
-def choose_base(asked):
-    """The address base whose .1 and .2 have UDP 6061 free; an asked-for one or the default,
-    else the first free random triple 127.a.b (a 100-249), as the SIP tests pick theirs."""
-    if asked == "any":
+def candidate_bases(asked):
+    """The address bases to try for the SIP side, in order, each as (base, fallback): an
+    asked-for base alone; "any" random free triples 127.a.b (a 100-249), as the SIP tests pick
+    theirs; by default 127.0.0, then random ones. A base is only a candidate: the bind itself
+    decides, and a taken one moves on to the next (another process may take a port between
+    this look and the bind)."""
+    if asked and asked != "any":
+        yield parse_base(asked), False
+        return
+    if not asked:
+        yield DEFAULT_BASE, True
+    for _ in range(BASE_ATTEMPTS):
         base = free_base()
         if not base:
-            raise EnvError(f"no loopback address base with UDP port {SIP_PORT} free was found")
-        return base
-    if asked:
-        base = parse_base(asked)
-        for n in (1, 2):
-            if not udp_free(f"{base}.{n}", SIP_PORT):
-                other = free_base()
-                hint = f" ({other} is free now)" if other else ""
-                raise EnvError(f"UDP port {SIP_PORT} on {base}.{n} is taken; pass another "
-                               f"--addr-base{hint} or stop what uses it")
-        return base
-    if all(udp_free(f"{DEFAULT_BASE}.{n}", SIP_PORT) for n in (1, 2)):
-        return DEFAULT_BASE
-    base = free_base()
-    if not base:
-        raise EnvError(f"no loopback address base with UDP port {SIP_PORT} free was found")
-    say(f"UDP port {SIP_PORT} is taken on {DEFAULT_BASE}.1 or .2; using {base}.1 and .2")
-    return base
+            break
+        yield base, True
 
 
 def free_base():
@@ -347,6 +353,33 @@ class Composer:
             return None
         return self.wait(name, find, "its ready line")
 
+    def stop(self, name):
+        """Stops the part `name` when this run started it and it still runs."""
+        proc = self.procs.get(name)
+        if proc and proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(STOP_GRACE_SECONDS)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+
+    def bound_ready_line(self, name, pattern, addresses):
+        """ready_line() of a part that binds `addresses` (HOST:PORT texts) itself; AddressTaken
+        when it ended because one of them is in use."""
+        try:
+            return self.ready_line(name, pattern)
+        except EnvError:
+            if self.procs[name].poll() is None:
+                raise
+            in_use = f"[Errno {errno.EADDRINUSE}]"
+            with open(self.log_of(name), encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    for address in addresses:
+                        if f"cannot bind {address}: {in_use}" in line:
+                            raise AddressTaken(address) from None
+            raise
+
     def port_file(self, name, path):
         def read():
             try:
@@ -424,9 +457,10 @@ def start_reward(c):
     os.makedirs(c.path("reward"), exist_ok=True)
     write_plist(keys_file, keys, 0o600)
     port_file = c.path("reward", "port")
+    # Its credits outlive the run (outside its part folder): the day's gift comes once a day.
     c.start("reward", [os.path.join(HERE, "reward.py"), "--port", "0", "--port-file", port_file,
                        "--log", os.path.join(c.logs, "reward-requests.jsonl"), "--keys",
-                       keys_file], c.path("reward"))
+                       keys_file, "--credits", c.path("reward-credits.json")], c.path("reward"))
     return c.port_file("reward", port_file), keys
 
 
@@ -526,11 +560,57 @@ def start_sip_server(c, seed, listen, plain):
     argv += ["--plain"] if plain else ["--key-file", key_file(c)]
     # Its ready line and its message log (stderr) both go to sip_server.log.
     c.start("sip_server", argv, folder)
-    line = c.ready_line("sip_server", re.compile(r'^\{.*"ready"'))
+    line = c.bound_ready_line("sip_server", re.compile(r'^\{.*"ready"'), listen)
     try:
         return int(json.loads(line)["control_port"])
     except (ValueError, KeyError, TypeError):
         raise EnvError(f"sip_server printed a ready line without a control port: {line.strip()}")
+
+
+def sip_addresses(base):
+    return [f"{base}.{n}:{SIP_PORT}" for n in (1, 2)]
+
+
+def start_sip_side(c, seed, args):
+    """The SIP server, scrambled on <base>.1 and .2 port 6061 (or plain behind kamailio and the
+    relay, which then holds those), on the first candidate base whose addresses bind; returns
+    (base, control port)."""
+    control_port = server_port = None
+    if args.kamailio:
+        server_port = free_port(socket.SOCK_DGRAM)
+        control_port = start_sip_server(c, seed, [f"127.0.0.1:{server_port}"], plain=True)
+    taken_first = None
+    for base, fallback in candidate_bases(args.addr_base):
+        try:
+            if args.kamailio:
+                start_relay(c, base, start_kamailio(c, seed, base, server_port))
+            else:
+                control_port = start_sip_server(c, seed, sip_addresses(base), plain=False)
+        except AddressTaken as taken:
+            if not fallback:
+                raise refusal(taken)
+            taken_first = taken_first or taken
+            c.stop("kamailio")  # it advertises the taken base
+            continue
+        if taken_first:
+            say(f"UDP port {taken_first.port} is taken on {taken_first.host}; using {base}.1 "
+                "and .2")
+        return base, control_port
+    raise EnvError(f"no loopback address base with UDP port {SIP_PORT} free was found")
+
+
+def expect_free(base):
+    """AddressTaken when a SIP address of `base` is bound now (a look only: the bind decides)."""
+    for address in sip_addresses(base):
+        if not udp_free(address.rpartition(":")[0], SIP_PORT):
+            raise AddressTaken(address)
+
+
+def refusal(taken):
+    """The error for a taken address on the asked-for base."""
+    other = free_base()
+    hint = f" ({other} is free now)" if other else ""
+    return EnvError(f"{taken}; pass another --addr-base{hint} or stop what uses it")
 
 
 def key_file(c):
@@ -567,10 +647,10 @@ def start_kamailio(c, seed, base, server_port):
 def start_relay(c, base, kamailio_port):
     argv = [os.path.join(ROOT, "tools", "sipscramble", "relay.py"), "--key-file", key_file(c),
             "--max-seconds", "86400"]
-    for n in (1, 2):
-        argv += ["--map", f"{base}.{n}:{SIP_PORT}=127.0.0.1:{kamailio_port}"]
+    for address in sip_addresses(base):
+        argv += ["--map", f"{address}=127.0.0.1:{kamailio_port}"]
     c.start("relay", argv, c.path("relay"))
-    c.ready_line("relay", re.compile(r'"ready"'))
+    c.bound_ready_line("relay", re.compile(r'"ready"'), sip_addresses(base))
 
 
 def write_vcards(folder, contacts):
@@ -634,6 +714,9 @@ def write_settings(path, seed, vcards, stored):
     settings["VuDOZAD/SIPBindAddress"] = "127.0.0.1"
     settings["AddressBook/Directory"] = vcards
     settings["AddressBook/AuthorizationStatus"] = ADDRESS_BOOK_AUTHORIZED
+    # The sharing apps count as installed, so shares reach the outbox for share_reply.py.
+    settings["Sharing/WeChatInstalled"] = True
+    settings["Sharing/WeiboInstalled"] = True
     if stored:
         account = seed["account"]
         settings.update({"KUId": account["uid"], "KUNumber": account["number"],
@@ -690,10 +773,22 @@ def stop_pids(recorded):
 def command_up(args):
     directory = os.path.abspath(args.dir)
     seed = load_seed(os.path.abspath(args.seed))
-    if any(alive(e) for e in read_pids(directory).values()):
-        raise EnvError(f"an environment is running in {directory}; "
-                       f"run env.py down --dir {directory} first")
-    base = choose_base(args.addr_base)
+    running = {name: e["pid"] for name, e in read_pids(directory).items() if alive(e)}
+    if running:
+        raise EnvError(f"an environment is running in {directory} (pids "
+                       + ", ".join(f"{name} {pid}" for name, pid in running.items())
+                       + "); it is left alone: compose another in a folder of its own (--dir)")
+    # The folder holds the deployment file, keys and settings: its owner's alone, whatever the
+    # umask (the dialer refuses a deployment file in a folder others may write).
+    os.umask(0o077)
+    os.makedirs(directory, mode=0o700, exist_ok=True)
+    if os.stat(directory).st_mode & 0o022:
+        os.chmod(directory, 0o700)
+    if args.addr_base and args.addr_base != "any":
+        try:  # before anything starts
+            expect_free(parse_base(args.addr_base))
+        except AddressTaken as taken:
+            raise refusal(taken) from None
     c = Composer(directory)
     for sub in ("logs", "config", "data"):
         os.makedirs(c.path(sub), mode=0o700, exist_ok=True)
@@ -710,14 +805,7 @@ def command_up(args):
         ports["reward"], reward_keys = start_reward(c)
         ports["account"] = start_account(c, seed["account"])
         ports["xmpp"] = start_prosody(c, seed["account"])
-        if args.kamailio:
-            server_port = free_port(socket.SOCK_DGRAM)
-            control_port = start_sip_server(c, seed, [f"127.0.0.1:{server_port}"], plain=True)
-            kamailio_port = start_kamailio(c, seed, base, server_port)
-            start_relay(c, base, kamailio_port)
-        else:
-            control_port = start_sip_server(c, seed, [f"{base}.{n}:{SIP_PORT}" for n in (1, 2)],
-                                            plain=False)
+        base, control_port = start_sip_side(c, seed, args)
         if args.owner_pid:
             start_watch(c, args.owner_pid)
         env = record(c, args, base, seed, ports, control_port)

@@ -7,7 +7,8 @@ phoneNumber, channelCode, timestamp, nonce, signature. The signature is checked 
 channel's key from --keys (a property list mapping channel codes to key texts), the nonce range,
 the time window and a replay cache; the first request of a phone, channel and day is credited.
 Replies are JSON: {"resultCode":0,"resultMessage":{"status":1|0, <channel flags>}} or
-{"resultCode":1,"resultMessage":"<reason>"}.
+{"resultCode":1,"resultMessage":"<reason>"}. With --credits FILE the credits are read from and
+kept in FILE (JSON: phone -> day -> channel codes), so a restart credits nothing twice a day.
 """
 
 import base64
@@ -68,12 +69,12 @@ def parse_form(body):
 class Service:
     """The credits granted and the requests seen; shared by the server's threads."""
 
-    def __init__(self, options, keys):
+    def __init__(self, options, keys, credited):
         self.options = options
         self.keys = keys
         self.lock = threading.Lock()
         self.seen = set()  # (timestamp, nonce) of accepted signatures
-        self.credited = {}  # (phone, day) -> set of channel codes
+        self.credited = credited  # (phone, day) -> set of channel codes
 
     def now_ms(self):
         if self.options.clock_ms is not None:
@@ -109,6 +110,8 @@ class Service:
             done = self.credited.setdefault((phone, day), set())
             status = 0 if channel in done else 1
             done.add(channel)
+            if status and self.options.credits:
+                save_credits(self.options.credits, self.credited)
             flags = {flag: int(code in done) for code, flag in FLAGS.items() if flag}
         return status, flags
 
@@ -168,17 +171,50 @@ def load_keys(path):
     return keys
 
 
+def load_credits(path):
+    """{(phone, day): set of channel codes} from the credits file; empty when there is none."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            stored = json.load(f)
+    except FileNotFoundError:
+        return {}
+    if not isinstance(stored, dict) or not all(
+            isinstance(days, dict) and all(isinstance(codes, list) for codes in days.values())
+            for days in stored.values()):
+        raise ValueError("it must map phone numbers to days to lists of channel codes")
+    return {(phone, day): set(codes) for phone, days in stored.items()
+            for day, codes in days.items()}
+
+
+def save_credits(path, credited):
+    stored = {}
+    for (phone, day), codes in credited.items():
+        stored.setdefault(phone, {})[day] = sorted(codes)
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        json.dump(stored, f, indent=2)
+        f.write("\n")
+    os.replace(tmp, path)
+
+
 def main():
     parser = standin_http.argument_parser(__doc__.splitlines()[0])
     parser.add_argument("--keys", required=True, help="property list: channel code -> key")
     parser.add_argument("--window", type=int, default=600, help="accepted clock skew, seconds")
     parser.add_argument("--clock-ms", type=int, help="pin the service's clock (ms since 1970)")
+    parser.add_argument("--credits", help="JSON file the credits are kept in between runs")
     options = parser.parse_args()
     try:
         keys = load_keys(options.keys)
     except (OSError, ValueError, plistlib.InvalidFileException) as error:
         parser.error(f"cannot read --keys: {error}")
-    standin_http.serve(options, Handler, "reward service", Service(options, keys))
+    credited = {}
+    if options.credits:
+        try:
+            credited = load_credits(options.credits)
+        except (OSError, ValueError) as error:
+            parser.error(f"cannot read --credits {options.credits}: {error}")
+    standin_http.serve(options, Handler, "reward service", Service(options, keys, credited))
 
 
 if __name__ == "__main__":

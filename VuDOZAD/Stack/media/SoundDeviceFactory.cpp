@@ -16,12 +16,13 @@ SoundDeviceFactory& SoundDeviceFactory::shared() {
 }
 
 std::string SoundDeviceFactory::configuredKind() {
-    const QString kind = platform::Deployment::shared().string("media.soundDevice");
+    const QString kind =
+        platform::Deployment::shared().optionalValue("media.soundDevice").toString();
     return kind.isEmpty() ? std::string("auto") : kind.toStdString();
 }
 
 bool SoundDeviceFactory::configuredLowLatency() {
-    return platform::Deployment::shared().string("media.soundLatency") != "fixed";
+    return platform::Deployment::shared().optionalValue("media.soundLatency").toString() != "fixed";
 }
 
 std::unique_ptr<SoundDevice> SoundDeviceFactory::create(const std::string& kind) {

@@ -54,6 +54,14 @@ TEST(Deployment, ReadsWholeKeysAndNeverLogsASecret) {
     EXPECT_FALSE(deployment.value("xmpp.domain").isValid());
     EXPECT_TRUE(deployment.secret("xmpp.domain").isNull());
     EXPECT_EQ(log.lines().filter("xmpp.domain").size(), 1);
+    EXPECT_EQ(log.lines().filter(" W ").size(), 1);
+    // A missing optional key too, but at info level: it is no warning.
+    EXPECT_FALSE(deployment.optionalValue("media.soundLatency").isValid());
+    EXPECT_FALSE(deployment.optionalValue("media.soundLatency").isValid());
+    const QStringList optional = log.lines().filter("media.soundLatency");
+    ASSERT_EQ(optional.size(), 1);
+    EXPECT_TRUE(optional[0].contains(" I ")) << qPrintable(optional[0]);
+    EXPECT_EQ(deployment.optionalValue("sip.primaryHost"), "sip.example.test");
     log.expectNeverContains("made-up-signing-key");
 }
 

@@ -20,7 +20,10 @@
 #include "support/ui/ScreenHarness.h"
 #include "support/ui/Touch.h"
 
+#include <QAudioDevice>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QMediaDevices>
 #include <QMenu>
 #include <QPainterPath>
 #include <QSignalSpy>
@@ -148,8 +151,18 @@ TEST(SoundPlayerTest, KeepsAtMostTwelveSoundsMostRecentLast) {
     platform::Bundle::main().setResourceDirsForTesting({dir.path()});
     {
         EffectSoundPlayer player;
-        for (int i = 0; i < 14; ++i)
-            player.playSystemSound(QStringLiteral("key%1").arg(i));
+        {
+            // Without an audio output that is said once, not at every sound.
+            LogCapture played;
+            for (int i = 0; i < 14; ++i)
+                player.playSystemSound(QStringLiteral("key%1").arg(i));
+            QCoreApplication::processEvents();
+            const QStringList lines = played.lines();
+            EXPECT_TRUE(lines.filter("No audio device detected").isEmpty())
+                << qPrintable(lines.join('\n'));
+            EXPECT_EQ(lines.filter("no audio output device").size(),
+                      QMediaDevices::defaultAudioOutput().isNull() ? 1 : 0);
+        }
         player.playSystemSound("key5.wav");
         LogCapture logs;
         player.playSystemSound("missing");

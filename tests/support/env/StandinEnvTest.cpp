@@ -60,6 +60,9 @@ TEST(StandinEnvTest, UpComposesTheWorldAndDownLeavesNoProcess) {
     EXPECT_EQ(settings.value("VuDOZAD/SIPBindAddress"), "127.0.0.1");
     EXPECT_EQ(settings.value("AddressBook/Directory"), env.vcardDir());
     EXPECT_FALSE(settings.contains("KUNumber")) << "no stored account was asked for";
+    // The sharing apps count as installed: shares reach the outbox, for share_reply.py.
+    EXPECT_EQ(settings.value("Sharing/WeChatInstalled"), true);
+    EXPECT_EQ(settings.value("Sharing/WeiboInstalled"), true);
     EXPECT_FALSE(QDir(env.vcardDir()).entryList({"*.vcf"}).isEmpty());
 
     ASSERT_TRUE(env.down());
