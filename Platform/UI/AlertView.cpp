@@ -10,6 +10,7 @@
 #include "Platform/UI/Window.h"
 
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPainter>
 #include <memory>
 
@@ -84,6 +85,7 @@ void AlertView::build() {
         b->setTitle(titles_[i]);
         b->setTitleColor(kButtonBlue);
         b->setTitleFont(i == 0 && hasCancel_ ? boldSystemFont(17) : systemFont(17));
+        b->setFocusPolicy(Qt::NoFocus); // the alert itself takes the keys
         connect(b, &Button::touchUpInside, this, [this, i] { clickButton(i); });
         buttons_ << b;
     }
@@ -148,8 +150,39 @@ void AlertView::show() {
     setFrame(window->bounds());
     window->addOverlay(this);
     layoutSubviews();
+    focusBefore_ = window->focusWidget(); // also while the window is not the active one
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus(Qt::OtherFocusReason);
     if (auto* d = delegate_.get())
         d->willPresentAlertView(this);
+}
+
+int AlertView::escapeButtonIndex() const {
+    if (hasCancel_)
+        return 0;
+    return titles_.size() == 1 ? 0 : -1;
+}
+
+void AlertView::keyPressEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat())
+        return;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        clickButton(defaultButtonIndex());
+        break;
+    case Qt::Key_Escape:
+        clickButton(escapeButtonIndex());
+        break;
+    default:
+        break; // no key reaches the screens under the alert
+    }
+}
+
+// Tab stays on the alert: the screens under it take no keys. Its close gives the keyboard
+// back to where it was (Qt would pass it on down the Tab chain).
+bool AlertView::focusNextPrevChild(bool) {
+    return true;
 }
 
 void AlertView::clickButton(int index) {
@@ -175,7 +208,16 @@ void AlertView::finish(int index, bool tellDelegate) {
     dismissed_ = true;
     shownAlerts().removeAll(this);
     QPointer<AlertView> self = this;
+    const bool hadFocus = window()->focusWidget() == this;
     hide();
+    if (hadFocus) {
+        if (focusBefore_ && focusBefore_->isVisible())
+            focusBefore_->setFocus(Qt::OtherFocusReason);
+        else if (!visibleAlerts().isEmpty())
+            visibleAlerts().back()->setFocus(Qt::OtherFocusReason);
+        else
+            clearFocus();
+    }
     if (tellDelegate) {
         if (auto* d = delegate_.get())
             d->didDismissWithButtonIndex(this, index);

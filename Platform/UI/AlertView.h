@@ -4,6 +4,12 @@
 // others follow; without one the others start at 0. Alerts stack and only the top one takes
 // touches. A shown alert belongs to the window and deletes itself once dismissed; one never
 // shown is its creator's to delete. Main thread only.
+//
+// The top alert holds the keyboard (the focus goes back where it was when it closes). Enter
+// presses its default button: the one listed last ("确定" of "取消"/"确定", the only one of a
+// notice, the last of a stacked list). Escape presses its cancel button, index 0 ("取消" of
+// "取消"/"确定"); an alert without one answers Escape only when it has a single button (a
+// notice's "确定"), and ignores it when it offers several choices and no cancel.
 #pragma once
 
 #include "Platform/UI/DelegatePointer.h"
@@ -39,6 +45,8 @@ public:
     void setMessageAlignment(Qt::Alignment alignment);
     int numberOfButtons() const { return int(titles_.size()); }
     int cancelButtonIndex() const { return hasCancel_ ? 0 : -1; }
+    int defaultButtonIndex() const { return int(titles_.size()) - 1; } // -1 without buttons
+    int escapeButtonIndex() const; // the button Escape presses, -1 for none
     QString buttonTitleAtIndex(int index) const { return titles_.value(index); }
     bool isVisibleAlert() const { return shown_ && !dismissed_; }
 
@@ -63,6 +71,8 @@ signals:
 
 protected:
     void layoutSubviews() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool) override;
 
 private:
     void build();
@@ -78,6 +88,7 @@ private:
     QList<Button*> buttons_; // by index
     bool shown_ = false;
     bool dismissed_ = false;
+    QPointer<QWidget> focusBefore_; // where the keyboard goes back to
 };
 
 } // namespace ui

@@ -19,6 +19,7 @@ constexpr double kTouchSlop = 70;
 Button::Button(const QRectF& frame, QWidget* parent)
     : View(frame, parent), titleFont_(systemFont(15)) {
     titleColors_.insert(Normal, Qt::white);
+    setFocusPolicy(Qt::TabFocus); // in the Tab chain, as on a desktop form; a click leaves focus
 }
 
 template <class T> T Button::lookup(const QMap<int, T>& map, State state) const {
@@ -211,8 +212,8 @@ bool isPressKey(const QKeyEvent* event) {
 
 } // namespace
 
-// A button holding the keyboard focus (only those given a focus policy) is pressed with Space
-// or Enter: the key's press is the touch down, its release the lift inside.
+// A button holding the keyboard focus (reached with Tab) is pressed with Space or Enter: the key's
+// press is the touch down, its release the lift inside.
 void Button::keyPressEvent(QKeyEvent* event) {
     if (!isPressKey(event))
         return View::keyPressEvent(event);

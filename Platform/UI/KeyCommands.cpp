@@ -34,17 +34,30 @@ KeyCommands::~KeyCommands() {
 }
 
 void KeyCommands::bind(QKeyCombination keys, Button* button) {
-    bindings_.push_back({keys, button, button, {}, false});
+    bindings_.push_back({keys, button, button, {}});
 }
 
 void KeyCommands::bind(QKeyCombination keys, View* view, std::function<void()> action) {
-    bindings_.push_back({keys, view, nullptr, std::move(action), false});
+    bindings_.push_back({keys, view, nullptr, std::move(action)});
 }
 
 KeyCommands::Binding* KeyCommands::find(const QKeyEvent& event) {
     const QKeyCombination pressed(event.modifiers() & ~kIgnored, Qt::Key(event.key()));
     for (Binding& binding : bindings_) {
         if (binding.keys == pressed)
+            return &binding;
+    }
+    return nullptr;
+}
+
+KeyCommands::Binding* KeyCommands::heldBy(const QKeyEvent& release) {
+    const quint32 scanCode = release.nativeScanCode();
+    if (scanCode == 0) {
+        Binding* binding = find(release);
+        return binding && binding->held ? binding : nullptr;
+    }
+    for (Binding& binding : bindings_) {
+        if (binding.held && binding.heldScanCode == scanCode)
             return &binding;
     }
     return nullptr;
@@ -73,6 +86,7 @@ bool KeyCommands::keyPressed(QObject* watched, const QKeyEvent& event) {
         return false;
     if (binding->button) {
         binding->held = true;
+        binding->heldScanCode = event.nativeScanCode();
         binding->button->touchesBegan(binding->button->bounds().center());
     } else {
         binding->action();
@@ -81,12 +95,13 @@ bool KeyCommands::keyPressed(QObject* watched, const QKeyEvent& event) {
 }
 
 bool KeyCommands::keyReleased(const QKeyEvent& event) {
-    Binding* binding = find(event);
-    if (!binding || !binding->held)
+    Binding* binding = heldBy(event);
+    if (!binding)
         return false;
     if (event.isAutoRepeat())
         return true;
     binding->held = false;
+    binding->heldScanCode = 0;
     // The button may have gone with its screen while the key was down.
     if (Button* button = qobject_cast<Button*>(binding->view.data()))
         button->touchesEnded(button->bounds().center());

@@ -2,9 +2,11 @@
 // A hardware keyboard's keys standing for fingers on the screen, as a phone with a keyboard
 // attached has them: a key bound to a button presses it as a finger would (touch down on the
 // key's press, the lift inside on its release; a held key's repeats are ignored), and a key
-// bound to an action runs it on its press. A binding acts only while its view is what a finger
-// at the view's centre would touch in the window the key arrives at, and never while a text
-// input has the keyboard. Main thread only.
+// bound to an action runs it on its press. A release ends the press of the same physical key
+// (its native scan code), whatever Shift did in between: Shift+8 pressed as "*" may come back
+// as "8". Keys without a scan code (synthesised ones) are matched by key and modifiers. A binding
+// acts only while its view is what a finger at the view's centre would touch in the window the key
+// arrives at, and never while a text input has the keyboard. Main thread only.
 #pragma once
 
 #include <QKeyCombination>
@@ -40,8 +42,10 @@ private:
         Button* button = nullptr; // the view itself when set
         std::function<void()> action;
         bool held = false;
+        quint32 heldScanCode = 0; // of the press being held
     };
     Binding* find(const QKeyEvent& event);
+    Binding* heldBy(const QKeyEvent& release);
     bool keyPressed(QObject* watched, const QKeyEvent& event);
     bool keyReleased(const QKeyEvent& event);
 

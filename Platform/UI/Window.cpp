@@ -3,6 +3,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/UI/Font.h"
+#include "Platform/UI/NativeWindowWatch.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/ViewController.h"
 
@@ -20,7 +21,8 @@ QPointer<Window>& keyWindowSlot() {
 
 const char* const kOverlayProperty = "ui_overlay";
 
-// The phone's status bar, drawn only: carrier, clock and battery.
+// The phone's status bar, drawn only: the clock over the screen's own colour (a desktop has no
+// carrier or battery to show).
 class StatusStrip : public View {
 public:
     explicit StatusStrip(QWidget* parent) : View(QRectF(0, 0, 320, kStatusBarHeight), parent) {
@@ -34,16 +36,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setFont(boldSystemFont(12));
         painter.setPen(color);
-        const QRectF r = rect();
-        painter.drawText(r.adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, "●●●●● 4G");
         const QDateTime now = QDateTime::fromMSecsSinceEpoch(platform::Clock::shared().nowMs());
-        painter.drawText(r, Qt::AlignCenter, now.toString("HH:mm"));
-        const QRectF battery(r.right() - 32, 6, 22, 9);
-        painter.setPen(QPen(color, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(battery, 2, 2);
-        painter.fillRect(battery.adjusted(2, 2, -2, -2), color);
-        painter.fillRect(QRectF(battery.right() + 1, 8.5, 2, 4), color);
+        painter.drawText(rect(), Qt::AlignCenter, now.toString("HH:mm"));
     }
 };
 
@@ -52,7 +46,11 @@ protected:
 Window::Window() : View(QRectF(QPointF(0, 0), screenSize())) {
     setBackgroundColor(Qt::black);
     setFixedSize(roundedSize());
+    // Its size only: the desktop places it (a position of its own puts the window manager's
+    // frame above the screen's top edge).
+    setAttribute(Qt::WA_Moved, false);
     setWindowTitle(QStringLiteral("DKVoip"));
+    new NativeWindowWatch(this);
     statusStrip_ = new StatusStrip(this);
     statusStrip_->setProperty(kOverlayProperty, true);
     keyWindowSlot() = this;
@@ -143,6 +141,34 @@ void Window::setStatusStripLight(bool light) {
 
 bool Window::isStatusStripVisible() const {
     return !statusStrip_->isHidden();
+}
+
+// The front screen's view: the presented view shown last, else the root's.
+QWidget* Window::frontScreenView() const {
+    const QObjectList& kids = children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        auto* w = qobject_cast<QWidget*>(*it);
+        if (w && w->isVisible() && !w->property(kOverlayProperty).toBool())
+            return w;
+    }
+    return nullptr;
+}
+
+bool Window::focusNextPrevChild(bool next) {
+    const QWidget* scope = frontScreenView();
+    if (!scope)
+        return false;
+    QWidget* start = focusWidget() ? focusWidget() : this;
+    for (QWidget* w = start;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == start)
+            return false;
+        if (scope->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
 }
 
 void Window::layoutSubviews() {

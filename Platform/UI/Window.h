@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one window of the program, a phone screen wide: the root screen, the screens presented
 // over it, an overlay layer for alerts, toasts and pop-ups, and a cosmetic 20-point status
-// strip. Main thread only.
+// strip. The desktop places it; destroyed by another program, it closes as a close does.
+// Main thread only.
 #pragma once
 
 #include "Platform/UI/View.h"
@@ -40,9 +41,15 @@ public:
 
     void layoutSubviews() override;
 
+protected:
+    // Tab and Shift+Tab go through the front screen's fields and buttons only, not those of
+    // the screens it covers.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     void restack();
     QSize roundedSize() const;
+    QWidget* frontScreenView() const;
 
     std::unique_ptr<ViewController> root_;
     View* statusStrip_ = nullptr;

@@ -5,6 +5,7 @@
 #include "DKVoip/Core/LoginRegister/DKTextField.h"
 #include "DKVoip/Core/LoginRegister/NavigationTitle.h"
 #include "Platform/UI/Font.h"
+#include "Platform/UI/FormKeys.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Images.h"
 #include "Platform/UI/TapRecognizer.h"
@@ -22,6 +23,7 @@ void AlertPassWordViewController::viewDidLoad() {
     confirm->setTitle(QStringLiteral("确定"));
     ActivityButton::applyBlueLook(confirm);
     connect(confirm, &ui::Button::touchUpInside, this, &AlertPassWordViewController::comfirmTo);
+    new ui::FormKeys(view(), {oldPWTextField_, newPWTextField_}, confirm);
     auto* tap = new ui::TapRecognizer(view(), [this](ui::GestureRecognizer&) { touchesBegan(); });
     tap->setParent(this);
 }

@@ -17,6 +17,7 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/Font.h"
+#include "Platform/UI/FormKeys.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Images.h"
 #include "Platform/UI/Screen.h"
@@ -93,7 +94,6 @@ void LoginViewController::buildLayout() {
     passwordTextField_->setFont(ui::systemFont(15));
     passwordTextField_->setSecureTextEntry(true);
     loginButton_ = new ActivityButton(QRectF(15, 244, 290, 46), QStringLiteral("登录"), v);
-    loginButton_->setFocusPolicy(Qt::TabFocus); // Tab from the password reaches it
     connect(loginButton_, &ui::Button::touchUpInside, this, &LoginViewController::login);
     auto* forget = new ui::Button(QRectF(15, 392, 120, 30), v);
     forget->setTitle(QStringLiteral("忘记密码？"));
@@ -105,6 +105,7 @@ void LoginViewController::buildLayout() {
     messageLogin_->setTitleColor(Qt::white);
     messageLogin_->setTitleFont(ui::systemFont(14));
     connect(messageLogin_, &ui::Button::touchUpInside, this, &LoginViewController::messageButton);
+    new ui::FormKeys(loginView_, {phoneTextField_, passwordTextField_}, loginButton_);
 }
 
 void LoginViewController::viewWillAppear(bool animated) {

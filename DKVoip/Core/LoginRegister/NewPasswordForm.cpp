@@ -5,6 +5,7 @@
 #include "DKVoip/Public/Hints/HintMessageView.h"
 #include "DKVoip/Public/PubAnimation/PubAnimation.h"
 #include "Platform/UI/Font.h"
+#include "Platform/UI/FormKeys.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Images.h"
 #include "Platform/UI/Label.h"
@@ -44,6 +45,7 @@ NewPasswordForm::NewPasswordForm(ui::View* parent, const QString& title, QObject
     eyeButton->setImage(ui::Images::named(QStringLiteral("eye_open")), ui::Button::Selected);
     connect(eyeButton, &ui::Button::touchUpInside, this, &NewPasswordForm::eyeButtonPressed);
     doneButton = new ActivityButton(QRectF(15, 230, 290, 46), QStringLiteral("确定"), parent);
+    new ui::FormKeys(parent, {passwordTextField}, doneButton);
 }
 
 void NewPasswordForm::eyeButtonPressed() {

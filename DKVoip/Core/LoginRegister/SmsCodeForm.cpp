@@ -9,6 +9,7 @@
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/BackgroundRunner.h"
 #include "Platform/UI/Font.h"
+#include "Platform/UI/FormKeys.h"
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Images.h"
 #include "Platform/UI/Label.h"
@@ -54,6 +55,7 @@ SmsCodeForm::SmsCodeForm(ui::View* parent, const QString& title, double nextButt
     verifyCodeTF->setKeyboardType(ui::TextField::KeyboardType::NumberPad);
     nextButton = new ActivityButton(QRectF(15, nextButtonTop, 290, 46), QString(), parent);
     countdown = new ResendCountdown(getVerifyCodeButton, owner);
+    new ui::FormKeys(parent, {phoneTF, verifyCodeTF}, nextButton);
 }
 
 void SmsCodeForm::endEditing() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Platform/UI/AlertView.h"
 #include "Platform/UI/Button.h"
+#include "Platform/UI/TextField.h"
 #include "support/ui/ScreenHarness.h"
 #include "support/ui/Touch.h"
 
@@ -46,6 +47,65 @@ INSTANTIATE_TEST_SUITE_P(Buttons, AlertIndexTest,
                                            IndexCase{QString("取消"), {"一", "二", "三"}, "三", 3},
                                            IndexCase{
                                                QString("取消"), {"一", "二", "三"}, "取消", 0}));
+
+// Enter presses the button listed last; Escape the cancel button, or a notice's only button,
+// and nothing on a list of choices without a cancel button (the alert stays: -1).
+struct KeyCase {
+    std::optional<QString> cancel;
+    QStringList others;
+    int enter;
+    int escape;
+};
+
+class AlertKeysTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(AlertKeysTest, EnterPressesTheDefaultButtonAndEscapeTheCancelButton) {
+    ScreenHarness harness;
+    const KeyCase& c = GetParam();
+    for (const auto& [key, expected] :
+         {std::pair{Qt::Key_Return, c.enter}, std::pair{Qt::Key_Enter, c.enter},
+          std::pair{Qt::Key_Escape, c.escape}}) {
+        SCOPED_TRACE(key);
+        Recorder recorder;
+        auto* alert = new AlertView("t", "m", c.cancel, c.others, &recorder);
+        alert->show();
+        clickKey(Qt::Key_Tab); // stays on the alert
+        clickKey(key);
+        EXPECT_EQ(recorder.clicked, expected < 0 ? QList<int>() : QList<int>{expected});
+        EXPECT_EQ(AlertView::visibleAlerts().isEmpty(), expected >= 0);
+        if (expected < 0)
+            alert->dismissWithClickedButtonIndex(0, false);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AlertKeysTest,
+    ::testing::Values(KeyCase{QString("取消"), {"确定"}, 1, 0},
+                      KeyCase{std::nullopt, {"确定"}, 0, 0}, KeyCase{QString("确定"), {}, 0, 0},
+                      KeyCase{QString("取消"), {"一", "二", "三"}, 3, 0},
+                      KeyCase{std::nullopt, {"不再提示", "立即更新", "下次再说"}, 2, -1}));
+
+// Keys typed while an alert is up reach neither the field under it nor the alert below; once
+// the alerts close, the field has the keyboard again.
+TEST(AlertViewTest, TheTopAlertHoldsTheKeysAndGivesThemBack) {
+    ScreenHarness harness;
+    auto* field = new TextField(QRectF(10, 100, 200, 40), &harness.window());
+    field->becomeFirstResponder();
+    typeKeys("12");
+    Recorder under, top;
+    auto* first = new AlertView("t", "m", QString("取消"), {"确定"}, &under);
+    first->show();
+    auto* second = new AlertView("t", "m", QString("取消"), {"确定"}, &top);
+    second->show();
+    typeKeys("3");
+    clickKey(Qt::Key_Escape);
+    EXPECT_EQ(top.clicked, QList<int>{0});
+    EXPECT_TRUE(under.clicked.isEmpty());
+    clickKey(Qt::Key_Return);
+    EXPECT_EQ(under.clicked, QList<int>{1});
+    typeKeys("4");
+    EXPECT_EQ(field->text(), "124");
+}
 
 TEST(AlertViewTest, ButtonsLieSideBySideForTwoAndStackedOtherwise) {
     ScreenHarness harness;

@@ -158,15 +158,31 @@ void clickKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     releaseKey(key, modifiers);
 }
 
-void repeatKey(Qt::Key key) {
+namespace {
+
+// What QTest cannot say of a key (a repeat, a scan code) goes straight to the keyboard focus.
+void sendToFocus(QKeyEvent& event) {
     QWidget* target = QApplication::focusWidget();
     if (!target)
         target = ui::Window::keyWindow();
-    if (!target)
-        return;
+    if (target)
+        QApplication::sendEvent(target, &event);
+}
+
+void sendScanned(QEvent::Type type, quint32 scanCode, Qt::Key key,
+                 Qt::KeyboardModifiers modifiers) {
+    const QString text = key < 0x100 ? QString(QChar(key)) : QString();
+    QKeyEvent event(type, key, modifiers, scanCode, 0, 0, text);
+    sendToFocus(event);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+void repeatKey(Qt::Key key) {
     for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
         QKeyEvent event(type, key, Qt::NoModifier, QString(), true);
-        QApplication::sendEvent(target, &event);
+        sendToFocus(event);
     }
     QApplication::processEvents();
 }
@@ -177,6 +193,31 @@ RowUnderPointer rowUnderPointer(ui::TableView* table) {
     if (!ip)
         return {};
     return {ip->row, at.y() + table->contentOffset().y() - table->rectForRow(*ip).top()};
+}
+
+void pressScannedKey(quint32 scanCode, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    sendScanned(QEvent::KeyPress, scanCode, key, modifiers);
+}
+
+void releaseScannedKey(quint32 scanCode, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    sendScanned(QEvent::KeyRelease, scanCode, key, modifiers);
+}
+
+void typeShifted(QChar character, bool shiftReleasedFirst) {
+    constexpr quint32 kShift = 50; // X keycodes of a US keyboard
+    const bool star = character == QLatin1Char('*');
+    const quint32 scanCode = star ? 17 : 12;
+    const Qt::Key shifted = star ? Qt::Key_Asterisk : Qt::Key_NumberSign;
+    const Qt::Key plain = star ? Qt::Key_8 : Qt::Key_3;
+    pressScannedKey(kShift, Qt::Key_Shift, Qt::ShiftModifier);
+    pressScannedKey(scanCode, shifted, Qt::ShiftModifier);
+    if (shiftReleasedFirst) {
+        releaseScannedKey(kShift, Qt::Key_Shift);
+        releaseScannedKey(scanCode, plain);
+    } else {
+        releaseScannedKey(scanCode, shifted, Qt::ShiftModifier);
+        releaseScannedKey(kShift, Qt::Key_Shift);
+    }
 }
 
 QStringList rowTexts(ui::TableView* table) {

@@ -36,6 +36,13 @@ void releaseKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void clickKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // A held key's repeat as the keyboard sends it: a release and a press, both marked repeated.
 void repeatKey(Qt::Key key);
+// One physical key as the desktop's keyboard reports it, with its native scan code: `key` and
+// `modifiers` are what it types at that moment (the key of "8" types "*" while Shift is down).
+void pressScannedKey(quint32 scanCode, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+void releaseScannedKey(quint32 scanCode, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+// A US keyboard's shifted character typed with Shift let go before the key or after it: "*"
+// (the key of "8") or "#" (the key of "3").
+void typeShifted(QChar character, bool shiftReleasedFirst);
 // Taps the button of the top alert titled `title`; false when there is none.
 bool tapAlertButton(const QString& title);
 // The row under a pointer resting over the table's centre (-1: none) and how far down into

@@ -28,6 +28,24 @@ TEST_F(RecentsTest, KeyboardDigitsBuildTheNumberOnlyWhileThePadIsUp) {
     EXPECT_EQ(screen->inputStr(), "138*##") << "the pad went down";
 }
 
+// A release ends its own key's press however Shift went: the keys go dark and type once.
+TEST_F(RecentsTest, ShiftedStarAndHashEndWithTheirKeysWhicheverIsReleasedFirst) {
+    openHome();
+    showPad();
+    for (const bool shiftFirst : {true, false}) {
+        SCOPED_TRACE(shiftFirst ? "Shift released first" : "the key released first");
+        typeKeys("12");
+        typeShifted('*', shiftFirst);
+        typeShifted('#', shiftFirst);
+        EXPECT_FALSE(screen->keyboard()->keyFor("*")->isHighlighted());
+        EXPECT_FALSE(screen->keyboard()->keyFor("#")->isHighlighted());
+        EXPECT_EQ(screen->inputStr(), "12*#");
+        for (int i = 0; i < 4; ++i)
+            clickKey(Qt::Key_Backspace);
+        ASSERT_EQ(screen->inputStr(), "");
+    }
+}
+
 // The held key's repeats (a release and a press each, marked repeated) change nothing: the
 // delete key's own timeline runs from the first press to the last release.
 TEST_F(RecentsTest, BackspaceHeldRepeatsAsTheDeleteKeyAndStopsAtItsRelease) {

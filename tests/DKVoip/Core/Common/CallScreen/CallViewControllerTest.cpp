@@ -311,6 +311,26 @@ TEST_F(CallScreenTest, KeyboardDigitsSendDtmfWhileTheKeypadShows) {
               (QStringList{"call 13800138000", "sendDTMF 5", "sendDTMF *", "sendDTMF #"}));
 }
 
+// Each key's release sends its tone, whether Shift or the key was let go first.
+TEST_F(CallScreenTest, ShiftedKeysSendTheirTonesWhicheverIsReleasedFirst) {
+    CallViewController* call = openCall("13800138000", "李四");
+    harness.advance(300);
+    tap(call->callMenuView()->buttonAtPosition(2)); // 键盘
+    harness.advance(400);
+    for (const bool shiftFirst : {true, false}) {
+        SCOPED_TRACE(shiftFirst ? "Shift released first" : "the key released first");
+        const qsizetype before = engineCommands().size();
+        typeKeys("123");
+        typeShifted('*', shiftFirst);
+        typeShifted('#', shiftFirst);
+        EXPECT_EQ(
+            engineCommands().mid(before),
+            (QStringList{"sendDTMF 1", "sendDTMF 2", "sendDTMF 3", "sendDTMF *", "sendDTMF #"}));
+        EXPECT_FALSE(call->phonePad()->keyNamed("star")->isHighlighted());
+        EXPECT_FALSE(call->phonePad()->keyNamed("pone")->isHighlighted());
+    }
+}
+
 TEST_F(CallScreenTest, DialledNumberIsJudged) {
     const QList<QPair<QString, QString>> cases = {{"+86 13800138000", "13800138000"},
                                                   {"+86 ", ""},
