@@ -4,6 +4,7 @@
 #include "CallSide.h"
 #include "Platform/Foundation/Shared.h"
 #include "Signal.h"
+#include "ThreadStall.h"
 #include "UdpTestSocket.h"
 #include "VuDOZAD/Stack/base/Status.h"
 #include "VuDOZAD/Stack/media/CodecManager.h"
@@ -25,6 +26,11 @@ extern "C" {
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
 #include <thread>
 
 using namespace stack;
@@ -212,15 +218,15 @@ double bareCodecDelayMs();
 // devices report (0 without a device), the 20 ms a packet takes to fill, the codec's own delay
 // and what the jitter buffer and transport add to it in the measured pipeline (the wait for the
 // receiving device's next tick included).
-double printBudget(int iteration, double pipelineMs, double codecMs) {
+double printBudget(const char* name, int iteration, double pipelineMs, double codecMs) {
     double inSeconds = 0;
     double outSeconds = 0;
     const bool device = PortAudioSoundDevice::defaultLowLatencies(inSeconds, outSeconds);
     const double fillMs = FrameSamples / 8.0;
     const double totalMs = inSeconds * 1000 + fillMs + pipelineMs + outSeconds * 1000;
-    std::printf("MouthToEar iteration %d: device in %.1f ms%s + packet fill %.1f ms + codec %.1f "
+    std::printf("%s iteration %d: device in %.1f ms%s + packet fill %.1f ms + codec %.1f "
                 "ms + jitter buffer and transport %.1f ms + device out %.1f ms = %.1f ms\n",
-                iteration, inSeconds * 1000, device ? "" : " (no device)", fillMs, codecMs,
+                name, iteration, inSeconds * 1000, device ? "" : " (no device)", fillMs, codecMs,
                 pipelineMs - codecMs, outSeconds * 1000, totalMs);
     return totalMs;
 }
@@ -258,7 +264,8 @@ std::size_t firstTickFrom(const mediatest::CaptureSoundDevice& device,
 // before the packet is in B's buffer), how long after that tick the chirp was played, and the
 // delay B's receive buffer steers to: over one packet's 20 ms only when it saw jitter (a held
 // up audio or receive thread, on a loaded machine). Returns how late the ticks were done.
-double printWhereTheDelayWent(int iteration, const mediatest::CaptureSoundDevice& mouth,
+double printWhereTheDelayWent(const char* name, int iteration,
+                              const mediatest::CaptureSoundDevice& mouth,
                               const mediatest::CaptureSoundDevice& ear, std::size_t heardAt,
                               double codecMs, const StreamStats& received) {
     const auto spoken = *mouth.lastFeedHeardAt();
@@ -268,80 +275,171 @@ double printWhereTheDelayWent(int iteration, const mediatest::CaptureSoundDevice
     const std::size_t tick = firstTickFrom(ear, sent);
     const double lateMs = std::max(worstTickLateMs(mouth, taken / FrameSamples + 1),
                                    worstTickLateMs(ear, tick / FrameSamples + 1));
-    std::printf("MouthToEar iteration %d: devices started %.1f ms apart, their ticks done up "
+    std::printf("%s iteration %d: devices started %.1f ms apart, their ticks done up "
                 "to %.1f ms late; A sent the chirp %.1f ms after its tick, B's next tick came "
                 "%.1f ms later, then played it %.1f ms after that (codec %.1f ms aside); "
                 "receive buffer now %u ms, steering to %u ms for the jitter it saw\n",
-                iteration, msBetween(*mouth.playedAt(0), *ear.playedAt(0)), lateMs,
+                name, iteration, msBetween(*mouth.playedAt(0), *ear.playedAt(0)), lateMs,
                 msBetween(*mouth.playedAt(taken), sent), msBetween(sent, *ear.playedAt(tick)),
                 msBetween(*ear.playedAt(tick), *ear.playedAt(heardAt)) - codecMs, codecMs,
                 received.bufferDelayMs, received.bufferTargetMs);
     return lateMs;
 }
 
-// A chirp fed into A's capture is found in B's playback; G.729 over loopback, no jitter. The
-// delay runs from when the chirp's first sample entered A's device (the start of the captured
-// frame holding it) to when B's device played it, so the wait for each device's own clock tick
-// counts as it would on real hardware. The chirp comes once B has played half a second: what
-// reached B before its device first ticked waits as a prefetch at first and is shed a frame at
-// a time, and the delay wanted is the one a conversation has after that.
-void BM_MouthToEar(benchmark::State& state) {
-    mediatest::CaptureDeviceFactory devices;
-    std::vector<mediatest::CaptureSoundDevice*> created;
-    devices.prepare = [&](mediatest::CaptureSoundDevice& d) { created.push_back(&d); };
-    platform::ScopedShared<SoundDeviceFactory> useDevices(devices);
-    MediaEndpoint endpoint;
-    endpoint.init(mediatest::testMediaConfig());
-    endpoint.codecManager()->setCodecPriority("G729", 200);
-    const double codecMs = bareCodecDelayMs();
-    const double fillMs = FrameSamples / 8.0;
-    const std::size_t settledSamples = 4000; // half a second
-    double worstMs = 0;
-    double worstLateMs = 0; // in the worst iteration
-    unsigned worstTargetMs = 0;
-    int iteration = 0;
-    for (auto _ : state) {
-        const uint16_t base = mediatest::freePortRun(4);
-        mediatest::CallSide a(endpoint, base), b(endpoint, uint16_t(base + 2));
+// Nearest-rank percentile of `values` (not empty).
+double percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const auto rank = std::size_t(std::ceil(fraction * double(values.size())));
+    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+}
+
+// A call between two sides on loopback with G.729, each with its own device. The devices tick
+// at no set phase to each other: B's starts a random fraction of a frame after A's (`phase`).
+// B's RTP receive thread is the one thread B's transport starts.
+struct LoopbackCall {
+    LoopbackCall(MediaEndpoint& endpoint, std::vector<mediatest::CaptureSoundDevice*>& created,
+                 uint16_t base, double phase)
+        : a(endpoint, base), threadsBeforeB(benchstall::threadIds()),
+          b(endpoint, uint16_t(base + 2)), receiveThread(benchstall::newThread(threadsBeforeB)) {
         a.activate(mediatest::answerFrom(uint16_t(base + 2), 18, "G729/8000"));
         b.activate(mediatest::answerFrom(base, 18, "G729/8000"));
         created.clear();
-        // Two devices tick at no set phase to each other: B starts a fraction of a frame after
-        // A, spread evenly over the runs.
-        static int runs = 0;
-        const double phase = std::fmod(++runs * 0.6180339887, 1.0);
         a.connect();
-        std::this_thread::sleep_for(std::chrono::microseconds(int64_t(phase * fillMs * 1000)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(int64_t(phase * FrameSamples / 8.0 * 1000)));
         b.connect();
-        mediatest::CaptureSoundDevice& mouth = *created[0];
-        mediatest::CaptureSoundDevice& ear = *created[1];
-        while (ear.playedCount() < settledSamples)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const std::size_t before = ear.playedCount();
-        const auto chirp = mediatest::chirp(300, 3000, 6000, 4000);
-        mouth.feed(chirp);
-        while (ear.playedCount() < before + 8000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const auto played = ear.played();
-        const std::vector<int16_t> heard(played.begin() + long(before), played.end());
-        const std::size_t heardAt = before + std::size_t(bestLag(chirp, heard, 3200));
-        const double totalMs = msBetween(*mouth.lastFeedHeardAt(), *ear.playedAt(heardAt));
-        const StreamStats received = b.media->stats();
-        const double lateMs =
-            printWhereTheDelayWent(iteration + 1, mouth, ear, heardAt, codecMs, received);
-        const double iterationMs = printBudget(++iteration, totalMs - fillMs, codecMs);
-        if (iterationMs > worstMs) {
-            worstMs = iterationMs;
-            worstLateMs = lateMs;
-            worstTargetMs = received.bufferTargetMs;
-        }
-        state.SetIterationTime((totalMs - fillMs) / 1000);
+        mouth = created[0];
+        ear = created[1];
     }
-    state.counters["worst_total_ms"] = worstMs;
+
+    mediatest::CallSide a;
+    std::set<pid_t> threadsBeforeB;
+    mediatest::CallSide b;
+    pid_t receiveThread;
+    mediatest::CaptureSoundDevice* mouth = nullptr;
+    mediatest::CaptureSoundDevice* ear = nullptr;
+};
+
+struct ChirpDelay {
+    double totalMs = 0;    // the whole budget
+    double pipelineMs = 0; // from the captured frame's end to B's playing
+    double lateMs = 0;     // how late the devices' ticks were done
+    unsigned targetMs = 0; // the delay B's receive buffer steers to afterwards
+};
+
+// A chirp fed into A's capture is found in B's playback; `whileSpoken` runs right after the
+// feed. The delay runs from when the chirp's first sample entered A's device (the start of the
+// captured frame holding it) to when B's device played it, so the wait for each device's own
+// clock tick counts as it would on real hardware.
+ChirpDelay measureChirp(LoopbackCall& call, const char* name, int iteration, double codecMs,
+                        const std::function<void()>& whileSpoken = {}) {
+    const std::size_t before = call.ear->playedCount();
+    const auto chirp = mediatest::chirp(300, 3000, 6000, 4000);
+    call.mouth->feed(chirp);
+    if (whileSpoken)
+        whileSpoken();
+    while (call.ear->playedCount() < before + 8000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto played = call.ear->played();
+    const std::vector<int16_t> heard(played.begin() + long(before), played.end());
+    const std::size_t heardAt = before + std::size_t(bestLag(chirp, heard, 3200));
+    ChirpDelay delay;
+    delay.pipelineMs = msBetween(*call.mouth->lastFeedHeardAt(), *call.ear->playedAt(heardAt)) -
+                       FrameSamples / 8.0;
+    const StreamStats received = call.b.media->stats();
+    delay.targetMs = received.bufferTargetMs;
+    delay.lateMs =
+        printWhereTheDelayWent(name, iteration, *call.mouth, *call.ear, heardAt, codecMs, received);
+    delay.totalMs = printBudget(name, iteration, delay.pipelineMs, codecMs);
+    return delay;
+}
+
+// The phase of B's device to A's: random in each run, as two devices have.
+double randomPhase() {
+    static std::mt19937 generator{std::random_device{}()};
+    return std::uniform_real_distribution<double>(0, 1)(generator);
+}
+
+// The devices, the media endpoint with G.729 first, and the codec's own delay, for a bench of
+// loopback calls.
+struct MouthToEarRig {
+    MouthToEarRig() {
+        devices.prepare = [this](mediatest::CaptureSoundDevice& d) { created.push_back(&d); };
+        endpoint.init(mediatest::testMediaConfig());
+        endpoint.codecManager()->setCodecPriority("G729", 200);
+    }
+    // A new call, once B has played half a second: what reached B before its device first
+    // ticked waits as a prefetch at first and is shed a frame at a time, and the delay wanted
+    // is the one a conversation has after that.
+    std::unique_ptr<LoopbackCall> settledCall() {
+        auto call = std::make_unique<LoopbackCall>(endpoint, created, mediatest::freePortRun(4),
+                                                   randomPhase());
+        while (call->ear->playedCount() < 4000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return call;
+    }
+
+    mediatest::CaptureDeviceFactory devices;
+    std::vector<mediatest::CaptureSoundDevice*> created;
+    platform::ScopedShared<SoundDeviceFactory> useDevices{devices};
+    MediaEndpoint endpoint;
+    const double codecMs = bareCodecDelayMs();
+};
+
+// p95 and worst of a run's delays, on one line the goals read.
+void printSpread(const char* what, const std::vector<double>& totals) {
+    if (totals.empty())
+        return;
+    std::printf("%s: p95 %.1f ms, worst %.1f ms over %zu runs\n", what, percentile(totals, 0.95),
+                *std::max_element(totals.begin(), totals.end()), totals.size());
+}
+
+// G.729 over loopback, no jitter: one chirp a call, B's device at a random phase to A's.
+void BM_MouthToEar(benchmark::State& state) {
+    MouthToEarRig rig;
+    std::vector<double> totals;
+    ChirpDelay worst;
+    for (auto _ : state) {
+        auto call = rig.settledCall();
+        const ChirpDelay delay =
+            measureChirp(*call, "MouthToEar", int(totals.size()) + 1, rig.codecMs);
+        totals.push_back(delay.totalMs);
+        if (delay.totalMs > worst.totalMs)
+            worst = delay;
+        state.SetIterationTime(delay.pipelineMs / 1000);
+    }
+    state.counters["worst_total_ms"] = worst.totalMs;
+    printSpread("MouthToEar over random phases", totals);
     // A thread the machine held up shows as jitter, which the receive buffer rides out.
     std::printf("MouthToEar worst total: %.1f ms (its device ticks done up to %.1f ms late, its "
                 "receive buffer steering to %u ms)\n",
-                worstMs, worstLateMs, worstTargetMs);
+                worst.totalMs, worst.lateMs, worst.targetMs);
+}
+
+// As above, with B's RTP receive thread held up for 50 ms right after the chirp is fed (its
+// first packets come late, in a burst), then a second chirp fed 2.5 s after the stall: a
+// conversation is back to its usual delay within 3 s.
+void BM_MouthToEarStall(benchmark::State& state) {
+    MouthToEarRig rig;
+    std::vector<double> during, after;
+    for (auto _ : state) {
+        auto call = rig.settledCall();
+        const int iteration = int(during.size()) + 1;
+        const auto stalledAt = std::chrono::steady_clock::now();
+        const ChirpDelay held = measureChirp(*call, "MouthToEarStall", iteration, rig.codecMs, [&] {
+            if (call->receiveThread < 0 ||
+                !benchstall::stall(call->receiveThread, std::chrono::milliseconds(50)))
+                state.SkipWithError("B's receive thread could not be held up");
+        });
+        std::this_thread::sleep_until(stalledAt + std::chrono::milliseconds(2500));
+        const ChirpDelay later =
+            measureChirp(*call, "MouthToEarAfterStall", iteration, rig.codecMs);
+        during.push_back(held.totalMs);
+        after.push_back(later.totalMs);
+        state.SetIterationTime(held.pipelineMs / 1000);
+    }
+    printSpread("MouthToEarStall with one 50 ms stall of the receiving thread", during);
+    printSpread("MouthToEarStall 2.5 s after the stall", after);
 }
 
 // The bare loop: 20 ms packets of two frames, coded and decoded with nothing between; the
@@ -383,5 +481,14 @@ BENCHMARK(BM_FramePipeline);
 BENCHMARK(BM_FramePipeline_Baseline);
 BENCHMARK(BM_G729Codec);
 BENCHMARK(BM_G729Codec_Baseline);
-BENCHMARK(BM_MouthToEar)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// Twenty calls, eight with a stall; the benchsmoke test (DK_BENCH_SMOKE) makes one of each.
+const bool smoke = std::getenv("DK_BENCH_SMOKE") != nullptr;
+BENCHMARK(BM_MouthToEar)
+    ->UseManualTime()
+    ->Iterations(smoke ? 1 : 20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MouthToEarStall)
+    ->UseManualTime()
+    ->Iterations(smoke ? 1 : 8)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MouthToEar_Baseline)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

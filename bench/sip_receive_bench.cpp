@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The SIP receive path per datagram: bare libosip2 parse and free (the baseline) against our
-// path for the same bytes scrambled: descramble, parse, dispatch to the matching transaction.
+// path for the same bytes scrambled: descramble, parse, dispatch (to the matching transaction
+// for a response; a fresh INVITE, one never seen before, gets its Via marked with where it
+// came from and goes to the endpoint's modules).
 #include "VuDOZAD/Stack/sip/Endpoint.h"
 #include "VuDOZAD/Stack/sip/Scramble.h"
-#include "VuDOZAD/Stack/sip/ServerTransaction.h"
 #include "VuDOZAD/Stack/sip/StackLock.h"
 
 #include <osipparser2/osip_parser.h>
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 using namespace stack;
 
@@ -43,16 +46,36 @@ QByteArray register200() {
            "Content-Length: 0\r\n\r\n";
 }
 
-// An incoming INVITE with SDP of about 900 bytes, a retransmission of a pending one.
-QByteArray invite() {
+// Fresh INVITEs: each of a pool this large has its own Call-ID, branch and tag, and the pool
+// is larger than the caches hold, so no run meets bytes a cache kept from the one before.
+constexpr int kFreshInvites = 2048;
+
+// Eight hex digits that differ for every `n` and `salt`.
+QByteArray idText(int n, uint32_t salt) {
+    uint32_t x = uint32_t(n) * 2654435761u ^ salt;
+    x ^= x >> 15;
+    x *= 2246822519u;
+    x ^= x >> 13;
+    return QByteArray::number(x, 16).rightJustified(8, '0');
+}
+
+// An incoming INVITE with SDP of about 900 bytes, the `n`th of a call's worth of fresh ones.
+QByteArray invite(int n) {
     const QByteArray body = sdp();
     return "INVITE sip:13800000000@127.0.0.1:5061 SIP/2.0\r\n"
-           "Via: SIP/2.0/UDP 127.0.0.2:6061;rport;branch=z9hG4bKbenchinvite\r\n"
+           "Via: SIP/2.0/UDP 127.0.0.2:6061;rport;branch=z9hG4bK" +
+           idText(n, 0x5bd1e995) + idText(n, 0x27d4eb2f) +
+           "\r\n"
            "Max-Forwards: 70\r\n"
-           "From: \"075512345678\" <sip:075512345678@127.0.0.2:6061>;tag=as58f4a0c1\r\n"
+           "From: \"075512345678\" <sip:075512345678@127.0.0.2:6061>;tag=as" +
+           idText(n, 0x165667b1) +
+           "\r\n"
            "To: <sip:13800000000@127.0.0.1:5061>\r\n"
            "Contact: <sip:075512345678@127.0.0.2:6061>\r\n"
-           "Call-ID: 2b7e151628aed2a6abf7158809cf4f3c@127.0.0.2\r\n"
+           "Call-ID: " +
+           idText(n, 0x9e3779b9) + idText(n, 0x85ebca6b) + idText(n, 0xc2b2ae35) +
+           idText(n, 0x7f4a7c15) +
+           "@127.0.0.2\r\n"
            "CSeq: 102 INVITE\r\n"
            "User-Agent: switch\r\n"
            "Date: Mon, 14 Dec 2026 12:00:00 GMT\r\n"
@@ -75,20 +98,33 @@ private:
     const HostPort local_{"127.0.0.1", 5061};
 };
 
-void bareParse(benchmark::State& state, const QByteArray& bytes) {
+// The datagrams a bench takes in turn.
+using Datagrams = std::vector<QByteArray>;
+
+Datagrams freshInvites() {
+    Datagrams invites;
+    for (int n = 0; n < kFreshInvites; ++n)
+        invites.push_back(invite(n));
+    return invites;
+}
+
+void bareParse(benchmark::State& state, const Datagrams& datagrams) {
     initializeSipParser();
+    std::size_t next = 0;
     for (auto _ : state) {
+        const QByteArray& bytes = datagrams[next];
+        next = next + 1 == datagrams.size() ? 0 : next + 1;
         osip_message_t* message = nullptr;
         osip_message_init(&message);
         benchmark::DoNotOptimize(
             osip_message_parse(message, bytes.constData(), size_t(bytes.size())));
         osip_message_free(message);
     }
-    state.SetLabel(std::to_string(bytes.size()) + " bytes");
+    state.SetLabel(std::to_string(datagrams.front().size()) + " bytes");
 }
 
-// Our receive path with one pending transaction the datagram matches.
-void receivePath(benchmark::State& state, const QByteArray& plain, bool response) {
+// Our receive path: a response with the pending transaction it matches, or fresh requests.
+void receivePath(benchmark::State& state, const Datagrams& plain, bool response) {
     installScrambleKey(kKey);
     sockaddr_in source{};
     HostPort{"127.0.0.2", 6061}.toSockAddr(source);
@@ -106,32 +142,34 @@ void receivePath(benchmark::State& state, const QByteArray& plain, bool response
         pending->addHeader("Call-ID", "6e1f3b0a2c7d4e5f8a9b0c1d2e3f4a5b");
         pending->setCSeq(2, "REGISTER");
         endpoint.sendRequest(std::move(pending), [](ClientTransaction&, const SipMessage&) {});
-    } else {
-        auto parsed = SipMessage::parse(plain.constData(), int(plain.size()));
-        endpoint.createServerTransaction(IncomingMessage{std::move(parsed), source});
     }
-    QByteArray wire = plain;
-    rc4_crypt2(wire.data(), int(wire.size()));
-    QByteArray buffer(wire.size(), '\0');
+    Datagrams wire = plain;
+    for (QByteArray& datagram : wire)
+        rc4_crypt2(datagram.data(), int(datagram.size()));
+    QByteArray buffer(qsizetype(Transport::kMaxDatagram), '\0');
+    std::size_t next = 0;
     for (auto _ : state) {
-        memcpy(buffer.data(), wire.constData(), size_t(wire.size())); // as the socket read does
-        transport->deliver(buffer.data(), int(buffer.size()), source);
+        const QByteArray& datagram = wire[next];
+        next = next + 1 == wire.size() ? 0 : next + 1;
+        // As the socket read does.
+        memcpy(buffer.data(), datagram.constData(), size_t(datagram.size()));
+        transport->deliver(buffer.data(), int(datagram.size()), source);
     }
-    state.SetLabel(std::to_string(plain.size()) + " bytes");
+    state.SetLabel(std::to_string(plain.front().size()) + " bytes");
     clearScrambleKey();
 }
 
 void BM_Register200_Baseline(benchmark::State& state) {
-    bareParse(state, register200());
+    bareParse(state, {register200()});
 }
 void BM_Register200(benchmark::State& state) {
-    receivePath(state, register200(), true);
+    receivePath(state, {register200()}, true);
 }
-void BM_InviteSdp_Baseline(benchmark::State& state) {
-    bareParse(state, invite());
+void BM_FreshInvite_Baseline(benchmark::State& state) {
+    bareParse(state, freshInvites());
 }
-void BM_InviteSdp(benchmark::State& state) {
-    receivePath(state, invite(), false);
+void BM_FreshInvite(benchmark::State& state) {
+    receivePath(state, freshInvites(), false);
 }
 
 // Each side several times, so the ratio compares the fastest runs of both on a busy machine.
@@ -141,5 +179,5 @@ constexpr int kRepetitions = 7;
 
 BENCHMARK(BM_Register200_Baseline)->Repetitions(kRepetitions);
 BENCHMARK(BM_Register200)->Repetitions(kRepetitions);
-BENCHMARK(BM_InviteSdp_Baseline)->Repetitions(kRepetitions);
-BENCHMARK(BM_InviteSdp)->Repetitions(kRepetitions);
+BENCHMARK(BM_FreshInvite_Baseline)->Repetitions(kRepetitions);
+BENCHMARK(BM_FreshInvite)->Repetitions(kRepetitions);

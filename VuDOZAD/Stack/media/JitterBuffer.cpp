@@ -56,8 +56,36 @@ void JitterBuffer::resetLocked() {
 
 void JitterBuffer::forgetJitter() {
     windowFill_ = 0;
-    currentSeen_ = false;
+    currentLateness_ = {};
+    currentBurst_ = 0;
+    groupOpen_ = false;
     burstClock_ = -1;
+}
+
+void JitterBuffer::LatenessExtremes::add(int64_t low, int64_t high) {
+    if (kept == 0 || high > highest[0]) {
+        highest[1] = highest[0];
+        highest[0] = high;
+    } else if (kept == 1 || high > highest[1]) {
+        highest[1] = high;
+    }
+    if (kept == 0 || low < lowest[0]) {
+        lowest[1] = lowest[0];
+        lowest[0] = low;
+    } else if (kept == 1 || low < lowest[1]) {
+        lowest[1] = low;
+    }
+    kept = std::min(kept + 1, 2);
+}
+
+void JitterBuffer::LatenessExtremes::add(const LatenessExtremes& other) {
+    for (int i = 0; i < other.kept; ++i)
+        add(other.lowest[std::size_t(i)], other.highest[std::size_t(i)]);
+}
+
+int64_t JitterBuffer::LatenessExtremes::spread() const {
+    const std::size_t second = kept > 1 ? 1 : 0;
+    return highest[second] - lowest[second] + 1;
 }
 
 int JitterBuffer::bufferedFrames() const {
@@ -129,24 +157,34 @@ void JitterBuffer::noteArrival(int64_t index) {
     burstLength_ = clock_ == burstClock_ && index == burstLast_ + 1 ? burstLength_ + 1 : 1;
     burstClock_ = clock_;
     burstLast_ = index;
-    if (!currentSeen_) {
-        currentMin_ = currentMax_ = lateness;
-        currentBurst_ = burstLength_;
-        currentSeen_ = true;
+    currentBurst_ = std::max(currentBurst_, burstLength_);
+    if (!groupOpen_) {
+        groupMin_ = groupMax_ = lateness;
+        groupOpen_ = true;
     } else {
-        currentMin_ = std::min(currentMin_, lateness);
-        currentMax_ = std::max(currentMax_, lateness);
-        currentBurst_ = std::max(currentBurst_, burstLength_);
+        groupMin_ = std::min(groupMin_, lateness);
+        groupMax_ = std::max(groupMax_, lateness);
     }
-    // Grow at once when a frame comes later than the target allows.
-    int64_t low = currentMin_;
-    int64_t high = currentMax_;
-    for (int i = 0; i < windowFill_; ++i) {
-        low = std::min(low, windowMin_[i]);
-        high = std::max(high, windowMax_[i]);
-    }
-    const unsigned needed = unsigned(std::clamp<int64_t>(high - low + 1, minPre_, maxPre_));
-    target_ = std::max(target_, needed);
+    // Grow at once when frames come later (or earlier) than the target allows, again.
+    target_ = std::max(target_, neededFrames());
+}
+
+unsigned JitterBuffer::neededFrames() const {
+    LatenessExtremes all = currentLateness_;
+    if (groupOpen_)
+        all.add(groupMin_, groupMax_);
+    for (int i = 0; i < windowFill_; ++i)
+        all.add(windowLateness_[std::size_t(i)]);
+    if (all.kept == 0)
+        return minPre_;
+    return unsigned(std::clamp<int64_t>(all.spread(), minPre_, maxPre_));
+}
+
+void JitterBuffer::closeArrivalGroup() {
+    if (!groupOpen_)
+        return;
+    currentLateness_.add(groupMin_, groupMax_);
+    groupOpen_ = false;
 }
 
 void JitterBuffer::endWindowIfDue() {
@@ -154,28 +192,21 @@ void JitterBuffer::endWindowIfDue() {
     if (clock_ - windowStart_ < window)
         return;
     windowStart_ = clock_;
-    if (!currentSeen_)
+    if (currentLateness_.kept == 0)
         return;
-    std::move_backward(windowMin_.begin(), windowMin_.end() - 1, windowMin_.end());
-    std::move_backward(windowMax_.begin(), windowMax_.end() - 1, windowMax_.end());
+    std::move_backward(windowLateness_.begin(), windowLateness_.end() - 1, windowLateness_.end());
     std::move_backward(windowBurst_.begin(), windowBurst_.end() - 1, windowBurst_.end());
-    windowMin_[0] = currentMin_;
-    windowMax_[0] = currentMax_;
+    windowLateness_[0] = currentLateness_;
     windowBurst_[0] = currentBurst_;
     windowFill_ = std::min(windowFill_ + 1, WindowCount);
-    currentSeen_ = false;
-    int64_t low = windowMin_[0];
-    int64_t high = windowMax_[0];
-    for (int i = 1; i < windowFill_; ++i) {
-        low = std::min(low, windowMin_[i]);
-        high = std::max(high, windowMax_[i]);
-    }
+    currentLateness_ = {};
+    currentBurst_ = 0;
     // After calm windows the target follows the smaller spread down.
-    target_ = unsigned(std::clamp<int64_t>(high - low + 1, minPre_, maxPre_));
+    target_ = neededFrames();
 }
 
 int JitterBuffer::burstFrames() const {
-    int most = currentSeen_ ? currentBurst_ : 0;
+    int most = currentBurst_;
     for (int i = 0; i < windowFill_; ++i)
         most = std::max(most, windowBurst_[i]);
     return most;
@@ -184,6 +215,7 @@ int JitterBuffer::burstFrames() const {
 JitterBuffer::Result JitterBuffer::get(uint8_t* out, std::size_t* size) {
     std::lock_guard lock(mutex_);
     ++clock_;
+    closeArrivalGroup();
     endWindowIfDue();
     if (!haveBase_)
         return Result::Empty;

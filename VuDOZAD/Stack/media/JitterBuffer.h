@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Adaptive jitter buffer of codec frames: orders by timestamp, drops duplicates and late
 // frames, reports missing ones, and keeps its delay just above the jitter it measures (growing
-// at once, shrinking one frame at a time after calm), at most 500 ms. put() runs on the RTP
-// receive thread and get() on the audio thread; a short internal lock guards the state.
+// at once, shrinking one frame at a time after calm), at most 500 ms. The jitter is what the
+// arrivals between two gets show, leaving out the one most extreme of them in the last
+// seconds: a single late burst (a thread held up once) is ridden out and shed, not steered to.
+// put() runs on the RTP receive thread and get() on the audio thread; a short internal lock
+// guards the state.
 #pragma once
 
 #include <array>
@@ -57,6 +60,19 @@ private:
     };
     static constexpr int WindowCount = 5; // seconds of jitter history
 
+    // Lateness (playout clock - frame index) of arrivals: the two highest and the two lowest
+    // among the groups of frames that came between two gets.
+    struct LatenessExtremes {
+        std::array<int64_t, 2> highest{}; // highest first
+        std::array<int64_t, 2> lowest{};  // lowest first
+        int kept = 0;                     // entries in each, at most 2
+        void add(int64_t low, int64_t high);
+        void add(const LatenessExtremes& other);
+        // Frames from the lowest to the highest lateness, each the second most extreme when
+        // there are two: one group alone cannot widen it.
+        int64_t spread() const;
+    };
+
     Slot& slotFor(int64_t index) {
         const auto n = int64_t(slots_.size());
         return slots_[std::size_t((index % n + n) % n)];
@@ -64,7 +80,9 @@ private:
     void resetLocked();
     void forgetJitter();
     void noteArrival(int64_t index);
+    void closeArrivalGroup();
     void endWindowIfDue();
+    unsigned neededFrames() const;
     int bufferedFrames() const;
     int burstFrames() const;
 
@@ -80,17 +98,17 @@ private:
     int64_t next_ = 0;         // next frame index to play
     bool playing_ = false;
     int64_t clock_ = 0; // get() calls since reset: the playout clock in frames
-    // Lateness (clock - index) extremes per one-second window, and the most frames that came
-    // together (one packet's, or a burst's) in it.
-    std::array<int64_t, WindowCount> windowMin_{};
-    std::array<int64_t, WindowCount> windowMax_{};
+    // Lateness extremes per one-second window, and the most frames that came together (one
+    // packet's, or a burst's) in it.
+    std::array<LatenessExtremes, WindowCount> windowLateness_{};
     std::array<int, WindowCount> windowBurst_{};
     int windowFill_ = 0;
-    int64_t currentMin_ = 0, currentMax_ = 0;
+    LatenessExtremes currentLateness_;
     int currentBurst_ = 0;
+    bool groupOpen_ = false; // frames have come since the last get
+    int64_t groupMin_ = 0, groupMax_ = 0;
     int64_t burstClock_ = -1, burstLast_ = 0; // the run of frames arriving between two gets
     int burstLength_ = 0;
-    bool currentSeen_ = false;
     int64_t windowStart_ = 0;
     unsigned target_;
     int64_t lastShrink_ = 0;

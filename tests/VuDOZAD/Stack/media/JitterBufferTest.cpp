@@ -206,6 +206,70 @@ TEST(JitterBuffer, PacketsWaitingBeforePlayoutStartAreNoJitter) {
     }
 }
 
+// One packet of two 10 ms frames per 20 ms audio tick of two gets, steady but for one 50 ms
+// stall of a thread: the receive thread (three packets come late, together) or the audio
+// thread (three packets wait, then three ticks run back to back). One late or early burst is
+// no jitter to steer to: the target stays where steady arrivals put it, and the delay the
+// stall added is shed within 3 s of steady arrivals.
+TEST(JitterBuffer, OneStallIsRiddenOutNotSteeredTo) {
+    enum class Held { Receive, Audio };
+    struct Case {
+        const char* name;
+        Held held;
+    };
+    const Case cases[] = {{"receive thread held", Held::Receive},
+                          {"audio thread held", Held::Audio}};
+    const int stallTick = 200;     // after four seconds of steady arrivals
+    const int stallTicks = 3;      // 50 ms: three packets held
+    const int recoveryTicks = 150; // three seconds
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JitterBuffer jb(config10ms());
+        auto putPacket = [&](int packet) {
+            put(jb, uint32_t(2 * packet));
+            put(jb, uint32_t(2 * packet + 1));
+        };
+        auto tick = [&] {
+            get(jb);
+            get(jb);
+        };
+        unsigned steadyTarget = 0;
+        unsigned highestTarget = 0;
+        unsigned delayAfterRecovery = 0; // the most left waiting after a tick
+        for (int t = 0; t < stallTick + stallTicks + 2 * recoveryTicks; ++t) {
+            const bool stalled = t >= stallTick && t < stallTick + stallTicks;
+            const bool stallEnds = t == stallTick + stallTicks;
+            if (t == stallTick)
+                steadyTarget = jb.stats().targetMs;
+            if (c.held == Held::Receive) {
+                if (stallEnds) {
+                    for (int p = stallTick; p <= t; ++p)
+                        putPacket(p);
+                } else if (!stalled) {
+                    putPacket(t);
+                }
+                tick();
+            } else {
+                putPacket(t);
+                if (stallEnds) {
+                    for (int p = stallTick; p <= t; ++p)
+                        tick();
+                } else if (!stalled) {
+                    tick();
+                }
+            }
+            if (t >= stallTick)
+                highestTarget = std::max(highestTarget, jb.stats().targetMs);
+            if (t >= stallTick + stallTicks + recoveryTicks)
+                delayAfterRecovery = std::max(delayAfterRecovery, jb.stats().delayMs);
+        }
+        EXPECT_EQ(delayAfterRecovery, 0u);
+        EXPECT_LE(steadyTarget, 20u);
+        EXPECT_LE(highestTarget, steadyTarget + 10);
+        EXPECT_LE(jb.stats().targetMs, steadyTarget);
+    }
+}
+
 TEST(JitterBuffer, BoundedAt500Ms) {
     JitterBuffer jb(config10ms());
     for (uint32_t f = 0; f < 200; ++f)
