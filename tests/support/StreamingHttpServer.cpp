@@ -2,8 +2,10 @@
 #include "support/StreamingHttpServer.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QList>
+#include <QThread>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -70,6 +72,25 @@ qint64 StreamingHttpServer::largestReceiveBuffer() {
         return 0;
     const QList<QByteArray> values = file.readAll().simplified().split(' ');
     return values.size() == 3 ? values[2].toLongLong() : 0;
+}
+
+bool StreamingHttpServer::waitForStall(qint64 ceiling, int quietMs, int timeoutMs) const {
+    const QDeadlineTimer deadline(timeoutMs);
+    qint64 seen = -1;
+    QDeadlineTimer quiet(quietMs);
+    while (!deadline.hasExpired()) {
+        const qint64 now = sent_;
+        if (now > ceiling)
+            return false;
+        if (now != seen || now == 0) {
+            seen = now;
+            quiet.setRemainingTime(quietMs);
+        } else if (quiet.hasExpired()) {
+            return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
 }
 
 void StreamingHttpServer::serve() {

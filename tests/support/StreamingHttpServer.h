@@ -34,6 +34,10 @@ public:
     bool clientClosed() const { return closed_; } // the last connection was closed by the client
     // The kernel's send buffer of a connection: what may be sent but not yet taken.
     qint64 sendBufferBytes() const { return sendBuffer_; }
+    // Blocks the calling thread, as a busy client would be, until the client has taken nothing
+    // for `quietMs` since the first byte went out (true), or more than `ceiling` bytes went out
+    // or `timeoutMs` passed (false).
+    bool waitForStall(qint64 ceiling, int quietMs = 300, int timeoutMs = 3000) const;
     // The largest receive buffer the kernel grants a TCP socket (its third "tcp_rmem" value).
     static qint64 largestReceiveBuffer();
 

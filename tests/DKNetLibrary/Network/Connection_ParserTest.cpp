@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -228,7 +229,8 @@ TEST(ReplyCap, BodyPastTheCapIsOneFailure) {
 
 // A server that never ends its reply: past the cap the request fails at once, and the request's
 // time-out ends it while bytes keep coming below the cap. Either way the connection closes
-// and the client takes no more than the cap and what the sockets between can hold.
+// and the client takes no more than the cap and what the sockets between can hold, even while
+// its main thread is too busy to read (the fast server then stalls on full sockets).
 TEST(ReplyCap, EndlessRepliesEndWithinTheCapAndTheTimeOut) {
     using Behaviour = StreamingHttpServer::Behaviour;
     constexpr int kCap = 256 * 1024;
@@ -252,19 +254,23 @@ TEST(ReplyCap, EndlessRepliesEndWithinTheCapAndTheTimeOut) {
         ASSERT_TRUE(server.start());
         RecordingDelegate delegate;
         LogCapture log;
+        const qint64 ceiling = kCap + kReadSlack + server.sendBufferBytes() +
+                               StreamingHttpServer::largestReceiveBuffer();
+        bool stalled = true;
+        if (c.pauseMs == 0)
+            QTimer::singleShot(0, [&] { stalled = server.waitForStall(ceiling); });
         QElapsedTimer clock;
         clock.start();
         env.net().sendRequestWithID(1, server.url("/endless").toString(), {}, {}, true, 0,
                                     CallBackDelegate::weak(&delegate), false, {});
         ASSERT_TRUE(delegate.waitForResults(1, 4000));
+        EXPECT_TRUE(stalled);
         // Within 2 s of the cap's first pass or of the 1 s time-out.
         EXPECT_LT(clock.elapsed(), c.state == NetStateTimeout ? 3000 : 2000);
         EXPECT_EQ(delegate.states(), QList<int>{c.state});
         EXPECT_FALSE(delegate.results.first().data.isValid());
         EXPECT_TRUE(QTest::qWaitFor([&] { return server.clientClosed(); }, 2000));
-        const qint64 sentWhenClosed = server.bytesSent();
-        EXPECT_LE(sentWhenClosed, kCap + kReadSlack + server.sendBufferBytes() +
-                                      StreamingHttpServer::largestReceiveBuffer());
+        EXPECT_LE(server.bytesSent(), ceiling);
         QTest::qWait(100);
         EXPECT_EQ(delegate.results.size(), 1);
         EXPECT_EQ(server.connections(), 1);

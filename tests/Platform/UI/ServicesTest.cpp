@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -119,7 +120,8 @@ TEST_F(WebViewTest, ARefusedConnectionShowsTheAddress) {
 }
 
 // A page that never ends: past 4 MiB the load fails at once, and a page still arriving when the
-// load's time limit runs out fails then. The connection closes; one warning says why.
+// load's time limit runs out fails then. The connection closes; one warning says why. While
+// the main thread is too busy to read, a fast server stalls on full sockets.
 TEST_F(WebViewTest, EndlessPagesFailWithinTheCapAndTheTimeLimit) {
     using Behaviour = StreamingHttpServer::Behaviour;
     constexpr qint64 kPageCap = 4 * 1024 * 1024;
@@ -145,6 +147,11 @@ TEST_F(WebViewTest, EndlessPagesFailWithinTheCapAndTheTimeLimit) {
         web.setLoadTimeLimit(kTimeLimitMs);
         QSignalSpy failed(&web, &WebView::didFailLoad);
         LogCapture log;
+        const qint64 ceiling = kPageCap + kReadSlack + endless.sendBufferBytes() +
+                               StreamingHttpServer::largestReceiveBuffer();
+        bool stalled = true;
+        if (c.pauseMs == 0)
+            QTimer::singleShot(0, [&] { stalled = endless.waitForStall(ceiling); });
         QElapsedTimer clock;
         clock.start();
         web.load(endless.url("/agreement"));
@@ -153,8 +160,8 @@ TEST_F(WebViewTest, EndlessPagesFailWithinTheCapAndTheTimeLimit) {
         EXPECT_FALSE(web.isLoading());
         EXPECT_TRUE(web.shownText().contains(endless.url("/agreement").toString()));
         EXPECT_TRUE(QTest::qWaitFor([&] { return endless.clientClosed(); }, 2000));
-        EXPECT_LE(endless.bytesSent(), kPageCap + kReadSlack + endless.sendBufferBytes() +
-                                           StreamingHttpServer::largestReceiveBuffer());
+        EXPECT_TRUE(stalled);
+        EXPECT_LE(endless.bytesSent(), ceiling);
         QTest::qWait(100);
         EXPECT_EQ(failed.size(), 1);
         EXPECT_EQ(log.lines().filter("page load failed").size(), 1);
