@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/KXHttpRequest.h"
 
+#include "Platform/Foundation/Log.h"
 #include "Platform/Reachability/Reachability.h"
 #include "VuDOZAD/AccountSettings.h"
 #include "VuDOZAD/KXReachabilityProbe.h"
 #include "VuDOZAD/KXUrlError.h"
 
+#include <QLoggingCategory>
 #include <QStringDecoder>
 #include <curl/curl.h>
 #include <mutex>
+
+Q_DECLARE_LOGGING_CATEGORY(lcAccount) // the account client's, defined with its commands
 
 namespace {
 
@@ -104,8 +108,11 @@ void KXHttpRequest::startSynchronous() {
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
 
     const CURLcode result = curl_easy_perform(curl.get());
-    if (transfer.overflowed)
+    if (transfer.overflowed) {
+        qCWarning(lcAccount).noquote() << "reply of" << platform::redactUrl(requestUrl_) << "passed"
+                                       << transfer.cap << "bytes: dropped unread";
         return; // unreadable: neither reply text nor error
+    }
     if (result != CURLE_OK) {
         long osErrno = 0;
         curl_easy_getinfo(curl.get(), CURLINFO_OS_ERRNO, &osErrno);

@@ -21,6 +21,10 @@ const QString kNoParser = QStringLiteral("noParser");
 const QString kCache = QStringLiteral("cache");
 const QString kDataType = QStringLiteral("dataType");
 
+// What the loading layer may hold of a reply before it is read: it stops taking from the
+// socket past this, so a server streaming without end fills the socket, not our memory.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+
 // A reply that carries an HTTP status and no error other than the status's own is a finished
 // load, whatever the status; anything else is a failure of the connection.
 bool isFinishedLoad(const QNetworkReply& reply) {
@@ -170,6 +174,7 @@ void Connection_Parser::loadUrl() {
     QNetworkAccessManager& manager = netShare_->networkManager();
     QNetworkReply* reply =
         post ? manager.post(request, bodyString_.toUtf8()) : manager.get(request);
+    reply->setReadBufferSize(kReadBufferBytes);
     connect_ = reply;
     QObject::connect(reply, &QNetworkReply::metaDataChanged, this,
                      &Connection_Parser::onMetaDataChanged);

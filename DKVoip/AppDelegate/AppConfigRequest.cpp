@@ -6,6 +6,7 @@
 #include "DKNetLibrary/VersionControl/DKControllerVersionTool.h"
 #include "DKVoip/Public/Extra/DictionaryExtra.h"
 #include "Platform/Foundation/Deployment.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/AlertView.h"
@@ -30,6 +31,23 @@ QString trimLineFeeds(QString text) {
     return text;
 }
 
+// Why the document could not be had, for the log; null for an outcome that is no failure.
+QString failureReason(int netState, const QVariant& data) {
+    switch (netState) {
+    case NetStateFailed:
+        return QStringLiteral("the connection failed or the reply was refused");
+    case NetStateTimeout:
+        return QStringLiteral("no whole reply within the request time-out");
+    case NetStateParseError:
+        // The parser expands no entity: a document declaring one is refused whole.
+        return data.toByteArray().contains("<!ENTITY")
+                   ? QStringLiteral("the document declares entities, which are refused")
+                   : QStringLiteral("the reply is not a well-formed XML document");
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 AppConfigRequest::AppConfigRequest(QObject* parent) : QObject(parent) {}
@@ -37,14 +55,21 @@ AppConfigRequest::AppConfigRequest(QObject* parent) : QObject(parent) {}
 void AppConfigRequest::sentAppConfigRequest() {
     const QString base =
         platform::Deployment::shared().string(QStringLiteral("AppDelegate.configBase"));
-    NetController::shareNetController().sendRequestWithID(kConnectID, base + kConfigPath, QString(),
-                                                          {}, true, 0, CallBackDelegate::weak(this),
-                                                          false, nullptr);
+    address_ = base + kConfigPath;
+    NetController::shareNetController().sendRequestWithID(
+        kConnectID, address_, QString(), {}, true, 0, CallBackDelegate::weak(this), false, nullptr);
 }
 
 void AppConfigRequest::callBackWithConnectID(int connectID, const QVariant& data, int netState) {
-    if (netState != NetStateSuccess || connectID != kConnectID)
+    if (connectID != kConnectID)
         return;
+    if (netState != NetStateSuccess) {
+        if (const QString reason = failureReason(netState, data); !reason.isNull())
+            qCWarning(lcAppConfig).noquote()
+                << "configuration document" << platform::redactUrl(QUrl(address_))
+                << "not used:" << reason;
+        return;
+    }
     const QVariantMap document = data.toMap();
     const int state = DKControllerVersionTool::shareVersionTool().versionStateWith(data);
     const QString address = updateAddress(document);

@@ -33,4 +33,6 @@ public:
 private:
     void prompt(int versionState, const QString& address);
     void openUpdate(const QString& address, bool markUnzip);
+
+    QString address_; // of the document last asked for, for the log
 };

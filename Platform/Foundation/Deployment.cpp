@@ -18,20 +18,35 @@ bool ownedByUserOrRoot(const QFileInfo& info) {
     return info.ownerId() == 0 || info.ownerId() == uint(::geteuid());
 }
 
-// Why the file cannot be trusted with secrets, or empty when it can.
-QString distrust(const QFileInfo& file) {
-    if (file.permissions() & (QFile::WriteGroup | QFile::WriteOther))
-        return QStringLiteral(
-            "is writable by group or others (make it writable by its owner only)");
-    if (!ownedByUserOrRoot(file))
-        return QStringLiteral("is owned by another user");
-    const QFileInfo folder(file.absolutePath());
+// Why a folder holding the file, or a link to it, cannot be trusted; empty when it can.
+QString folderDistrust(const QString& path) {
+    const QFileInfo folder(path);
     if (folder.permissions() & (QFile::WriteGroup | QFile::WriteOther))
         return QStringLiteral("is in a folder writable by group or others (%1)")
             .arg(folder.absoluteFilePath());
     if (!ownedByUserOrRoot(folder))
         return QStringLiteral("is in a folder owned by another user (%1)")
             .arg(folder.absoluteFilePath());
+    return {};
+}
+
+// Why the file cannot be trusted with secrets, or empty when it can. Behind a link, the mode
+// and owner are the target's (QFileInfo follows links), and both the link's folder and the
+// target's are judged: whoever may write either could swap the file.
+QString distrust(const QFileInfo& file) {
+    if (file.permissions() & (QFile::WriteGroup | QFile::WriteOther))
+        return QStringLiteral(
+            "is writable by group or others (make it writable by its owner only)");
+    if (!ownedByUserOrRoot(file))
+        return QStringLiteral("is owned by another user");
+    if (const QString reason = folderDistrust(file.absolutePath()); !reason.isEmpty())
+        return reason;
+    const QString target = file.canonicalFilePath();
+    if (target.isEmpty())
+        return QStringLiteral("cannot be resolved to a file");
+    const QString targetFolder = QFileInfo(target).absolutePath();
+    if (targetFolder != QFileInfo(file.absolutePath()).canonicalFilePath())
+        return folderDistrust(targetFolder);
     return {};
 }
 

@@ -9,12 +9,16 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTextBrowser>
+#include <utility>
 
 namespace ui {
 
 namespace {
 
 constexpr qint64 kMaxPageBytes = 4 * 1024 * 1024;
+// What the loading layer may hold before the page reads it: past it, it stops taking from the
+// socket, so a server that streams without end cannot fill our memory.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 // Rich text only: images, style sheets and other parts of the page are never fetched.
 class PageBrowser : public QTextBrowser {
@@ -35,6 +39,13 @@ WebView::WebView(const QRectF& frame, QWidget* parent) : View(frame, parent) {
     connect(browser_, &QTextBrowser::anchorClicked, this,
             [](const QUrl& link) { UrlOpener::shared().open(link); });
     network_ = new QNetworkAccessManager(this);
+    // The whole load, not only a silence, is limited: a server dripping bytes ends too.
+    loadTimer_.setSingleShot(true);
+    loadTimer_.setInterval(kDefaultLoadTimeLimitMs);
+    connect(&loadTimer_, &QTimer::timeout, this, [this] {
+        fail(QStringLiteral("took longer than %1 ms").arg(loadTimer_.interval()),
+             QStringLiteral("timed out"));
+    });
     layoutSubviews();
 }
 
@@ -62,13 +73,13 @@ void WebView::load(const QUrl& url) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(30000);
+    request.setTransferTimeout(kDefaultLoadTimeLimitMs);
+    page_.clear();
     reply_ = network_->get(request);
+    reply_->setReadBufferSize(kReadBufferBytes);
+    connect(reply_, &QIODevice::readyRead, this, &WebView::takePage);
     connect(reply_, &QNetworkReply::finished, this, &WebView::finished);
-    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (received > kMaxPageBytes && reply_)
-            reply_->abort();
-    });
+    loadTimer_.start();
     emit didStartLoad();
 }
 
@@ -77,7 +88,13 @@ void WebView::reload() {
         load(url_);
 }
 
+void WebView::setLoadTimeLimit(int milliseconds) {
+    loadTimer_.setInterval(milliseconds);
+}
+
 void WebView::stopLoading() {
+    loadTimer_.stop();
+    page_.clear();
     if (!reply_)
         return;
     QNetworkReply* reply = reply_;
@@ -87,19 +104,38 @@ void WebView::stopLoading() {
     reply->deleteLater();
 }
 
+bool WebView::takePage() {
+    if (!reply_)
+        return false;
+    // One byte past the cap tells a page of exactly the cap from a larger one.
+    page_ += reply_->read(kMaxPageBytes - page_.size() + 1);
+    if (page_.size() <= kMaxPageBytes)
+        return true;
+    fail(QStringLiteral("passed %1 bytes").arg(kMaxPageBytes), QStringLiteral("page too large"));
+    return false;
+}
+
+void WebView::fail(const QString& reason, const QString& shownError) {
+    qCWarning(lcUI).noquote() << "page load failed:" << platform::redactUrl(url_) << reason;
+    stopLoading();
+    browser_->setPlainText(url_.toDisplayString());
+    emit didFailLoad(shownError);
+}
+
 void WebView::finished() {
+    if (!reply_ || !takePage())
+        return;
+    loadTimer_.stop();
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
-    if (!reply)
-        return;
     reply->deleteLater();
+    const QByteArray body = std::exchange(page_, QByteArray());
     if (reply->error() != QNetworkReply::NoError) {
         qCWarning(lcUI) << "page load failed:" << platform::redactUrl(url_) << reply->error();
         browser_->setPlainText(url_.toDisplayString());
         emit didFailLoad(reply->errorString());
         return;
     }
-    const QByteArray body = reply->readAll();
     const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
     if (type.startsWith("text/plain"))
         browser_->setPlainText(QString::fromUtf8(body));

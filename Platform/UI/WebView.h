@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A page of the maker's web site: fetched with one GET and shown as rich text. It runs no
 // scripts or plugins and loads nothing else; links open through UrlOpener. A failed load
-// shows the address. Main thread only.
+// shows the address; a page past 4 MiB or a load past its time limit fails. Main thread only.
 #pragma once
 
 #include "Platform/UI/View.h"
 
+#include <QByteArray>
+#include <QTimer>
 #include <QUrl>
 
 class QNetworkAccessManager;
@@ -20,7 +22,11 @@ public:
     explicit WebView(const QRectF& frame = {}, QWidget* parent = nullptr);
     ~WebView() override;
 
+    static constexpr int kDefaultLoadTimeLimitMs = 30000;
+
     void load(const QUrl& url);
+    // The longest a whole load may take, from the request to the page's last byte.
+    void setLoadTimeLimit(int milliseconds);
     void reload();
     void stopLoading();
     QUrl url() const { return url_; }
@@ -38,10 +44,14 @@ signals:
 
 private:
     void finished();
+    bool takePage(); // false once the page passed its cap, and the load failed
+    void fail(const QString& reason, const QString& shownError);
 
     QTextBrowser* browser_ = nullptr;
     QNetworkAccessManager* network_ = nullptr;
     QNetworkReply* reply_ = nullptr;
+    QByteArray page_; // what arrived of the page so far
+    QTimer loadTimer_;
     QUrl url_;
     bool scales_ = false;
 };

@@ -6,9 +6,12 @@
 #include "RecordingDelegate.h"
 #include "support/LogCapture.h"
 #include "support/NetworkPorts.h"
+#include "support/StreamingHttpServer.h"
 #include "support/StubHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -222,6 +225,60 @@ TEST(ReplyCap, BodyPastTheCapIsOneFailure) {
     ASSERT_TRUE(delegate.waitForResults(1));
     EXPECT_EQ(delegate.states(), QList<int>{NetStateFailed});
     EXPECT_TRUE(delegate.buffers.isEmpty());
+}
+
+// A server that never ends its reply: past the cap the request fails at once, and the request's
+// time-out ends it while bytes keep coming below the cap. Either way the connection closes
+// and the client takes no more than the cap and what the sockets between can hold, even while
+// its main thread is too busy to read (the fast server then stalls on full sockets).
+TEST(ReplyCap, EndlessRepliesEndWithinTheCapAndTheTimeOut) {
+    using Behaviour = StreamingHttpServer::Behaviour;
+    constexpr int kCap = 256 * 1024;
+    constexpr qint64 kReadSlack = 256 * 1024; // the loading layer's own buffers
+    const struct {
+        const char* name;
+        Behaviour behaviour;
+        int pauseMs;
+        int state;
+    } cases[] = {
+        {"endless chunked, fast", Behaviour::ChunkedFast, 0, NetStateFailed},
+        {"endless without length, fast", Behaviour::UnframedFast, 0, NetStateFailed},
+        {"a gibibyte with its length", Behaviour::LengthFast, 0, NetStateFailed},
+        {"steady, slower than the cap", Behaviour::Steady, 20, NetStateTimeout},
+        {"a byte at a time", Behaviour::Drip, 200, NetStateTimeout},
+    };
+    NetTestEnvironment env({{"maxReplyBytes", kCap}, {"requestTimeout", 1}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamingHttpServer server(c.behaviour, c.pauseMs);
+        ASSERT_TRUE(server.start());
+        RecordingDelegate delegate;
+        LogCapture log;
+        const qint64 ceiling = kCap + kReadSlack + server.sendBufferBytes() +
+                               StreamingHttpServer::largestReceiveBuffer();
+        bool stalled = true;
+        if (c.pauseMs == 0)
+            QTimer::singleShot(0, [&] { stalled = server.waitForStall(ceiling); });
+        QElapsedTimer clock;
+        clock.start();
+        env.net().sendRequestWithID(1, server.url("/endless").toString(), {}, {}, true, 0,
+                                    CallBackDelegate::weak(&delegate), false, {});
+        ASSERT_TRUE(delegate.waitForResults(1, 4000));
+        EXPECT_TRUE(stalled);
+        // Within 2 s of the cap's first pass or of the 1 s time-out.
+        EXPECT_LT(clock.elapsed(), c.state == NetStateTimeout ? 3000 : 2000);
+        EXPECT_EQ(delegate.states(), QList<int>{c.state});
+        EXPECT_FALSE(delegate.results.first().data.isValid());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.clientClosed(); }, 2000));
+        EXPECT_LE(server.bytesSent(), ceiling);
+        QTest::qWait(100);
+        EXPECT_EQ(delegate.results.size(), 1);
+        EXPECT_EQ(server.connections(), 1);
+        for (const QByteArray& buffer : delegate.buffers)
+            EXPECT_LE(buffer.size(), kCap);
+        EXPECT_EQ(log.lines().filter("bytes: dropped unparsed").size(),
+                  c.state == NetStateFailed ? 1 : 0);
+    }
 }
 
 TEST(ReplyCap, DefaultsToAFewMebibytes) {

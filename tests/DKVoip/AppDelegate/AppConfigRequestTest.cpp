@@ -4,6 +4,7 @@
 #include "DKNetLibrary/Network/NetTestEnvironment.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/UI/AlertView.h"
+#include "support/LogCapture.h"
 #include "support/NotificationSpy.h"
 #include "support/StubHttpServer.h"
 #include "support/session/QueueWait.h"
@@ -116,6 +117,7 @@ TEST_F(AppConfigRequestTest, SwitchFollowsTheLastEntryForTheRunningVersion) {
     }
 }
 
+// Each failure changes nothing and leaves one warning with the document's address and why.
 TEST_F(AppConfigRequestTest, FailedRepliesChangeNothing) {
     StubHttpServer stub;
     ASSERT_TRUE(stub.start());
@@ -124,12 +126,33 @@ TEST_F(AppConfigRequestTest, FailedRepliesChangeNothing) {
     stub.setReply("GET", "/timeout" + kDocumentPath, held);
     stub.setReply("GET", "/broken" + kDocumentPath,
                   StubReply::with(200, "<Application><IOS_switchList>", "text/xml"));
+    stub.setReply("GET", "/entity" + kDocumentPath,
+                  StubReply::with(200,
+                                  "<?xml version=\"1.0\"?><!DOCTYPE Application ["
+                                  "<!ENTITY on \"true\">]><Application><IOS_switchList><Element>"
+                                  "<version>1.11</version><showUserPay>&on;</showUserPay>"
+                                  "</Element></IOS_switchList></Application>",
+                                  "text/xml"));
     NotificationSpy posted("kSwitchGet");
-    // Refused connection (state 1), no reply in time (2), no XML document (4).
-    for (const QString& base : {QStringLiteral("http://127.0.0.1:1"),
-                                stub.url("/timeout").toString(), stub.url("/broken").toString()}) {
-        request(base);
-        EXPECT_TRUE(switchOn()) << base.toStdString();
+    const struct {
+        QString base;
+        const char* reason;
+    } cases[] = {
+        {QStringLiteral("http://127.0.0.1:1"), "connection failed"}, // state 1
+        {stub.url("/timeout").toString(), "time-out"},               // state 2
+        {stub.url("/broken").toString(), "not a well-formed XML"},   // state 4
+        {stub.url("/entity").toString(), "declares entities"},       // state 4, refused
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base.toStdString());
+        LogCapture log;
+        request(c.base);
+        EXPECT_TRUE(switchOn());
+        const QStringList warned = log.lines().filter("configuration document");
+        ASSERT_EQ(warned.size(), 1) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(warned.first().contains(c.base + kDocumentPath))
+            << warned.first().toStdString();
+        EXPECT_TRUE(warned.first().contains(c.reason)) << warned.first().toStdString();
     }
     EXPECT_EQ(posted.count(), 0);
     EXPECT_EQ(topAlert(), nullptr);

@@ -130,6 +130,52 @@ TEST(Deployment, PermissionsOwnersAndBadFiles) {
         GTEST_SKIP() << "only root can give a file away: " << notChecked.join(", ").toStdString();
 }
 
+// A deployment file reached through a symbolic link is judged as ssh judges it: the target's
+// own mode and owner, and the folder it really lies in as well as the link's.
+TEST(Deployment, LinkedFileIsJudgedByItsTargetAndTheTargetsFolder) {
+    struct Row {
+        const char* name;
+        QFile::Permissions target;
+        QFile::Permissions targetFolder;
+        bool loaded;
+        const char* logged;
+    };
+    constexpr QFile::Permissions kPrivateFolder = kOwner | QFile::ExeOwner;
+    const Row rows[] = {
+        {"private target in a private folder", kOwner, kPrivateFolder, true, nullptr},
+        {"target writable by others", kOwner | QFile::WriteOther, kPrivateFolder, false,
+         "writable by group or others"},
+        {"target's folder writable by group", kOwner,
+         kPrivateFolder | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup, false,
+         "in a folder writable by group or others"},
+        {"target's folder writable by others", kOwner,
+         kPrivateFolder | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther, false,
+         "in a folder writable by group or others"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir linkDir;
+        QTemporaryDir targetDir;
+        const QString target = writeDeployment(targetDir, row.target);
+        const QString link = linkDir.filePath("deployment.plist");
+        ASSERT_TRUE(QFile::link(target, link));
+        ASSERT_TRUE(QFile::setPermissions(linkDir.path(), kPrivateFolder));
+        ASSERT_TRUE(QFile::setPermissions(targetDir.path(), row.targetFolder));
+        LogCapture log;
+        const Deployment deployment(link);
+        EXPECT_EQ(deployment.isLoaded(), row.loaded);
+        if (row.logged) {
+            EXPECT_TRUE(log.contains(link)) << log.lines().join("\n").toStdString();
+            EXPECT_TRUE(log.contains(row.logged)) << log.lines().join("\n").toStdString();
+        }
+        if (!row.loaded && row.target == kOwner) {
+            EXPECT_TRUE(log.contains(targetDir.path())) << log.lines().join("\n").toStdString();
+        }
+        log.expectNeverContains("made-up-signing-key");
+        QFile::setPermissions(targetDir.path(), kPrivateFolder);
+    }
+}
+
 TEST(Deployment, MissingFileAndTheDefaultPath) {
     QTemporaryDir dir;
     LogCapture log;

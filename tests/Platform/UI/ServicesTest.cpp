@@ -16,6 +16,7 @@
 #include "Platform/UI/WebView.h"
 #include "support/LogCapture.h"
 #include "support/NetworkPorts.h"
+#include "support/StreamingHttpServer.h"
 #include "support/StubHttpServer.h"
 #include "support/ui/ScreenHarness.h"
 #include "support/ui/Touch.h"
@@ -23,6 +24,7 @@
 #include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QMenu>
 #include <QPainterPath>
@@ -30,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -117,6 +120,56 @@ TEST_F(WebViewTest, ARefusedConnectionShowsTheAddress) {
     web.load(QUrl("file:///etc/hostname"));
     EXPECT_EQ(failed.size(), 2);
     EXPECT_FALSE(web.isLoading());
+}
+
+// A page that never ends: past 4 MiB the load fails at once, and a page still arriving when the
+// load's time limit runs out fails then. The connection closes; one warning says why. While
+// the main thread is too busy to read, a fast server stalls on full sockets.
+TEST_F(WebViewTest, EndlessPagesFailWithinTheCapAndTheTimeLimit) {
+    using Behaviour = StreamingHttpServer::Behaviour;
+    constexpr qint64 kPageCap = 4 * 1024 * 1024;
+    constexpr qint64 kReadSlack = 256 * 1024; // the loading layer's own buffers
+    constexpr int kTimeLimitMs = 1000;
+    const struct {
+        const char* name;
+        Behaviour behaviour;
+        int pauseMs;
+        const char* reason;
+    } cases[] = {
+        {"endless chunked, fast", Behaviour::ChunkedFast, 0, "passed"},
+        {"endless without length, fast", Behaviour::UnframedFast, 0, "passed"},
+        {"a gibibyte with its length", Behaviour::LengthFast, 0, "passed"},
+        {"steady, slower than the cap", Behaviour::Steady, 20, "took longer than"},
+        {"a byte at a time", Behaviour::Drip, 200, "took longer than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamingHttpServer endless(c.behaviour, c.pauseMs);
+        ASSERT_TRUE(endless.start());
+        WebView web(QRectF(0, 64, 320, 504), &harness.window());
+        web.setLoadTimeLimit(kTimeLimitMs);
+        QSignalSpy failed(&web, &WebView::didFailLoad);
+        LogCapture log;
+        const qint64 ceiling = kPageCap + kReadSlack + endless.sendBufferBytes() +
+                               StreamingHttpServer::largestReceiveBuffer();
+        bool stalled = true;
+        if (c.pauseMs == 0)
+            QTimer::singleShot(0, [&] { stalled = endless.waitForStall(ceiling); });
+        QElapsedTimer clock;
+        clock.start();
+        web.load(endless.url("/agreement"));
+        ASSERT_TRUE(failed.wait(kTimeLimitMs + 3000));
+        EXPECT_LT(clock.elapsed(), kTimeLimitMs + 2000);
+        EXPECT_FALSE(web.isLoading());
+        EXPECT_TRUE(web.shownText().contains(endless.url("/agreement").toString()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return endless.clientClosed(); }, 2000));
+        EXPECT_TRUE(stalled);
+        EXPECT_LE(endless.bytesSent(), ceiling);
+        QTest::qWait(100);
+        EXPECT_EQ(failed.size(), 1);
+        EXPECT_EQ(log.lines().filter("page load failed").size(), 1);
+        EXPECT_EQ(log.lines().filter(c.reason).size(), 1) << log.lines().join("\n").toStdString();
+    }
 }
 
 TEST(MessageComposerTest, TheDesktopNeverReportsSent) {

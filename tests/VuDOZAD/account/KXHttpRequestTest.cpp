@@ -6,9 +6,13 @@
 #include "Platform/Foundation/Shared.h"
 #include "VuDOZAD/KXReachabilityProbe.h"
 #include "VuDOZAD/KXUrlError.h"
+#include "support/LogCapture.h"
+#include "support/StreamingHttpServer.h"
 #include "support/StubHttpServer.h"
 #include "support/TempUserDefaults.h"
+#include "support/WaitUntil.h"
 
+#include <QElapsedTimer>
 #include <cerrno>
 #include <curl/curl.h>
 
@@ -88,6 +92,58 @@ TEST(KXHttpRequest, TimeOutBoundsTheWholeExchange) {
     whole.startSynchronous();
     EXPECT_FALSE(whole.error());
     EXPECT_EQ(whole.responseString(), "<rsp><result>1</result></rsp>");
+}
+
+// A reply that never ends: past the cap the transfer stops at once, unread, with one warning
+// naming the address without its query values; one still arriving at the time-out times out.
+// Either way the connection closes having taken no more than the cap and the sockets' buffers.
+TEST(KXHttpRequest, EndlessRepliesEndWithinTheCapAndTheTimeOut) {
+    using Behaviour = StreamingHttpServer::Behaviour;
+    constexpr qint64 kCap = 256 * 1024;
+    constexpr qint64 kReadSlack = 256 * 1024; // libcurl's own buffers
+    TempUserDefaults settings;
+    settings->setValue("Account/TimeoutSeconds", 1);
+    settings->setValue("Account/MaxReplyBytes", kCap);
+    const struct {
+        const char* name;
+        Behaviour behaviour;
+        int pauseMs;
+        bool timesOut;
+    } cases[] = {
+        {"endless chunked, fast", Behaviour::ChunkedFast, 0, false},
+        {"endless without length, fast", Behaviour::UnframedFast, 0, false},
+        {"a gibibyte with its length", Behaviour::LengthFast, 0, false},
+        {"steady, slower than the cap", Behaviour::Steady, 20, true},
+        {"a byte at a time", Behaviour::Drip, 200, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamingHttpServer server(c.behaviour, c.pauseMs);
+        ASSERT_TRUE(server.start());
+        LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        QUrl address = server.url("/httpservice");
+        address.setQuery("cmd=sdkgetuserinfo&sign=made-up-signature");
+        KXHttpRequest request(address);
+        request.startSynchronous();
+        EXPECT_LT(clock.elapsed(), c.timesOut ? 3000 : 2000);
+        EXPECT_TRUE(request.responseString().isNull());
+        EXPECT_EQ(request.error().has_value(), c.timesOut);
+        if (c.timesOut) {
+            EXPECT_EQ(request.error()->code, KXUrlError::TimedOut);
+        }
+        EXPECT_TRUE(waitUntil([&] { return server.clientClosed(); }, 2000));
+        EXPECT_LE(server.bytesSent(), kCap + kReadSlack + server.sendBufferBytes() +
+                                          StreamingHttpServer::largestReceiveBuffer());
+        const QStringList warned = log.lines().filter("bytes: dropped unread");
+        ASSERT_EQ(warned.size(), c.timesOut ? 0 : 1) << log.lines().join('\n').toStdString();
+        if (!c.timesOut) {
+            EXPECT_TRUE(warned.first().contains(server.url("/httpservice").toString()));
+            EXPECT_TRUE(warned.first().contains(QString::number(kCap)));
+        }
+        log.expectNeverContains("made-up-signature");
+    }
 }
 
 TEST(KXHttpRequest, SharedErrors) {
