@@ -5,7 +5,9 @@
 #include "VuDOZAD/XMPPLog.h"
 
 #include <QHash>
+#include <QList>
 #include <QRegularExpression>
+#include <algorithm>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -81,7 +83,6 @@ bool XMPPStream::connect(const QString& jid, const QString& password) {
     password_ = password;
     requested_ = false;
     authRefused_ = false;
-    checkFeatures_ = false; // the probe's features are its own
     if (config_.tlsPolicy == XMPPConfig::TLSPolicy::Required)
         return startClient(XMPP_CONN_FLAG_MANDATORY_TLS);
     // Optional TLS: the server's features decide how to connect.
@@ -103,7 +104,6 @@ bool XMPPStream::startClient(long flags) {
         xmpp_conn_set_cafile(conn_, config_.caFile.toUtf8().constData());
     xmpp_conn_set_certfail_handler(conn_, onCertificateFailure);
     xmpp_conn_set_sockopt_callback(conn_, onSocket);
-    checkFeatures_ = !(flags & XMPP_CONN_FLAG_MANDATORY_TLS);
     plainRefused_ = false;
     // Stream management off: every reconnection authenticates and announces itself again.
     xmpp_conn_set_flags(conn_, flags | XMPP_CONN_FLAG_DISABLE_SM);
@@ -171,6 +171,7 @@ bool XMPPStream::pollOnce(int wakeFd, int maxWaitMs) {
     releaseRetired();
     if (state_ == State::Disconnected)
         return false;
+    guardUnencryptedSend(); // a turn first writes what the library queued
     if (state_ != State::Connected || !connectionSockets().contains(conn_)) {
         xmpp_run_once(context_, kLibraryTurnMs);
         quickTurns_ = kTlsRecordTurns; // that turn may have left decrypted input unread
@@ -204,17 +205,33 @@ int XMPPStream::onSocket(xmpp_conn_t* conn, void* socket) {
     return 0;
 }
 
-void XMPPStream::checkFirstFeatures(const QString& features) {
-    checkFeatures_ = false;
-    if (!conn_ || xmpp_conn_is_secured(conn_) ||
-        XMPPFeatures::classify(features.toUtf8()) != XMPPFeatures::Offer::PlainOnly)
+void XMPPStream::guardUnencryptedSend() {
+    if (!conn_ || state_ != State::Connecting || plainRefused_ || xmpp_conn_is_secured(conn_) ||
+        xmpp_conn_send_queue_len(conn_) == 0)
         return;
-    const auto socket = connectionSockets().constFind(conn_);
-    if (socket == connectionSockets().cend())
+    // Taken out whole and put back in order: the library keeps no other copy to write.
+    QList<QByteArray> queued;
+    while (char* element = xmpp_conn_send_queue_drop_element(conn_, XMPP_QUEUE_YOUNGEST)) {
+        queued.prepend(QByteArray(element));
+        xmpp_free(context_, element);
+    }
+    const bool refused = std::any_of(queued.cbegin(), queued.cend(), [](const QByteArray& e) {
+        return !XMPPFeatures::mayLeaveUnencrypted(e);
+    });
+    if (!refused) {
+        requeueing_ = true; // already logged and observed when the library queued them
+        for (const QByteArray& element : queued)
+            xmpp_send_raw(conn_, element.constData(), size_t(element.size()));
+        requeueing_ = false;
         return;
+    }
     qCWarning(lcXmpp) << "server offers only PLAIN without TLS";
     plainRefused_ = true;
-    cutSocket(*socket);
+    const auto socket = connectionSockets().constFind(conn_);
+    if (socket != connectionSockets().cend())
+        cutSocket(*socket);
+    else
+        xmpp_disconnect(conn_);
 }
 
 void XMPPStream::releaseRetired() {
@@ -225,7 +242,6 @@ void XMPPStream::releaseRetired() {
 
 void XMPPStream::end(End how) {
     state_ = State::Disconnected;
-    checkFeatures_ = false;
     if (!destroying_ && events_.ended)
         events_.ended(how);
 }
@@ -275,15 +291,13 @@ int XMPPStream::onCertificateFailure(const xmpp_tlscert_t*, const char* errorMes
 
 void XMPPStream::onLog(void* userdata, xmpp_log_level_t level, const char* area, const char* msg) {
     auto* stream = static_cast<XMPPStream*>(userdata);
+    if (stream->requeueing_)
+        return;
     const QString text = XMPPLog::withoutSaslPayloads(QString::fromUtf8(msg));
     const bool sent = text.startsWith(QLatin1String("SENT: "));
     const bool received = text.startsWith(QLatin1String("RECV: "));
     if (received && isSaslFailure(text))
         stream->authRefused_ = true;
-    // Logged before the library acts on them: the only look at the login's own features.
-    static const QRegularExpression features(QStringLiteral("^RECV: <(stream:)?features\\b"));
-    if (received && stream->checkFeatures_ && features.match(text).hasMatch())
-        stream->checkFirstFeatures(text.mid(6));
     if (text.contains(QLatin1String("Cannot authenticate with known methods")))
         stream->authRefused_ = true;
     if ((sent || received) && stream->observer_)

@@ -152,9 +152,10 @@ int RegClient::buildUnregister(std::unique_ptr<SipMessage>& out) {
 int RegClient::send(std::unique_ptr<SipMessage> request) {
     if (!request)
         return Status::InvalidArgument;
-    if (pending_) { // the newer request wins; the older one's answer is dropped
-        pending_->setHandler({});
+    if (pending_) { // the newer request wins; the older one is neither answered nor resent
+        ClientTransaction* older = pending_;
         pending_ = nullptr;
+        older->abandon();
     }
     cseq_ = std::max(cseq_, request->cseq());
     if (const int status = endpoint_.requestDestination(*request, lastDestination_);
