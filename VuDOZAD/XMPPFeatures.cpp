@@ -44,8 +44,7 @@ XMPPFeatures::Offer XMPPFeatures::classify(const QByteArray& features) {
         const auto ns = reader.attributes().value(QLatin1String("xmlns"));
         if (depth == 2 && name == QLatin1String("starttls") && ns == kTlsNs)
             return Offer::StartTLS;
-        if (depth == 2 && name == QLatin1String("mechanisms") && ns == kSaslNs &&
-            !mechanismsSeen) {
+        if (depth == 2 && name == QLatin1String("mechanisms") && ns == kSaslNs && !mechanismsSeen) {
             inMechanisms = true;
             mechanismsSeen = true;
             mechanismsDepth = depth;

@@ -84,10 +84,10 @@ private:
     State state_ = State::Disconnected;
     QString jid_;
     QString password_;
-    bool requested_ = false;     // our own disconnect
-    bool authRefused_ = false;   // seen in the log since the last start
-    bool plainRefused_ = false;  // a credential was queued without TLS: the socket was cut
-    bool requeueing_ = false;    // the guard puts back what it read: not logged again
+    bool requested_ = false;    // our own disconnect
+    bool authRefused_ = false;  // seen in the log since the last start
+    bool plainRefused_ = false; // a credential was queued without TLS: the socket was cut
+    bool requeueing_ = false;   // the guard puts back what it read: not logged again
     bool destroying_ = false;
     int quickTurns_ = 0;   // turns left that do not wait: decrypted input may be waiting
     QSet<QString> warned_; // warnings already logged for this login

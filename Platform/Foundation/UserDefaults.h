@@ -54,7 +54,7 @@ private:
 
     mutable QMutex mutex_;
     std::unique_ptr<QSettings> settings_;
-    std::unique_ptr<QObject> syncFilter_; // QSettings' own delayed writes, under mutex_
+    std::unique_ptr<QObject> syncFilter_;             // QSettings' own delayed writes, under mutex_
     std::vector<std::unique_ptr<QSettings>> retired_; // replaced, waiting for their own thread
     QVariantMap registered_;
     QString lastSaveFailure_; // the reason last logged, empty while saves work

@@ -87,9 +87,9 @@ int lookUpHostName(const QByteArray& name, QByteArray& address) {
     const int status = resolver ? resolver(name, found) : systemResolve(name, found);
     const bool resolved = status == Status::Success && !found.isEmpty();
     QMutexLocker locker(&s.mutex);
-    s.names.insert(name, Remembered{resolved ? found : QByteArray(),
-                                    s.clock->nowMs() +
-                                        (resolved ? kRememberMs : kRememberFailureMs)});
+    s.names.insert(name,
+                   Remembered{resolved ? found : QByteArray(),
+                              s.clock->nowMs() + (resolved ? kRememberMs : kRememberFailureMs)});
     if (!resolved)
         return status == Status::Success ? Status::NotFound : status;
     address = found;

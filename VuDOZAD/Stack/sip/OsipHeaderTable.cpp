@@ -89,8 +89,9 @@ QList<QByteArray> values(osip_message_t* msg, const Entry& entry) {
         if (header && entry.toStr(header, &text) == OSIP_SUCCESS && text) {
             const QByteArray printed(text);
             osip_free(text);
-            out.append(nameAddr ? withUriPrinted(printed, static_cast<const osip_from_t*>(header)->url)
-                                : printed);
+            out.append(nameAddr
+                           ? withUriPrinted(printed, static_cast<const osip_from_t*>(header)->url)
+                           : printed);
         }
     };
     if (entry.list) {

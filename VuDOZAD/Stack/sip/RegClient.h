@@ -87,7 +87,8 @@ private:
     void scheduleRefresh(int expiration);
     void cancelRefresh(); // and drops a refresh waiting for its look-up
     void refresh();
-    QByteArray destinationHost() const; // where requests go: the first route's, else the registrar's
+    QByteArray
+    destinationHost() const; // where requests go: the first route's, else the registrar's
     void report(const Result& result);
 
     Endpoint& endpoint_;

@@ -4,18 +4,18 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "support/LogCapture.h"
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <atomic>
 #include <memory>
-#include <thread>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {

@@ -158,9 +158,11 @@ TEST_F(XMPPCoreScriptedServerTest, NoCredentialLeavesWithoutTlsBesideAnyOtherMec
             startServer(mode);
             config_.tlsPolicy = XMPPConfig::TLSPolicy::Optional;
             startSession();
-            ASSERT_TRUE(waitUntil(
-                [&] { return log.contains(QStringLiteral("server offers only PLAIN without TLS")); }));
-            const QByteArray lastClosed = probeSawScram ? "connection 2 closed" : "connection 1 closed";
+            ASSERT_TRUE(waitUntil([&] {
+                return log.contains(QStringLiteral("server offers only PLAIN without TLS"));
+            }));
+            const QByteArray lastClosed =
+                probeSawScram ? "connection 2 closed" : "connection 1 closed";
             ASSERT_TRUE(waitUntil([&] { return server_->output().contains(lastClosed); }));
             EXPECT_FALSE(server_->output().contains("auth received"))
                 << server_->output().toStdString();
