@@ -58,16 +58,9 @@ XMPPFeatures::Offer XMPPFeatures::classify(const QByteArray& features) {
     return safeMechanism ? Offer::SafeMechanism : Offer::PlainOnly;
 }
 
-bool XMPPFeatures::mayLeaveUnencrypted(const QByteArray& element) {
-    // Legacy authentication carries the password itself.
-    if (element.contains("jabber:iq:auth"))
-        return false;
-    static const QRegularExpression auth(QStringLiteral("<(?:[\\w.-]+:)?auth\\b([^>]*)>"));
+bool XMPPFeatures::isScramAuth(const QByteArray& element) {
+    static const QRegularExpression auth(
+        QStringLiteral("^\\s*<(?:[\\w.-]+:)?auth\\b[^>]*\\bmechanism\\s*=\\s*[\"']([^\"']*)[\"']"));
     const QRegularExpressionMatch match = auth.match(QString::fromUtf8(element));
-    if (!match.hasMatch())
-        return true;
-    static const QRegularExpression mechanism(
-        QStringLiteral("\\bmechanism\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
-    const QRegularExpressionMatch named = mechanism.match(match.captured(1));
-    return named.hasMatch() && keepsPassword(named.captured(1) + named.captured(2));
+    return match.hasMatch() && keepsPassword(match.captured(1));
 }

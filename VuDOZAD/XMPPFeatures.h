@@ -17,8 +17,7 @@ enum class Offer {
 // `features` is the serialised <stream:features/> element as the XMPP library prints it.
 Offer classify(const QByteArray& features);
 
-// Whether `element`, as queued by the XMPP library, may be written to a stream that is neither
-// encrypted nor authenticated: anything but a credential, and of SASL <auth/> only a SCRAM one.
-bool mayLeaveUnencrypted(const QByteArray& element);
+// Whether `element`, as the XMPP library printed it, is a SASL <auth/> of a SCRAM mechanism.
+bool isScramAuth(const QByteArray& element);
 
 } // namespace XMPPFeatures

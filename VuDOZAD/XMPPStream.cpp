@@ -5,9 +5,8 @@
 #include "VuDOZAD/XMPPLog.h"
 
 #include <QHash>
-#include <QList>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <algorithm>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -83,6 +82,7 @@ bool XMPPStream::connect(const QString& jid, const QString& password) {
     password_ = password;
     requested_ = false;
     authRefused_ = false;
+    checkFeatures_ = false; // the probe's features are its own
     if (config_.tlsPolicy == XMPPConfig::TLSPolicy::Required)
         return startClient(XMPP_CONN_FLAG_MANDATORY_TLS);
     // Optional TLS: the server's features decide how to connect.
@@ -104,11 +104,21 @@ bool XMPPStream::startClient(long flags) {
         xmpp_conn_set_cafile(conn_, config_.caFile.toUtf8().constData());
     xmpp_conn_set_certfail_handler(conn_, onCertificateFailure);
     xmpp_conn_set_sockopt_callback(conn_, onSocket);
+    checkFeatures_ = !(flags & XMPP_CONN_FLAG_MANDATORY_TLS);
     plainRefused_ = false;
     // Stream management off: every reconnection authenticates and announces itself again.
     xmpp_conn_set_flags(conn_, flags | XMPP_CONN_FLAG_DISABLE_SM);
     xmpp_conn_set_jid(conn_, jid_.toUtf8().constData());
-    xmpp_conn_set_pass(conn_, password_.toUtf8().constData());
+    // Without mandatory TLS the library holds a stand-in until the stream is encrypted or it
+    // has sent a SCRAM <auth/>, which reveals nothing: whatever else it might send before
+    // then (PLAIN, legacy authentication) carries no credential, whatever the checks above
+    // it saw.
+    secretWithheld_ = !(flags & XMPP_CONN_FLAG_MANDATORY_TLS);
+    scramSent_ = false;
+    const QByteArray standIn =
+        QByteArray::number(QRandomGenerator::system()->generate64(), 16).toUpper();
+    xmpp_conn_set_pass(conn_,
+                       secretWithheld_ ? standIn.constData() : password_.toUtf8().constData());
     if (xmpp_connect_client(conn_, config_.connectHost().toUtf8().constData(), config_.port,
                             onConnection, this) != 0)
         return false;
@@ -171,7 +181,7 @@ bool XMPPStream::pollOnce(int wakeFd, int maxWaitMs) {
     releaseRetired();
     if (state_ == State::Disconnected)
         return false;
-    guardUnencryptedSend(); // a turn first writes what the library queued
+    releaseSecret(); // before the turn that may read the SCRAM challenge
     if (state_ != State::Connected || !connectionSockets().contains(conn_)) {
         xmpp_run_once(context_, kLibraryTurnMs);
         quickTurns_ = kTlsRecordTurns; // that turn may have left decrypted input unread
@@ -205,33 +215,24 @@ int XMPPStream::onSocket(xmpp_conn_t* conn, void* socket) {
     return 0;
 }
 
-void XMPPStream::guardUnencryptedSend() {
-    if (!conn_ || state_ != State::Connecting || plainRefused_ || xmpp_conn_is_secured(conn_) ||
-        xmpp_conn_send_queue_len(conn_) == 0)
+void XMPPStream::checkFirstFeatures(const QString& features) {
+    checkFeatures_ = false;
+    if (!conn_ || xmpp_conn_is_secured(conn_) ||
+        XMPPFeatures::classify(features.toUtf8()) != XMPPFeatures::Offer::PlainOnly)
         return;
-    // Taken out whole and put back in order: the library keeps no other copy to write.
-    QList<QByteArray> queued;
-    while (char* element = xmpp_conn_send_queue_drop_element(conn_, XMPP_QUEUE_YOUNGEST)) {
-        queued.prepend(QByteArray(element));
-        xmpp_free(context_, element);
-    }
-    const bool refused = std::any_of(queued.cbegin(), queued.cend(), [](const QByteArray& e) {
-        return !XMPPFeatures::mayLeaveUnencrypted(e);
-    });
-    if (!refused) {
-        requeueing_ = true; // already logged and observed when the library queued them
-        for (const QByteArray& element : queued)
-            xmpp_send_raw(conn_, element.constData(), size_t(element.size()));
-        requeueing_ = false;
+    const auto socket = connectionSockets().constFind(conn_);
+    if (socket == connectionSockets().cend())
         return;
-    }
     qCWarning(lcXmpp) << "server offers only PLAIN without TLS";
     plainRefused_ = true;
-    const auto socket = connectionSockets().constFind(conn_);
-    if (socket != connectionSockets().cend())
-        cutSocket(*socket);
-    else
-        xmpp_disconnect(conn_);
+    cutSocket(*socket);
+}
+
+void XMPPStream::releaseSecret() {
+    if (!secretWithheld_ || !conn_ || !(scramSent_ || xmpp_conn_is_secured(conn_)))
+        return;
+    secretWithheld_ = false;
+    xmpp_conn_set_pass(conn_, password_.toUtf8().constData());
 }
 
 void XMPPStream::releaseRetired() {
@@ -242,6 +243,7 @@ void XMPPStream::releaseRetired() {
 
 void XMPPStream::end(End how) {
     state_ = State::Disconnected;
+    checkFeatures_ = false;
     if (!destroying_ && events_.ended)
         events_.ended(how);
 }
@@ -291,13 +293,17 @@ int XMPPStream::onCertificateFailure(const xmpp_tlscert_t*, const char* errorMes
 
 void XMPPStream::onLog(void* userdata, xmpp_log_level_t level, const char* area, const char* msg) {
     auto* stream = static_cast<XMPPStream*>(userdata);
-    if (stream->requeueing_)
-        return;
     const QString text = XMPPLog::withoutSaslPayloads(QString::fromUtf8(msg));
     const bool sent = text.startsWith(QLatin1String("SENT: "));
     const bool received = text.startsWith(QLatin1String("RECV: "));
     if (received && isSaslFailure(text))
         stream->authRefused_ = true;
+    if (sent && XMPPFeatures::isScramAuth(text.mid(6).toUtf8()))
+        stream->scramSent_ = true;
+    // Logged before the library acts on them: the only look at the login's own features.
+    static const QRegularExpression features(QStringLiteral("^RECV: <(stream:)?features\\b"));
+    if (received && stream->checkFeatures_ && features.match(text).hasMatch())
+        stream->checkFirstFeatures(text.mid(6));
     if (text.contains(QLatin1String("Cannot authenticate with known methods")))
         stream->authRefused_ = true;
     if ((sent || received) && stream->observer_)
