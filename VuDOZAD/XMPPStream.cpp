@@ -113,12 +113,12 @@ bool XMPPStream::startClient(long flags) {
     // has sent a SCRAM <auth/>, which reveals nothing: whatever else it might send before
     // then (PLAIN, legacy authentication) carries no credential, whatever the checks above
     // it saw.
-    secretWithheld_ = !(flags & XMPP_CONN_FLAG_MANDATORY_TLS);
-    scramSent_ = false;
-    const QByteArray standIn =
-        QByteArray::number(QRandomGenerator::system()->generate64(), 16).toUpper();
-    xmpp_conn_set_pass(conn_,
-                       secretWithheld_ ? standIn.constData() : password_.toUtf8().constData());
+    if (flags & XMPP_CONN_FLAG_MANDATORY_TLS) {
+        secretWithheld_ = false;
+        xmpp_conn_set_pass(conn_, password_.toUtf8().constData());
+    } else {
+        withholdSecret();
+    }
     if (xmpp_connect_client(conn_, config_.connectHost().toUtf8().constData(), config_.port,
                             onConnection, this) != 0)
         return false;
@@ -228,6 +228,14 @@ void XMPPStream::checkFirstFeatures(const QString& features) {
     cutSocket(*socket);
 }
 
+void XMPPStream::withholdSecret() {
+    secretWithheld_ = true;
+    scramSent_ = false;
+    const QByteArray standIn =
+        QByteArray::number(QRandomGenerator::system()->generate64(), 16).toUpper();
+    xmpp_conn_set_pass(conn_, standIn.constData());
+}
+
 void XMPPStream::releaseSecret() {
     if (!secretWithheld_ || !conn_ || !(scramSent_ || xmpp_conn_is_secured(conn_)))
         return;
@@ -296,8 +304,13 @@ void XMPPStream::onLog(void* userdata, xmpp_log_level_t level, const char* area,
     const QString text = XMPPLog::withoutSaslPayloads(QString::fromUtf8(msg));
     const bool sent = text.startsWith(QLatin1String("SENT: "));
     const bool received = text.startsWith(QLatin1String("RECV: "));
-    if (received && isSaslFailure(text))
+    if (received && isSaslFailure(text)) {
         stream->authRefused_ = true;
+        // Logged before the library acts on it: a fallback it might try next gets the
+        // stand-in again.
+        if (stream->conn_ && !xmpp_conn_is_secured(stream->conn_) && !stream->secretWithheld_)
+            stream->withholdSecret();
+    }
     if (sent && XMPPFeatures::isScramAuth(text.mid(6).toUtf8()))
         stream->scramSent_ = true;
     // Logged before the library acts on them: the only look at the login's own features.

@@ -10,8 +10,8 @@
 // answer: when its own first features offer nothing but PLAIN's kind without TLS, its socket
 // is cut before the library can answer them, so no credentials leave, and the end is
 // PlainOnly. Behind that check, the library holds a stand-in password until the stream is
-// encrypted or its SCRAM <auth/> has been sent: a PLAIN <auth/> it sends unencrypted, if
-// any, carries no credential.
+// encrypted or its SCRAM <auth/> has been sent, and again after a SASL failure: a PLAIN
+// <auth/> it sends unencrypted, if any, carries no credential.
 #pragma once
 
 #include "VuDOZAD/XMPPConfig.h"
@@ -68,7 +68,8 @@ private:
     static int onCertificateFailure(const xmpp_tlscert_t* cert, const char* errorMessage);
     static int onSocket(xmpp_conn_t* conn, void* socket);
     void checkFirstFeatures(const QString& features);
-    void releaseSecret(); // the real password, once it can only leave as SCRAM or under TLS
+    void withholdSecret(); // a stand-in password for the library's connection
+    void releaseSecret();  // the real password, once it can only leave as SCRAM or under TLS
     bool startClient(long flags);
     void onProbeResult(XMPPFeatureProbe::Result result);
     void end(End end);
