@@ -24,6 +24,10 @@ CallRunPlace CallRunPlace::of(const ui::TableView& table, const QList<QList<ZLCa
     if (shown.isEmpty())
         return place;
     const double offset = table.contentOffset().y();
+    // A list at its top shows the newest calls: it stays there, calls added since coming in.
+    place.atTop_ = offset <= -table.contentInset().top;
+    if (place.atTop_)
+        return place;
     const auto mark = [&](int row) {
         if (row < 0 || row >= runs.size() || runs[row].isEmpty())
             return;
@@ -38,6 +42,10 @@ CallRunPlace CallRunPlace::of(const ui::TableView& table, const QList<QList<ZLCa
 }
 
 void CallRunPlace::restore(ui::TableView& table, const QList<QList<ZLCall>>& runs) const {
+    if (atTop_) {
+        table.setContentOffset(QPointF(0, -table.contentInset().top));
+        return;
+    }
     for (const Mark& mark : marks_) {
         const int row = runHolding(runs, mark.rowid);
         if (row < 0)

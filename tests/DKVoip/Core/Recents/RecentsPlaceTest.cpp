@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The recents list far down a long history, turned there with the mouse wheel: a swipe
 // deletion, a return to the tab and calls placed meanwhile keep every row read (none twice,
-// none left out) and the row under the pointer where it was.
+// none left out) and the row under the pointer where it was; a list at its top stays there,
+// the calls placed since coming in first.
 #include "RecentsFixture.h"
 
+#include "DKVoip/Core/Common/CallScreen/CallViewController.h"
 #include "DKVoip/Core/Common/HomeTabbar.h"
 #include "DKVoip/Core/Common/View/LatestCallCell.h"
 #include "Platform/UI/Button.h"
@@ -11,6 +13,8 @@
 #include "Platform/UI/TabBarController.h"
 #include "Platform/UI/TableView.h"
 #include "support/ui/Touch.h"
+
+#include <QVariantMap>
 
 namespace {
 
@@ -37,7 +41,7 @@ QStringList numbersFrom(qint64 first, int count) {
 
 } // namespace
 
-class RecentsPlaceTest : public RecentsTest, public ::testing::WithParamInterface<PlaceCase> {
+class RecentsPlace : public RecentsTest {
 protected:
     ui::TableView* table() const { return screen->tableview(); }
 
@@ -86,7 +90,45 @@ protected:
         harness.settle();
         ASSERT_EQ(tabs->selectedIndex(), 1);
     }
+
+    // The wheel turned back, a notch at a time, until the list stands at its top.
+    void turnToTheTop() {
+        for (int turns = 0; turns < 400; ++turns) {
+            if (table()->contentOffset().y() <= -table()->contentInset().top)
+                return;
+            turnWheel(table(), -1);
+        }
+        FAIL() << "the wheel never brought the list back to its top";
+    }
+
+    // The number of the row just under the navigation bar, the first a person reads.
+    QString rowUnderTheBar() const {
+        const auto ip = table()->indexPathForRowAtPoint(
+            QPointF(table()->width() / 2.0, table()->contentInset().top + 1));
+        return ip ? textOfRow(ip->row) : QString();
+    }
+
+    // A stranger's number dialled on the pad, answered and hung up: the call screen closes.
+    void callFromThePad(const QString& number) {
+        tap(homeBar->latestCallButton());
+        harness.advance(400);
+        ASSERT_TRUE(screen->keyboard());
+        for (const QChar key : number)
+            tap(screen->keyboard()->keyFor(QString(key)));
+        tap(screen->keyboardBar()->dialButton());
+        ASSERT_TRUE(callScreen());
+        harness.advance(300);
+        harness.notifications().post("VoIPEventNotification", {}, {{"KVoIPEvent", 5}});
+        harness.advance(2000);
+        harness.notifications().post("VoIPEventNotification", {},
+                                     {{"KVoIPEvent", 3}, {"KVoIPEventInfo", 0}});
+        harness.advance(3200);
+        harness.settle();
+        ASSERT_EQ(screen->presentedViewController(), nullptr) << "the call screen closed";
+    }
 };
+
+class RecentsPlaceTest : public RecentsPlace, public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(RecentsPlaceTest, TheListKeepsItsRowsAndItsPlace) {
     const PlaceCase& c = GetParam();
@@ -147,3 +189,53 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"CallsPlacedMeanwhile", CallRunPages::kDefaultPageSize * 2 + 20, 80,
                   Step::CallsThenReturn, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A list standing at its top shows the newest calls: one placed since, from the pad or by
+// another program, comes in first under the bar instead of above the screen.
+struct TopCase {
+    const char* name;
+    int calls;
+    bool wentDeep;   // the wheel took the list past its first page and back to its top
+    bool fromThePad; // else two calls stored while another tab was shown
+};
+
+void PrintTo(const TopCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RecentsTopTest : public RecentsPlace, public ::testing::WithParamInterface<TopCase> {};
+
+TEST_P(RecentsTopTest, AtItsTopTheListShowsTheNewestCallFirst) {
+    const TopCase& c = GetParam();
+    const QStringList history = numbersFrom(13000000000LL, c.calls);
+    storeCalls(history);
+    openHome();
+    if (c.wentDeep) {
+        turnTo(80);
+        turnToTheTop();
+    }
+    ASSERT_EQ(rowUnderTheBar(), history.first());
+    const int rowsRead = int(screen->dataArray().size());
+
+    QStringList placed;
+    if (c.fromThePad) {
+        placed = QStringList{QStringLiteral("02188889999")};
+        callFromThePad(placed.first());
+    } else {
+        placed = numbersFrom(13900000000LL, 2);
+        leaveAndReturn(placed);
+    }
+
+    EXPECT_EQ(rowUnderTheBar(), placed.first());
+    EXPECT_EQ(table()->contentOffset().y(), -table()->contentInset().top);
+    const QStringList shown = shownNumbers();
+    EXPECT_GE(shown.size(), rowsRead + placed.size()) << "the rows read stay read";
+    EXPECT_EQ(shown, (placed + history).mid(0, shown.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(NewCalls, RecentsTopTest,
+                         ::testing::Values(TopCase{"ACallFromThePad", 30, false, true},
+                                           TopCase{"CallsStoredMeanwhileAfterGoingDeep",
+                                                   CallRunPages::kDefaultPageSize * 2 + 20, true,
+                                                   false}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -183,6 +183,31 @@ TEST_F(CallScreenTest, RecentPaneReadAgainKeepsItsRowsAndItsPlace) {
     EXPECT_EQ(after.depth, before.depth);
 }
 
+// Read again at its top, the pane stays there: the calls placed since show first.
+TEST_F(CallScreenTest, RecentPaneReadAgainAtItsTopShowsTheCallsPlacedSince) {
+    QStringList numbers;
+    for (int i = 0; i < 20; ++i)
+        numbers.append(QString::number(13800000000LL + i));
+    storeCalls(numbers);
+    RecentCallView pane(QRectF(0, 0, 320, 180));
+    pane.resize(320, 180);
+    pane.show();
+    ui::TableView* table = pane.tableView();
+    turnWheel(table, 3);
+    turnWheel(table, -3);
+    ASSERT_EQ(table->contentOffset().y(), -table->contentInset().top);
+
+    storeCalls({"13900000000"});
+    pane.loadCallsData();
+
+    EXPECT_EQ(table->contentOffset().y(), -table->contentInset().top);
+    const auto top = table->indexPathForRowAtPoint(QPointF(160, table->contentInset().top + 1));
+    ASSERT_TRUE(top);
+    auto* cell = qobject_cast<LatestCallCell*>(table->cellForRow(*top));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->nameLabel->text(), "13900000000");
+}
+
 TEST_F(CallScreenTest, EmptyHistoryShowsTheTip) {
     RecentCallView pane(QRectF(0, 0, 320, 180));
     EXPECT_TRUE(pane.zlcalls().isEmpty());
