@@ -129,6 +129,8 @@ void AppConfigRequest::prompt(int versionState, const QString& address) {
         forced ? QStringList{kUpdateNow}
                : QStringList{QStringLiteral("不再提示"), kUpdateNow, QStringLiteral("下次再说")};
     auto* alert = new ui::AlertView(kUpdateTitle, hint, std::nullopt, buttons);
+    if (forced)
+        alert->setEscapeButtonIndex(-1); // its only button updates: no key waves it away
     connect(alert, &ui::AlertView::buttonClicked, this, [this, forced, address](int index) {
         if (forced) {
             openUpdate(address, false);

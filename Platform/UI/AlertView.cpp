@@ -54,6 +54,8 @@ AlertView::AlertView(const QString& title, const QString& message, std::optional
         titles_ << *cancel;
     }
     titles_ << others;
+    defaultIndex_ = int(titles_.size()) - 1;
+    escapeIndex_ = hasCancel_ || titles_.size() == 1 ? 0 : -1;
     delegate_.set(delegate);
     build();
 }
@@ -155,12 +157,6 @@ void AlertView::show() {
     setFocus(Qt::OtherFocusReason);
     if (auto* d = delegate_.get())
         d->willPresentAlertView(this);
-}
-
-int AlertView::escapeButtonIndex() const {
-    if (hasCancel_)
-        return 0;
-    return titles_.size() == 1 ? 0 : -1;
 }
 
 void AlertView::keyPressEvent(QKeyEvent* event) {

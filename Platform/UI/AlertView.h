@@ -9,7 +9,9 @@
 // presses its default button: the one listed last ("确定" of "取消"/"确定", the only one of a
 // notice, the last of a stacked list). Escape presses its cancel button, index 0 ("取消" of
 // "取消"/"确定"); an alert without one answers Escape only when it has a single button (a
-// notice's "确定"), and ignores it when it offers several choices and no cancel.
+// notice's "确定"), and ignores it when it offers several choices and no cancel. An alert whose
+// listing says otherwise (an action listed as its cancel button, a notice that cannot be
+// waved away) names its keys' buttons itself.
 #pragma once
 
 #include "Platform/UI/DelegatePointer.h"
@@ -45,8 +47,10 @@ public:
     void setMessageAlignment(Qt::Alignment alignment);
     int numberOfButtons() const { return int(titles_.size()); }
     int cancelButtonIndex() const { return hasCancel_ ? 0 : -1; }
-    int defaultButtonIndex() const { return int(titles_.size()) - 1; } // -1 without buttons
-    int escapeButtonIndex() const; // the button Escape presses, -1 for none
+    int defaultButtonIndex() const { return defaultIndex_; } // Enter's button, -1 for none
+    int escapeButtonIndex() const { return escapeIndex_; }   // Escape's button, -1 for none
+    void setDefaultButtonIndex(int index) { defaultIndex_ = index; }
+    void setEscapeButtonIndex(int index) { escapeIndex_ = index; }
     QString buttonTitleAtIndex(int index) const { return titles_.value(index); }
     bool isVisibleAlert() const { return shown_ && !dismissed_; }
 
@@ -81,6 +85,8 @@ private:
     QString title_, message_;
     QStringList titles_; // by index
     bool hasCancel_ = false;
+    int defaultIndex_ = -1;
+    int escapeIndex_ = -1;
     DelegatePointer<AlertViewDelegate> delegate_;
     View* panel_ = nullptr;
     Label* titleLabel_ = nullptr;

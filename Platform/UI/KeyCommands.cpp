@@ -2,6 +2,7 @@
 #include "Platform/UI/KeyCommands.h"
 
 #include "Platform/UI/Button.h"
+#include "Platform/UI/FingerReach.h"
 #include "Platform/UI/View.h"
 
 #include <QApplication>
@@ -13,13 +14,14 @@ namespace {
 
 constexpr Qt::KeyboardModifiers kIgnored = Qt::ShiftModifier | Qt::KeypadModifier;
 
-// Whether a finger at the view's centre would land on it (or on something inside it).
+bool pressesFocusedButton(const QWidget* receiver, const QKeyEvent& event) {
+    const int key = event.key();
+    return qobject_cast<const Button*>(receiver) &&
+           (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter);
+}
+
 bool isOnTop(View* view) {
-    if (!view || !view->isVisible() || !view->receivesTouches())
-        return false;
-    QWidget* top = view->window();
-    QWidget* hit = top->childAt(view->mapTo(top, view->rect().center()));
-    return hit == view || view->isAncestorOf(hit);
+    return view && view->receivesTouches() && liesOnTop(view);
 }
 
 } // namespace
@@ -76,9 +78,10 @@ bool KeyCommands::keyPressed(QObject* watched, const QKeyEvent& event) {
     if (!binding || !watched->isWidgetType() || !binding->view)
         return false;
     auto* receiver = static_cast<QWidget*>(watched);
-    // A text input keeps its keys; so does another window.
+    // A text input keeps its keys; so does another window, and a button the keyboard was
+    // tabbed to keeps the keys that press it.
     if (receiver->testAttribute(Qt::WA_InputMethodEnabled) ||
-        receiver->window() != binding->view->window())
+        receiver->window() != binding->view->window() || pressesFocusedButton(receiver, event))
         return false;
     if (event.isAutoRepeat())
         return binding->held;

@@ -6,7 +6,8 @@
 // (its native scan code), whatever Shift did in between: Shift+8 pressed as "*" may come back
 // as "8". Keys without a scan code (synthesised ones) are matched by key and modifiers. A binding
 // acts only while its view is what a finger at the view's centre would touch in the window the key
-// arrives at, and never while a text input has the keyboard. Main thread only.
+// arrives at, and never while a text input has the keyboard; a button tabbed to keeps Space and
+// Enter, which press it. Main thread only.
 #pragma once
 
 #include <QKeyCombination>

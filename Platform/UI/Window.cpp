@@ -2,6 +2,7 @@
 #include "Platform/UI/Window.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/UI/FingerReach.h"
 #include "Platform/UI/Font.h"
 #include "Platform/UI/NativeWindowWatch.h"
 #include "Platform/UI/Screen.h"
@@ -154,6 +155,7 @@ QWidget* Window::frontScreenView() const {
     return nullptr;
 }
 
+// Of the front screen, only what a finger could reach: not what a pop-up over it covers.
 bool Window::focusNextPrevChild(bool next) {
     const QWidget* scope = frontScreenView();
     if (!scope)
@@ -163,8 +165,8 @@ bool Window::focusNextPrevChild(bool next) {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
         if (w == start)
             return false;
-        if (scope->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
-            (w->focusPolicy() & Qt::TabFocus)) {
+        if (scope->isAncestorOf(w) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            liesOnTop(w)) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }

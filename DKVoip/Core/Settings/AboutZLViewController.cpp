@@ -158,6 +158,9 @@ void AboutZLViewController::showUpdate(int versionState, const QString& address)
         });
     } else if (versionState == VersionStateForce) {
         auto* a = new ui::AlertView(kUpdateTitle, hint, kUpdateNow, {QStringLiteral("取消")});
+        // The update is listed where a cancel button goes: Escape presses "取消", Enter updates.
+        a->setDefaultButtonIndex(0);
+        a->setEscapeButtonIndex(1);
         showAlertViewWithCompleteBlock(a, [address](int index) {
             if (index == 0)
                 openAddress(address.isEmpty() ? getAppAddress() : address);

@@ -10,6 +10,7 @@
 #include "support/session/QueueWait.h"
 #include "support/session/StandInServer.h"
 #include "support/ui/ScreenHarness.h"
+#include "support/ui/Touch.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -169,6 +170,21 @@ TEST_F(AppConfigRequestTest, ForcedUpdateOpensTheStorePageWhenNoAddressIsGiven) 
     EXPECT_EQ(alert->buttonTitleAtIndex(0), "立即升级");
     alert->clickButton(0);
     EXPECT_EQ(harness_.urlOpener().asked, QList<QUrl>{QUrl(kStore)});
+}
+
+// The forced update's only button is no notice's "确定": Escape leaves the alert up and opens
+// nothing; Enter presses it.
+TEST_F(AppConfigRequestTest, ForcedUpdateIgnoresEscapeAndUpdatesOnEnter) {
+    serve(document("1.2", "", "", {}));
+    request();
+    ui::AlertView* alert = topAlert();
+    ASSERT_NE(alert, nullptr);
+    clickKey(Qt::Key_Escape);
+    EXPECT_TRUE(harness_.urlOpener().asked.isEmpty());
+    EXPECT_EQ(topAlert(), alert);
+    clickKey(Qt::Key_Return);
+    EXPECT_EQ(harness_.urlOpener().asked, QList<QUrl>{QUrl(kStore)});
+    EXPECT_EQ(topAlert(), nullptr);
 }
 
 TEST_F(AppConfigRequestTest, OptionalUpdateButtons) {

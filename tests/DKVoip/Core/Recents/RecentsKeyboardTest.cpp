@@ -88,3 +88,21 @@ TEST_F(RecentsTest, CtrlVPastesTheCleanedNumberAndEnterDialsIt) {
     ASSERT_TRUE(callScreen());
     EXPECT_EQ(engineCalls(), QStringList{kWang});
 }
+
+// Enter presses the button the keyboard was tabbed to, as Space does: it dials only from the
+// pad itself.
+TEST_F(RecentsTest, EnterPressesTheTabbedButtonInsteadOfDialling) {
+    openHome();
+    showPad();
+    typeKeys(kWang);
+    ui::Button* hide = screen->keyboardBar()->hideButton();
+    for (int i = 0; i < 80 && harness.window().focusWidget() != hide; ++i)
+        clickKey(Qt::Key_Tab);
+    ASSERT_EQ(harness.window().focusWidget(), hide);
+    clickKey(Qt::Key_Return);
+    harness.settle();
+    EXPECT_FALSE(callScreen());
+    EXPECT_TRUE(engineCalls().isEmpty());
+    typeKeys("9");
+    EXPECT_EQ(screen->inputStr(), kWang) << "the pad went down";
+}

@@ -219,3 +219,20 @@ TEST_F(RecentsTest, TheDailyGiftShowsOnlyWithTheSwitchOn) {
     EXPECT_TRUE(std::any_of(floats.begin(), floats.end(),
                             [](const ui::Label* l) { return l->text() == "+ 20"; }));
 }
+
+// The gift covers the whole screen: the keyboard reaches its button only, as a finger does.
+TEST_F(RecentsTest, TabReachesOnlyTheDailyGiftWhileItCoversTheScreen) {
+    openHome();
+    setUserPay(true);
+    harness.notifications().post(QStringLiteral("firstTimeLogin"));
+    EverydayGiveView* gift = screen->dayView();
+    ASSERT_TRUE(gift->isVisible());
+    for (const Qt::KeyboardModifiers direction : {Qt::NoModifier, Qt::ShiftModifier}) {
+        for (int i = 0; i < 3; ++i) {
+            clickKey(Qt::Key_Tab, direction);
+            EXPECT_EQ(harness.window().focusWidget(), gift->addButton()) << i;
+        }
+    }
+    clickKey(Qt::Key_Space);
+    EXPECT_FALSE(gift->isVisible());
+}

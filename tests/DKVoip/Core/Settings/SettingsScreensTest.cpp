@@ -214,6 +214,24 @@ TEST_F(AboutCheck, UpdateButtonsOpenTheAddressOrTheStorePage) {
     EXPECT_FALSE(ui::UrlOpener::isOpenable(QUrl("javascript:alert(1)")));
 }
 
+// The forced update lists "立即升级" first (where a cancel button goes): Escape still only
+// cancels, and Enter updates.
+TEST_F(AboutCheck, ForcedUpdateEscapeCancelsAndEnterUpdates) {
+    serve("force", "1.2", "", "");
+    for (const auto& [key, asked] : {std::pair{Qt::Key_Escape, QList<QUrl>{}},
+                                     std::pair{Qt::Key_Return, QList<QUrl>{QUrl(kStore)}}}) {
+        SCOPED_TRACE(key);
+        platform::UserDefaults::shared().removeObjectForKey("LatestVersionCode");
+        harness.urlOpener().asked.clear();
+        check(base("force"));
+        ASSERT_EQ(topAlertText(), "升级提示|必须升级\n才能继续|立即升级,取消");
+        clickKey(key);
+        harness.settle();
+        EXPECT_EQ(harness.urlOpener().asked, asked);
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().isEmpty());
+    }
+}
+
 TEST_F(AboutCheck, RemovedRequestOnlyRestoresTheButton) {
     env = std::make_unique<NetTestEnvironment>(
         QVariantMap{}, QVariantMap{{"AppDelegate.configBase", base("late")}});
