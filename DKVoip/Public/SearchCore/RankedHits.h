@@ -16,7 +16,7 @@ struct SearchSort;
 class RankedHits {
 public:
     // A hit's rank key: lower ranks first. Flags, then first and last matched character, then
-    // the record's sort ordinal (sort key, then id), so no two records tie.
+    // the record's sort ordinal (its place by sort key, then id), so no two records tie.
     static uint64_t rankKey(const SearchSort& hit);
 
     void clear();

@@ -21,9 +21,10 @@ struct SearchData {
     // in the number index, and its readings.
     int iId = 0;
     int iNameLen = 0;
-    // Kept by the index for fast searches: the name's place among every contact's (sort key,
-    // then id), what the numbers cannot hold, the entry of the numbers in the index's number
-    // list (NumberIndex) and the readings of each name character (see codes()).
+    // Kept by the index for fast searches: a number that orders as the name's place among
+    // every contact's (sort key, then id; SortOrdinals), what the numbers cannot hold, the entry of
+    // the numbers in the index's number list (NumberIndex) and the readings of each name character
+    // (see codes()).
     uint64_t iSortOrdinal = 0;
     NumberMask iPhoneMask;
     uint32_t iNumberSlot = 0;
@@ -38,10 +39,11 @@ struct SearchData {
     // Also kept by the index: the name's sort key.
     std::u16string iSortKey;
 
-    // The readings of each name character, as the index stored them.
+    // The readings of each name character, as the index stored them. Reads only the record's
+    // first cache lines (the name's length, not the name).
     std::span<const WordCode> codes() const {
         if (iLongCodes.empty())
-            return {iShortCodes, std::min(iName.size(), kShortName)};
+            return {iShortCodes, std::min(static_cast<size_t>(iNameLen), kShortName)};
         return iLongCodes;
     }
     void setCodes(std::span<const WordCode> codes);

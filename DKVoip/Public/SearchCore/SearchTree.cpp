@@ -57,6 +57,7 @@ void SearchTreeInit(SearchTree* tree) {
     tree->iTypedLevels.clear();
     tree->iFirstKeys.clear();
     tree->iNumberIndex = NumberIndex();
+    tree->iSortOrdinals.clear();
     ++tree->iGeneration;
     ++tree->iRecordsVersion;
     tree->searchPosMallocArray.clear();
@@ -110,9 +111,11 @@ void Tree_AddData(SearchTree* tree, int id, std::u16string_view name, std::u16st
     data->iPhones = phones;
     data->iPhoneMask = NumberMask::of(phones);
     storeReadings(*tree, *data);
+    tree->iSortOrdinals.add(data);
     tree->SearchDataArray.Insert(data, index);
     tree->iRecordsById[id] = data;
     AddToCachedHit(tree, data);
+    tree->iNumberIndex.add(data);
     ++tree->iGeneration;
     ++tree->iRecordsVersion;
 }
@@ -129,6 +132,8 @@ void Tree_DeleteData(SearchTree* tree, int id) {
             list.Remove(at);
     }
     tree->iRecordsById.erase(id);
+    tree->iSortOrdinals.remove(tree->SearchDataArray.GetValue(index));
+    tree->iNumberIndex.remove(tree->SearchDataArray.GetValue(index));
     FreeSearchData(tree->SearchDataArray.GetValue(index));
     tree->SearchDataArray.Remove(index);
     ++tree->iGeneration;
@@ -147,24 +152,13 @@ void Tree_SetMatchFunction(SearchTree* tree, std::u16string_view function) {
     ++tree->iGeneration;
 }
 
-void EnsureSortOrdinals(SearchTree* tree) {
-    if (tree->iOrdinalsVersion == tree->iRecordsVersion)
-        return;
-    std::vector<SearchData*> records(tree->SearchDataArray.size);
-    for (int k = 0; k < tree->SearchDataArray.size; ++k)
-        records[k] = tree->SearchDataArray.GetValue(k);
-    // Records are by id already: a stable sort by key leaves equal keys by id.
-    std::stable_sort(records.begin(), records.end(), [](const SearchData* a, const SearchData* b) {
-        return a->iSortKey < b->iSortKey;
-    });
-    for (size_t k = 0; k < records.size(); ++k)
-        records[k]->iSortOrdinal = k;
-    tree->iOrdinalsVersion = tree->iRecordsVersion;
-}
-
 void RefreshRecordReadings(SearchTree* tree) {
-    for (int k = 0; k < tree->SearchDataArray.size; ++k)
-        storeReadings(*tree, *tree->SearchDataArray.GetValue(k));
+    tree->iSortOrdinals.clear();
+    for (int k = 0; k < tree->SearchDataArray.size; ++k) {
+        SearchData* data = tree->SearchDataArray.GetValue(k);
+        storeReadings(*tree, *data);
+        tree->iSortOrdinals.add(data);
+    }
     ++tree->iRecordsVersion;
 }
 

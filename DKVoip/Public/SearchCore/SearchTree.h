@@ -11,6 +11,7 @@
 #include "DKVoip/Public/SearchCore/NumberIndex.h"
 #include "DKVoip/Public/SearchCore/SearchData.h"
 #include "DKVoip/Public/SearchCore/SearchPos.h"
+#include "DKVoip/Public/SearchCore/SortOrdinals.h"
 #include "DKVoip/Public/SearchCore/TypedLevels.h"
 #include "DKVoip/Public/SearchCore/VisitedStates.h"
 #include "DKVoip/Public/SearchCore/WordCode.h"
@@ -52,10 +53,9 @@ struct SearchTree {
     TypedLevels iTypedLevels;
     FirstKeyResults iFirstKeys;
     NumberIndex iNumberIndex;
-    // Changes with every change of records or readings; the sort ordinals were made for
-    // iOrdinalsVersion.
+    // Changes with every change of records or readings.
     uint64_t iRecordsVersion = 0;
-    uint64_t iOrdinalsVersion = 0;
+    SortOrdinals iSortOrdinals; // the records in sort-key order
 
     // Characters with several readings, from the data file; kept by FreeSearchTree.
     Array<MultiPYinWord*> iMultiPyCodeSorted;
@@ -90,9 +90,8 @@ int FindSearchDataIndex(const Array<SearchData*>& list, int id, bool* found);
 void AddToCachedHit(SearchTree* tree, SearchData* data);
 void AddToCachedHitSingle(Array<SearchData*>& list, SearchData* data);
 
-// Numbers every record by its sort key, then id, unless records and readings are unchanged since.
-void EnsureSortOrdinals(SearchTree* tree);
-// Remakes every record's readings and sort key after the readings changed.
+// Remakes every record's readings, sort key and place in sort-key order after the readings
+// changed.
 void RefreshRecordReadings(SearchTree* tree);
 
 // The readings of one character (full-width forms folded, data-file entries first).

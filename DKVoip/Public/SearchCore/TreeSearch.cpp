@@ -87,7 +87,7 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
     foundIds.clear();
     auto nameHit = nameHits.begin();
     NumberIndex& index = tree->iNumberIndex;
-    index.refresh(tree->SearchDataArray, tree->iRecordsVersion);
+    index.refresh(tree->SearchDataArray);
     if (candidates) {
         for (const SearchData* data : *candidates) {
             if (data->iPhoneMask.mayHold(pattern) &&
@@ -101,16 +101,18 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
     }
     const auto take = [&](uint32_t slot) {
         const NumberEntry& entry = index.entries()[slot];
-        if (holdsNumber(tree, numberQuery, decided, entry.id, index.numbers(entry), nameHits,
-                        nameHit)) {
+        if (entry.data && holdsNumber(tree, numberQuery, decided, entry.id, index.numbers(entry),
+                                      nameHits, nameHit)) {
             found.push_back(entry.data);
             foundIds.push_back(entry.id);
         }
     };
     const std::vector<NumberMask>& summaries = index.summaries();
     if (const std::vector<uint32_t>* holding = rarestDigitPair(index, numberQuery)) {
+        // An entry may stay listed under a pair its record's numbers held before it was
+        // stored again: the summary tells.
         for (const uint32_t slot : *holding) {
-            if (decided || summaries[slot].mayHold(pattern))
+            if (summaries[slot].mayHold(pattern))
                 take(slot);
         }
         return;
@@ -226,7 +228,6 @@ void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
     if (!query.empty() && current.iNameLen == 0)
         return;
 
-    EnsureSortOrdinals(tree);
     // Lists made afresh each keystroke reuse the memory of the ones the last search kept.
     SearchScratch& spare = tree->iSearchScratch;
     Records& nameHits = spare.nameHits;
