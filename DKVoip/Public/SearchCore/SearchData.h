@@ -51,6 +51,8 @@ struct SearchData {
 
 // A record with `text` minus its U+0020 blanks as the name.
 SearchData* Text2SearchData(int id, std::u16string_view text);
+// `data` takes `id` and `text` minus its U+0020 blanks as its name.
+void SetSearchDataName(SearchData& data, int id, std::u16string_view text);
 void FreeSearchData(SearchData* data);
 
 } // namespace searchcore

@@ -72,8 +72,7 @@ void SearchTreeInit(SearchTree* tree) {
 }
 
 void FreeSearchTree(SearchTree* tree) {
-    for (int k = 0; k < tree->SearchDataArray.size; ++k)
-        FreeSearchData(tree->SearchDataArray.GetValue(k));
+    tree->iRecords.clear();
     SearchTreeInit(tree);
 }
 
@@ -107,7 +106,8 @@ void Tree_AddData(SearchTree* tree, int id, std::u16string_view name, std::u16st
     const int index = FindSearchDataIndex(tree->SearchDataArray, id, &found);
     if (found)
         return;
-    SearchData* data = Text2SearchData(id, name);
+    SearchData* data = tree->iRecords.take();
+    SetSearchDataName(*data, id, name);
     data->iPhones = phones;
     data->iPhoneMask = NumberMask::of(phones);
     storeReadings(*tree, *data);
@@ -134,7 +134,7 @@ void Tree_DeleteData(SearchTree* tree, int id) {
     tree->iRecordsById.erase(id);
     tree->iSortOrdinals.remove(tree->SearchDataArray.GetValue(index));
     tree->iNumberIndex.remove(tree->SearchDataArray.GetValue(index));
-    FreeSearchData(tree->SearchDataArray.GetValue(index));
+    tree->iRecords.give(tree->SearchDataArray.GetValue(index));
     tree->SearchDataArray.Remove(index);
     ++tree->iGeneration;
     ++tree->iRecordsVersion;

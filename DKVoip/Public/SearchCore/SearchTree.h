@@ -10,6 +10,7 @@
 #include "DKVoip/Public/SearchCore/MultiPYinWord.h"
 #include "DKVoip/Public/SearchCore/NumberIndex.h"
 #include "DKVoip/Public/SearchCore/SearchData.h"
+#include "DKVoip/Public/SearchCore/SearchDataPool.h"
 #include "DKVoip/Public/SearchCore/SearchPos.h"
 #include "DKVoip/Public/SearchCore/SortOrdinals.h"
 #include "DKVoip/Public/SearchCore/TypedLevels.h"
@@ -39,7 +40,8 @@ struct SearchTree {
     SearchTree(const SearchTree&) = delete;
     SearchTree& operator=(const SearchTree&) = delete;
 
-    Array<SearchData*> SearchDataArray; // owns the records, sorted by id
+    SearchDataPool iRecords;            // where the records are
+    Array<SearchData*> SearchDataArray; // the records, sorted by id
     // The same records by id, for a row's spelling without a search through the array.
     std::unordered_map<int, const SearchData*> iRecordsById;
     Array<SearchData*> iCachedHits[kListCount];

@@ -45,8 +45,6 @@ struct TypedLevels {
     static constexpr size_t kKeptLevels = 2;
     const TypedLevel* kept[kKeptLevels] = {};
     std::vector<TypedLevel> levels;
-    // A kept level is made here, whose memory serves every one, then copied at its size.
-    TypedLevel spare;
 
     const TypedLevel& level(size_t k) const { return k < kKeptLevels ? *kept[k] : levels[k]; }
 

@@ -153,15 +153,11 @@ FirstKeyResult& FirstKeys(SearchTree* tree, std::u16string_view text) {
     bool made = false;
     FirstKeyResult& result =
         tree->iFirstKeys.entry(tree->iRecordsVersion, tree->iMatchFunc, text, &made);
-    if (!made)
-        return result;
-    TypedLevel& spare = tree->iTypedLevels.spare;
-    if (text.size() == 1)
-        firstLevel(tree, text[0], spare);
-    else
-        nextLevel(tree, FirstKeys(tree, text.substr(0, text.size() - 1)).level, text.back(), spare);
-    result.level.hits.assign(spare.hits.begin(), spare.hits.end());
-    result.level.states.assign(spare.states.begin(), spare.states.end());
+    if (made && text.size() == 1)
+        firstLevel(tree, text[0], result.level);
+    else if (made)
+        nextLevel(tree, FirstKeys(tree, text.substr(0, text.size() - 1)).level, text.back(),
+                  result.level);
     return result;
 }
 

@@ -201,3 +201,24 @@ TEST_F(IndexedSearch, EveryKeystrokeDeletionAndBookChangeAsThePlainMatcher) {
         }
     }
 }
+
+// A book changed in every way (added below and above the other ids, removed, stored again with
+// other names and longer or shorter numbers), each change followed by first keys never typed
+// since, on both pads, and by two keys of a number, against the plain matcher.
+TEST_F(IndexedSearch, NeverTypedFirstKeysAfterEveryBookChangeAsThePlainMatcher) {
+    for (int k = 0; k < 400; ++k)
+        addContact();
+    const QString keys = QStringLiteral("0123456789*#");
+    const QString letters = QStringLiteral("azszwlct-7");
+    for (int change = 0; change < 60; ++change) {
+        changeBook();
+        SCOPED_TRACE(change);
+        for (const QChar key : keys)
+            expectSame(QString(key), QString::fromLatin1(kT9));
+        for (const QChar letter : letters)
+            expectSame(QString(letter), QString());
+        expectSame(numberPart().left(2), QString::fromLatin1(kT9));
+        if (HasFailure())
+            return;
+    }
+}
