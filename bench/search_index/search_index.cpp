@@ -105,6 +105,7 @@ struct TypingTimes {
     std::vector<double> firstKeys; // nothing kept from earlier typing answers them
     std::vector<double> all;
     std::vector<double> wholeTexts; // every key of one text
+    std::vector<double> secondKeys;
 };
 
 // One keystroke as a screen makes it: the search into the screen's lists, then the visible
@@ -141,6 +142,8 @@ void typeText(SearchCoreManager& manager, const NaiveSearch& naive, const QStrin
             times->all.push_back(ms);
             if (keys == 1)
                 times->firstKeys.push_back(ms);
+            if (keys == 2)
+                times->secondKeys.push_back(ms);
         }
         ourWhole += ourMs;
         peerWhole += peerMs;
@@ -165,6 +168,8 @@ void typeAll(benchmark::State& state, const QString& function) {
     std::vector<double> againFirstKeys;
     double indexMb = 0;
     double memoryMb = 0;
+    double listsMb = 0; // of memoryMb: the first-key lists
+    double keptMb = 0;  // and the results kept of earlier typing
     int changed = 0;
     for (auto _ : state) {
         const double heapBefore = heapMb();
@@ -190,6 +195,9 @@ void typeAll(benchmark::State& state, const QString& function) {
             ourKeystroke(*manager, function, text.left(2));
         }
         memoryMb = std::max(memoryMb, heapMb() - heapBefore);
+        const SearchTree& tree = manager->iSearchTree;
+        listsMb = std::max(listsMb, double(tree.iFirstKeyLists.memoryUsed()) / (1 << 20));
+        keptMb = std::max(keptMb, double(tree.iFirstKeys.memoryUsed()) / (1 << 20));
     }
     const double firstKey = percentile(ours.firstKeys, 0.9);
     const double naiveFirstKey = percentile(peer.firstKeys, 0.9);
@@ -205,6 +213,8 @@ void typeAll(benchmark::State& state, const QString& function) {
     state.counters["kept_first_key_median_ms"] = percentile(againFirstKeys, 0.5);
     state.counters["naive_first_key_p90_ms"] = naiveFirstKey;
     state.counters["naive_first_key_median_ms"] = percentile(peer.firstKeys, 0.5);
+    state.counters["second_key_median_ms"] = percentile(ours.secondKeys, 0.5);
+    state.counters["naive_second_key_median_ms"] = percentile(peer.secondKeys, 0.5);
     state.counters["median_ms"] = median;
     state.counters["naive_median_ms"] = naiveMedian;
     state.counters["x_faster_than_naive"] = speedup;
@@ -213,6 +223,8 @@ void typeAll(benchmark::State& state, const QString& function) {
     state.counters["text_x_faster_than_naive"] = ourWhole > 0 ? peerWhole / ourWhole : 0;
     state.counters["index_mb"] = indexMb;
     state.counters["memory_mb"] = memoryMb;
+    state.counters["first_key_lists_mb"] = listsMb;
+    state.counters["kept_mb"] = keptMb;
     const bool fast = firstKey <= naiveFirstKey;
     if (count == kGoalContacts) {
         const bool met = firstKey < kGoalFirstKeyMs && fast && speedup >= kGoalSpeedup;

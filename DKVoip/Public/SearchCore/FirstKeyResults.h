@@ -32,7 +32,7 @@ struct FirstKeyResult {
 class FirstKeyResults {
 public:
     // Room for the results of a few prefixes over 10,000 contacts; over 50,000 the query in
-    // hand's, so that the index and what it keeps stay within 40 MB.
+    // hand's, so that the index, its first-key lists and what it keeps stay within 40 MB.
     static constexpr size_t kDefaultMemoryBudget = size_t{2} << 20;
 
     // The entry of `text` under `function`, made empty (level without hits) when new, and now

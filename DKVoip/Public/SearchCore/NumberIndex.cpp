@@ -40,8 +40,9 @@ void NumberIndex::store(uint32_t slot, SearchData* data) {
     NumberEntry& entry = entries_[slot];
     entry.id = data->iId;
     entry.data = data;
+    entry.record = data->iPoolIndex;
     data->iNumberSlot = slot;
-    summaries_[slot] = data->iPhoneMask;
+    summaries_[slot] = NumberMask::of(data->iPhones);
     const auto length = static_cast<uint32_t>(data->iPhones.size());
     // A record stored again reuses the place of its numbers when they fit there.
     if (length > entry.length) {

@@ -25,6 +25,7 @@ struct NumberEntry {
     uint32_t start = 0; // the joined numbers in NumberIndex::numbers()
     uint32_t length = 0;
     int id = 0;
+    uint32_t record = 0;              // the record's SearchData::iPoolIndex
     const SearchData* data = nullptr; // none: the record was removed
 };
 

@@ -22,6 +22,8 @@ public:
     void clear();
     void reserve(size_t count) { hits_.reserve(count); }
     void add(uint64_t rankKey, int recordId) { hits_.push_back({rankKey, recordId}); }
+    // Every hit was added in rank order.
+    void setRanked() { ranked_ = hits_.size(); }
 
     int size() const { return static_cast<int>(hits_.size()); }
     bool isEmpty() const { return hits_.empty(); }

@@ -3,7 +3,6 @@
 // Main thread only.
 #pragma once
 
-#include "DKVoip/Public/SearchCore/NumberMask.h"
 #include "DKVoip/Public/SearchCore/WordCode.h"
 
 #include <algorithm>
@@ -17,17 +16,17 @@ namespace searchcore {
 
 struct SearchData {
     // What a keystroke reads of each hit comes first, so that it shares the record's first
-    // cache lines: the id, the name's length, its rank place, its numbers' summary and place
-    // in the number index, and its readings.
+    // cache lines: the id, the name's length, its rank place, its numbers' place in the number
+    // index, and its readings.
     int iId = 0;
     int iNameLen = 0;
     // Kept by the index for fast searches: a number that orders as the name's place among
-    // every contact's (sort key, then id; SortOrdinals), what the numbers cannot hold, the entry of
-    // the numbers in the index's number list (NumberIndex) and the readings of each name character
-    // (see codes()).
+    // every contact's (sort key, then id; SortOrdinals), the entry of the numbers in the index's
+    // number list (NumberIndex), whose summary tells what they cannot hold, and the readings of
+    // each name character (see codes()).
     uint64_t iSortOrdinal = 0;
-    NumberMask iPhoneMask;
     uint32_t iNumberSlot = 0;
+    uint32_t iPoolIndex = 0; // its place in the index's record pool (SearchDataPool)
     static constexpr size_t kShortName = 4;
     WordCode iShortCodes[kShortName];
     std::vector<WordCode> iLongCodes;

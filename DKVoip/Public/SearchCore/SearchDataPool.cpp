@@ -13,11 +13,15 @@ SearchData* SearchDataPool::take() {
         blocks_.push_back(std::make_unique<SearchData[]>(kBlock));
         usedInLast_ = 0;
     }
-    return &blocks_.back()[usedInLast_++];
+    SearchData* data = &blocks_.back()[usedInLast_];
+    data->iPoolIndex = static_cast<uint32_t>((blocks_.size() - 1) * kBlock + usedInLast_++);
+    return data;
 }
 
 void SearchDataPool::give(SearchData* data) {
+    const uint32_t index = data->iPoolIndex;
     *data = SearchData();
+    data->iPoolIndex = index;
     free_.push_back(data);
 }
 

@@ -8,6 +8,7 @@
 #include "DKVoip/Public/SearchCore/SearchData.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,10 @@ public:
     SearchData* take();
     // `data`, from take(), is empty again and its place free.
     void give(SearchData* data);
+    // The record at `index` (SearchData::iPoolIndex) of a record taken and not given back.
+    SearchData* at(uint32_t index) const { return &blocks_[index / kBlock][index % kBlock]; }
+    // Indexes of records are below this.
+    size_t capacity() const { return blocks_.size() * kBlock; }
     // Frees every block; no record taken may be used after.
     void clear();
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "DKVoip/Public/SearchCore/Array.h"
+#include "DKVoip/Public/SearchCore/FirstKeyLists.h"
 #include "DKVoip/Public/SearchCore/FirstKeyResults.h"
+#include "DKVoip/Public/SearchCore/FoldTable.h"
 #include "DKVoip/Public/SearchCore/LastSearch.h"
 #include "DKVoip/Public/SearchCore/MultiPYinWord.h"
 #include "DKVoip/Public/SearchCore/NumberIndex.h"
@@ -20,7 +22,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace searchcore {
@@ -42,19 +43,18 @@ struct SearchTree {
 
     SearchDataPool iRecords;            // where the records are
     Array<SearchData*> SearchDataArray; // the records, sorted by id
-    // The same records by id, for a row's spelling without a search through the array.
-    std::unordered_map<int, const SearchData*> iRecordsById;
     Array<SearchData*> iCachedHits[kListCount];
     std::unique_ptr<SearchData> iCurSeachData; // the last query without blanks
     Array<int> iMatchTrace;                    // SearchPos::iPos values, last match first
     std::u16string iMatchFunc;                 // unit k replaces letter "a" + k; empty: none
-    char16_t iFolded[128] = {}; // units below 0x80 with letters folded and the function applied
-    uint64_t iGeneration = 0;   // changes with every change of records, function or readings
+    FoldTable iFolded = {};   // units below 0x80 with letters folded and the function applied
+    uint64_t iGeneration = 0; // changes with every change of records, function or readings
     LastSearch iLastSearch;
     SearchScratch iSearchScratch;
     TypedLevels iTypedLevels;
     FirstKeyResults iFirstKeys;
     NumberIndex iNumberIndex;
+    FirstKeyLists iFirstKeyLists;
     // Changes with every change of records or readings.
     uint64_t iRecordsVersion = 0;
     SortOrdinals iSortOrdinals; // the records in sort-key order

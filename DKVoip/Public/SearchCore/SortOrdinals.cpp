@@ -55,6 +55,7 @@ void SortOrdinals::clear() {
 }
 
 void SortOrdinals::renumber() {
+    ++renumberings_;
     step_ = std::max<uint64_t>(1, kEnd / (kSpread * std::max(order_.size(), kSmallestBook)));
     uint64_t next = step_;
     for (SearchData* data : order_) {

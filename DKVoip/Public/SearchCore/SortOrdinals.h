@@ -25,6 +25,8 @@ public:
     void remove(SearchData* data);
     void clear();
     size_t size() const { return order_.size(); }
+    // Grows each time every record is numbered afresh.
+    uint64_t renumberings() const { return renumberings_; }
     size_t memoryUsed() const;
 
 private:
@@ -35,6 +37,7 @@ private:
 
     std::set<SearchData*, BySortKey> order_;
     uint64_t step_; // the room left after the last record when numbered afresh
+    uint64_t renumberings_ = 0;
 };
 
 } // namespace searchcore

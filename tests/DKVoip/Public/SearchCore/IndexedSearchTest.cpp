@@ -222,3 +222,37 @@ TEST_F(IndexedSearch, NeverTypedFirstKeysAfterEveryBookChangeAsThePlainMatcher) 
             return;
     }
 }
+
+// First keys answered from the lists kept per match function, and second keys made from those
+// lists, while the book changes in every way, three functions take turns (the lists of two are
+// kept, the third's made afresh), and contacts come that each sort just before the last, so
+// that the sort places the lists rank by are numbered afresh again and again.
+TEST_F(IndexedSearch, ListedFirstKeysFollowBookChangesFunctionsAndRenumbering) {
+    for (int k = 0; k < 200; ++k)
+        addContact();
+    const QString functions[] = {QString::fromLatin1(kT9), QString(),
+                                 QStringLiteral("zyxwvutsrqponmlkjihgfedcba")};
+    const QString keys = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz");
+    manager.AddContact(4999, QStringLiteral("阿"), {});
+    const uint64_t renumberedBefore = tree.iSortOrdinals.renumberings();
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        // Each sorts after 阿 and just before the last one: the room between their places
+        // halves each time.
+        for (int k = 0; k < 4; ++k) {
+            const int added = 4 * round + k;
+            manager.AddContact(5000 + added, QStringLiteral("阿%1").arg(9000 - added),
+                               randomNumbers());
+        }
+        changeBook();
+        const QString& function = functions[round % std::size(functions)];
+        for (const QChar key : keys) {
+            expectSame(QString(key), function);
+            expectSame(QString(key) + keys[static_cast<qsizetype>(random() % keys.size())],
+                       function);
+        }
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GE(tree.iSortOrdinals.renumberings(), renumberedBefore + 2);
+}
