@@ -244,6 +244,9 @@ TEST_F(IndexedSearch, ListedFirstKeysFollowBookChangesFunctionsAndRenumbering) {
             manager.AddContact(5000 + added, QStringLiteral("阿%1").arg(9000 - added),
                                randomNumbers());
         }
+        // Contacts listed before their places were numbered afresh go and come back.
+        for (int k = 0; k < 5; ++k)
+            manager.ReplaceContact(randomIndexedId(), randomName(), randomNumbers());
         changeBook();
         const QString& function = functions[round % std::size(functions)];
         for (const QChar key : keys) {
