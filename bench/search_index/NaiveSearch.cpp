@@ -75,11 +75,13 @@ NaiveSearch::Result NaiveSearch::search(const std::u16string& typed, bool t9,
         else if (entry.phones.find(query) != std::u16string::npos)
             ++result.numberHits;
     }
-    std::sort(hits.begin(), hits.end(), [](const Entry* a, const Entry* b) {
+    // Only the rows on the screen are put in order.
+    result.nameHits = static_cast<int>(hits.size());
+    const auto shown = hits.begin() + std::min<int>(visibleRows, result.nameHits);
+    std::partial_sort(hits.begin(), shown, hits.end(), [](const Entry* a, const Entry* b) {
         return a->sortKey != b->sortKey ? a->sortKey < b->sortKey : a->id < b->id;
     });
-    result.nameHits = static_cast<int>(hits.size());
-    for (int row = 0; row < std::min<int>(visibleRows, result.nameHits); ++row)
-        result.rows.push_back(hits[row]->spelling);
+    for (auto hit = hits.begin(); hit != shown; ++hit)
+        result.rows.push_back((*hit)->spelling);
     return result;
 }

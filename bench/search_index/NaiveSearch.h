@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The naive peer of the contact search: each contact's spelling and initials (first readings)
 // and their T9 digits made once; a search scans every contact for the typed text in them or in
-// its numbers, sorts all name hits by sort key and copies the spellings of the visible rows.
+// its numbers, puts the visible rows' hits in sort-key order and copies their spellings.
 // Any one thread.
 #pragma once
 

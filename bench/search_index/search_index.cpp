@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Contact search on 1,000, 10,000 and 50,000 seeded contacts. Building the index; and each
-// keystroke of T9 and pinyin typing as a screen does it (the search with numbers, then the
-// ranked ids and spellings of the eight visible rows), beside a plain scan of the same texts
-// over precomputed spellings, with a full sort of its hits (the naive peer). Per size: the
-// first keystroke of each typed text, the median and the 90th percentile of all keystrokes,
-// and how many times faster than the peer the median is. Goal at 10,000 contacts: first keys
-// (90th percentile) and the median under 1 ms, and at least 10 times faster than the peer.
+// Contact search on 1,000, 10,000 and 50,000 seeded contacts. Building the index; and typing
+// texts never typed before in the process, key by key as a screen does it (the search with
+// numbers, then the ranked ids and spellings of the eight visible rows), each in a fresh index
+// or right after an address-book change, so that nothing kept from earlier typing answers its
+// first key; beside a plain scan of the same texts over precomputed spellings that puts the
+// visible rows in order (the naive peer). Per size: the first keys' median, 90th percentile and
+// worst, the same first key typed again (what the index kept, shown beside), the second keys'
+// median, how many times faster than the peer's the whole typed texts are (every key summed;
+// the median key's ratio shown beside), an address-book change's cost once the first-key lists
+// are made, and the heap the index holds, alone and with its first-key lists and what it keeps
+// once the first two keys of every text were typed again. Goal: first keys (90th percentile)
+// under 0.5 ms at 10,000 contacts and 2 ms at 50,000 and no slower than the peer's; whole
+// typed texts at least 10 times faster than the peer at 10,000; at most 40 MB at 50,000.
 #include "DKVoip/Public/SearchCore/SearchCoreManager.h"
 #include "DKVoip/Public/SearchCore/TreeSearch.h"
 #include "bench/search_index/NaiveSearch.h"
+#include "bench/search_index/TypedQueries.h"
 #include "bench/support/SeededContacts.h"
 
 #include <QElapsedTimer>
@@ -16,8 +23,10 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <malloc.h>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 using namespace searchcore;
@@ -25,18 +34,15 @@ using namespace searchcore;
 namespace {
 
 constexpr int kGoalContacts = 10000;
+constexpr int kLargeContacts = 50000;
 constexpr int kVisibleRows = 8;
-constexpr double kGoalMs = 1.0;
-constexpr double kGoalSpeedup = 10.0;
+constexpr double kGoalFirstKeyMs = 0.5;
+constexpr double kLargeGoalFirstKeyMs = 2.0;
+constexpr double kLargeGoalMemoryMb = 40.0;
+// Texts typed per fresh index; each after the first follows an address-book change.
+constexpr int kTextsPerIndex = 40;
 const char* const kT9 = "22233344455566677778889999";
 const char* const kDataFile = ":/bundle/multipy_unicode.dat";
-
-// Typing sequences, every prefix one keystroke; neighbours start with different keys, so each
-// first keystroke starts afresh.
-const QStringList kT9Typed = {"94264726", "54",    "7426", "2663", "9364", "86653", "13800",
-                              "4826",     "18612", "7778", "9999", "3264", "626",   "5433"};
-const QStringList kPinYinTyped = {"zhangsan", "lw",    "wangfang", "tomlee", "chenj", "zs",
-                                  "liuyang",  "xingz", "chongq",   "anna",   "zengl", "dw"};
 
 const std::vector<SeededContact>& contacts(int count) {
     static std::map<int, std::vector<SeededContact>> made;
@@ -46,15 +52,15 @@ const std::vector<SeededContact>& contacts(int count) {
     return at->second;
 }
 
-SearchCoreManager& filledManager(int count) {
-    static std::map<int, std::unique_ptr<SearchCoreManager>> made;
-    std::unique_ptr<SearchCoreManager>& manager = made[count];
-    if (!manager) {
-        manager = std::make_unique<SearchCoreManager>(kDataFile);
-        for (int id = 0; id < count; ++id)
-            manager->AddContact(id, contacts(count)[id].fullName(), contacts(count)[id].phones);
-    }
-    return *manager;
+void addAll(SearchCoreManager& manager, int count) {
+    for (int id = 0; id < count; ++id)
+        manager.AddContact(id, contacts(count)[id].fullName(), contacts(count)[id].phones);
+}
+
+// An index that serves only for readings (the peer's spellings, the typed texts).
+const SearchCoreManager& readings() {
+    static const SearchCoreManager manager(kDataFile);
+    return manager;
 }
 
 const NaiveSearch& naivePeer(int count) {
@@ -64,9 +70,19 @@ const NaiveSearch& naivePeer(int count) {
         std::vector<NaiveSearch::Contact> list;
         for (int id = 0; id < count; ++id)
             list.push_back({id, contacts(count)[id].fullName(), contacts(count)[id].phones});
-        naive = std::make_unique<NaiveSearch>(filledManager(count).iSearchTree, list);
+        naive = std::make_unique<NaiveSearch>(readings().iSearchTree, list);
     }
     return *naive;
+}
+
+// The texts of one pad and book size, never the same twice in the process.
+TypedQueries& queries(int count, bool t9) {
+    static std::map<std::pair<int, bool>, std::unique_ptr<TypedQueries>> made;
+    std::unique_ptr<TypedQueries>& typed = made[{count, t9}];
+    if (!typed)
+        typed = std::make_unique<TypedQueries>(readings().iSearchTree, contacts(count), t9,
+                                               static_cast<unsigned>(count) + (t9 ? 1 : 0));
+    return *typed;
 }
 
 double percentile(std::vector<double> ms, double fraction) {
@@ -77,20 +93,18 @@ double percentile(std::vector<double> ms, double fraction) {
     return *at;
 }
 
-struct KeystrokeTimes {
-    std::vector<double> firstKeys;
-    std::vector<double> all;
+template <class Keystroke> double timed(Keystroke&& keystroke) {
+    const auto start = std::chrono::steady_clock::now();
+    keystroke();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
 
-    template <class Keystroke> void time(bool first, Keystroke&& keystroke) {
-        const auto start = std::chrono::steady_clock::now();
-        keystroke();
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        all.push_back(ms);
-        if (first)
-            firstKeys.push_back(ms);
-    }
+struct TypingTimes {
+    std::vector<double> firstKeys; // nothing kept from earlier typing answers them
+    std::vector<double> all;
+    std::vector<double> wholeTexts; // every key of one text
+    std::vector<double> secondKeys;
 };
 
 // One keystroke as a screen makes it: the search into the screen's lists, then the visible
@@ -113,49 +127,118 @@ void naiveKeystroke(const NaiveSearch& naive, bool t9, const QString& typed) {
     benchmark::DoNotOptimize(result.numberHits);
 }
 
-void typeAll(benchmark::State& state, const QString& function, const QStringList& sequences) {
-    const int count = static_cast<int>(state.range(0));
-    SearchCoreManager& manager = filledManager(count);
-    const NaiveSearch& naive = naivePeer(count);
+// Every key of `text`, in our index and in the peer.
+void typeText(SearchCoreManager& manager, const NaiveSearch& naive, const QString& function,
+              const QString& text, TypingTimes& ours, TypingTimes& peer) {
     const bool t9 = !function.isEmpty();
-    KeystrokeTimes ours;
-    KeystrokeTimes peer;
-    for (auto _ : state) {
-        for (const QString& sequence : sequences) {
-            for (qsizetype keys = 1; keys <= sequence.size(); ++keys) {
-                const QString typed = sequence.left(keys);
-                ours.time(keys == 1, [&] { ourKeystroke(manager, function, typed); });
-                peer.time(keys == 1, [&] { naiveKeystroke(naive, t9, typed); });
-            }
+    double ourWhole = 0;
+    double peerWhole = 0;
+    for (qsizetype keys = 1; keys <= text.size(); ++keys) {
+        const QString typed = text.left(keys);
+        const double ourMs = timed([&] { ourKeystroke(manager, function, typed); });
+        const double peerMs = timed([&] { naiveKeystroke(naive, t9, typed); });
+        for (auto [times, ms] : {std::pair{&ours, ourMs}, std::pair{&peer, peerMs}}) {
+            times->all.push_back(ms);
+            if (keys == 1)
+                times->firstKeys.push_back(ms);
+            if (keys == 2)
+                times->secondKeys.push_back(ms);
         }
+        ourWhole += ourMs;
+        peerWhole += peerMs;
+    }
+    ours.wholeTexts.push_back(ourWhole);
+    peer.wholeTexts.push_back(peerWhole);
+}
+
+double heapMb() {
+    return double(mallinfo2().uordblks) / (1 << 20);
+}
+
+// Per iteration a fresh index of the book; before each text but the first an address-book
+// change (one contact stored again as it was). After each text its first key again, which the
+// index may answer from what it kept.
+void typeAll(benchmark::State& state, const QString& function) {
+    const int count = static_cast<int>(state.range(0));
+    const NaiveSearch& naive = naivePeer(count);
+    TypedQueries& texts = queries(count, !function.isEmpty());
+    TypingTimes ours;
+    TypingTimes peer;
+    std::vector<double> againFirstKeys;
+    double indexMb = 0;
+    double memoryMb = 0;
+    std::vector<double> bookChanges;
+    double listsMb = 0; // of memoryMb: the first-key lists
+    double keptMb = 0;  // and the results kept of earlier typing
+    int changed = 0;
+    for (auto _ : state) {
+        const double heapBefore = heapMb();
+        auto manager = std::make_unique<SearchCoreManager>(kDataFile);
+        addAll(*manager, count);
+        indexMb = std::max(indexMb, heapMb() - heapBefore);
+        QStringList typedTexts;
+        for (int k = 0; k < kTextsPerIndex; ++k) {
+            if (k > 0) {
+                changed = (changed + 7919) % count;
+                bookChanges.push_back(timed([&] {
+                    manager->ReplaceContact(changed, contacts(count)[changed].fullName(),
+                                            contacts(count)[changed].phones);
+                }));
+            }
+            const QString text = texts.next();
+            typedTexts.append(text);
+            typeText(*manager, naive, function, text, ours, peer);
+            againFirstKeys.push_back(
+                timed([&] { ourKeystroke(*manager, function, text.left(1)); }));
+        }
+        // What the index keeps grows while the book stays the same.
+        for (const QString& text : typedTexts) {
+            ourKeystroke(*manager, function, text.left(1));
+            ourKeystroke(*manager, function, text.left(2));
+        }
+        memoryMb = std::max(memoryMb, heapMb() - heapBefore);
+        const SearchTree& tree = manager->iSearchTree;
+        listsMb = std::max(listsMb, double(tree.iFirstKeyLists.memoryUsed()) / (1 << 20));
+        keptMb = std::max(keptMb, double(tree.iFirstKeys.memoryUsed()) / (1 << 20));
     }
     const double firstKey = percentile(ours.firstKeys, 0.9);
+    const double naiveFirstKey = percentile(peer.firstKeys, 0.9);
+    const double ourWhole = std::accumulate(ours.wholeTexts.begin(), ours.wholeTexts.end(), 0.0);
+    const double peerWhole = std::accumulate(peer.wholeTexts.begin(), peer.wholeTexts.end(), 0.0);
     const double median = percentile(ours.all, 0.5);
     const double naiveMedian = percentile(peer.all, 0.5);
     const double speedup = median > 0 ? naiveMedian / median : 0;
+    const double textSpeedup = ourWhole > 0 ? peerWhole / ourWhole : 0;
+    state.counters["texts"] = double(ours.wholeTexts.size());
     state.counters["first_key_p90_ms"] = firstKey;
     state.counters["first_key_median_ms"] = percentile(ours.firstKeys, 0.5);
+    state.counters["first_key_max_ms"] = percentile(ours.firstKeys, 1.0);
+    state.counters["kept_first_key_median_ms"] = percentile(againFirstKeys, 0.5);
+    state.counters["naive_first_key_p90_ms"] = naiveFirstKey;
+    state.counters["naive_first_key_median_ms"] = percentile(peer.firstKeys, 0.5);
+    state.counters["second_key_median_ms"] = percentile(ours.secondKeys, 0.5);
+    state.counters["naive_second_key_median_ms"] = percentile(peer.secondKeys, 0.5);
     state.counters["median_ms"] = median;
-    state.counters["p90_ms"] = percentile(ours.all, 0.9);
-    state.counters["naive_first_key_p90_ms"] = percentile(peer.firstKeys, 0.9);
     state.counters["naive_median_ms"] = naiveMedian;
-    state.counters["naive_p90_ms"] = percentile(peer.all, 0.9);
     state.counters["x_faster_than_naive"] = speedup;
-    // What the index keeps beside the records for fast keystrokes: the first and second keys'
-    // results it kept within their budget (both functions once both benchmarks ran) and the
-    // number summaries.
-    const SearchTree& tree = manager.iSearchTree;
-    state.counters["kept_mb"] =
-        double(tree.iFirstKeys.memoryUsed() + tree.iNumberIndex.memoryUsed()) / (1 << 20);
+    state.counters["text_median_ms"] = percentile(ours.wholeTexts, 0.5);
+    state.counters["naive_text_median_ms"] = percentile(peer.wholeTexts, 0.5);
+    state.counters["text_x_faster_than_naive"] = textSpeedup;
+    state.counters["book_change_median_ms"] = percentile(bookChanges, 0.5);
+    state.counters["book_change_max_ms"] = percentile(bookChanges, 1.0);
+    state.counters["index_mb"] = indexMb;
+    state.counters["memory_mb"] = memoryMb;
+    state.counters["first_key_lists_mb"] = listsMb;
+    state.counters["kept_mb"] = keptMb;
+    const bool fast = firstKey <= naiveFirstKey;
     if (count == kGoalContacts) {
-        const bool met = firstKey < kGoalMs && median < kGoalMs && speedup >= kGoalSpeedup;
+        // The whole texts' goal is judged beside it, from text_x_faster_than_naive.
+        const bool met = firstKey < kGoalFirstKeyMs && fast;
+        state.counters["goal_met"] = met ? 1 : 0;
+    } else if (count == kLargeContacts) {
+        const bool met = firstKey < kLargeGoalFirstKeyMs && fast && memoryMb <= kLargeGoalMemoryMb;
         state.counters["goal_met"] = met ? 1 : 0;
     }
-}
-
-void addAll(SearchCoreManager& manager, int count) {
-    for (int id = 0; id < count; ++id)
-        manager.AddContact(id, contacts(count)[id].fullName(), contacts(count)[id].phones);
 }
 
 // The timed rebuilds are warm; the first build of a fresh manager goes to "first_build_ms".
@@ -177,7 +260,7 @@ void BM_IndexBuild(benchmark::State& state) {
 // Storing the same records with the readings of every character, without candidate lists.
 void BM_IndexBuild_Baseline(benchmark::State& state) {
     const int count = kGoalContacts;
-    const SearchCoreManager& manager = filledManager(count);
+    const SearchCoreManager& manager = readings();
     for (auto _ : state) {
         std::vector<std::pair<SearchData, std::vector<WordCode>>> records;
         records.reserve(count);
@@ -196,19 +279,23 @@ void BM_IndexBuild_Baseline(benchmark::State& state) {
 }
 
 void BM_T9Keystroke(benchmark::State& state) {
-    typeAll(state, kT9, kT9Typed);
+    typeAll(state, kT9);
 }
 void BM_PinYinKeystroke(benchmark::State& state) {
-    typeAll(state, "", kPinYinTyped);
+    typeAll(state, "");
 }
 
 } // namespace
 
 BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexBuild_Baseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_T9Keystroke)->Arg(1000)->Arg(kGoalContacts)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_T9Keystroke)
+    ->Arg(1000)
+    ->Arg(kGoalContacts)
+    ->Arg(kLargeContacts)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PinYinKeystroke)
     ->Arg(1000)
     ->Arg(kGoalContacts)
-    ->Arg(50000)
+    ->Arg(kLargeContacts)
     ->Unit(benchmark::kMillisecond);

@@ -31,8 +31,9 @@ struct FirstKeyResult {
 
 class FirstKeyResults {
 public:
-    // Room for the results of a few dozen prefixes over 50,000 contacts.
-    static constexpr size_t kDefaultMemoryBudget = size_t{32} << 20;
+    // Room for the results of a few prefixes over 10,000 contacts; over 50,000 the query in
+    // hand's, so that the index, its first-key lists and what it keeps stay within 40 MB.
+    static constexpr size_t kDefaultMemoryBudget = size_t{2} << 20;
 
     // The entry of `text` under `function`, made empty (level without hits) when new, and now
     // the most recently used; every entry goes when `recordsVersion` differs from the one they

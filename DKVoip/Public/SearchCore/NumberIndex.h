@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every contact's number summary, and where its numbers are, in lists by id, and per pair of
-// digits the entries whose numbers hold it; remade when the records change. A number search
-// over the whole book reads the entries of the query's rarest pair of digits (or, without one,
-// scans the summaries alone) and reads a contact's numbers from one text instead of visiting
-// every record. Main thread only.
+// digits the entries whose numbers hold it. A number search over the whole book reads the
+// entries of the query's rarest pair of digits (or, without one, scans the summaries alone) and
+// reads a contact's numbers from one text instead of visiting every record. The lists follow
+// each change of the records in place: a record stored again under its id takes back its
+// entry, one with an id after every other is added at the end, a removed one leaves an empty
+// entry (no number, no summary). Only a record added between others, or many empty entries,
+// have the lists made afresh, at the next search. Main thread only.
 #pragma once
 
 #include "DKVoip/Public/SearchCore/Array.h"
@@ -22,18 +25,23 @@ struct NumberEntry {
     uint32_t start = 0; // the joined numbers in NumberIndex::numbers()
     uint32_t length = 0;
     int id = 0;
-    const SearchData* data = nullptr;
+    uint32_t record = 0;              // the record's SearchData::iPoolIndex
+    const SearchData* data = nullptr; // none: the record was removed
 };
 
 class NumberIndex {
 public:
-    // Remakes the list from `records` (by id) unless it was made for `recordsVersion`, and
-    // tells each record its entry.
-    void refresh(const Array<SearchData*>& records, uint64_t recordsVersion);
-    // Entry k's summary is summaries()[k].
+    // A record stored (its numbers and summary made), or about to be freed.
+    void add(SearchData* data);
+    void remove(const SearchData* data);
+    // Makes the lists afresh from `records` (by id) when a change left them behind, and tells
+    // each record its entry.
+    void refresh(const Array<SearchData*>& records);
+    // Entry k's summary is summaries()[k]; an empty entry's holds nothing.
     const std::vector<NumberMask>& summaries() const { return summaries_; }
     const std::vector<NumberEntry>& entries() const { return entries_; }
-    // The entries (in order) whose numbers hold the two digits `first` and `second`.
+    // The entries (in order) whose numbers hold the two digits `first` and `second`, and some
+    // whose numbers did before their record was stored again.
     const std::vector<uint32_t>& holdingDigits(char16_t first, char16_t second) const {
         return withPair_[(first - u'0') * 10 + (second - u'0')];
     }
@@ -50,7 +58,12 @@ public:
     }
 
 private:
-    uint64_t recordsVersion_ = 0;
+    void store(uint32_t slot, SearchData* data);
+    void listPairs(uint32_t slot, bool atEnd);
+
+    bool behind_ = false;    // a change was not followed: make the lists afresh
+    size_t emptied_ = 0;     // empty entries
+    size_t unusedUnits_ = 0; // units of numbers_ no entry uses
     std::vector<NumberMask> summaries_;
     std::vector<NumberEntry> entries_;
     std::u16string numbers_; // every record's joined numbers, one after another

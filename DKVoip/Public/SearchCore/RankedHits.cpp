@@ -3,6 +3,7 @@
 
 #include "DKVoip/Public/SearchCore/SearchData.h"
 #include "DKVoip/Public/SearchCore/SearchSort.h"
+#include "DKVoip/Public/SearchCore/SortOrdinals.h"
 
 #include <algorithm>
 
@@ -11,7 +12,7 @@ namespace searchcore {
 namespace {
 
 constexpr size_t kFirstRows = 32; // more than a screen's rows
-constexpr int kOrdinalBits = 46;
+constexpr int kOrdinalBits = SortOrdinals::kBits;
 constexpr uint64_t kOrdinalMask = (uint64_t{1} << kOrdinalBits) - 1;
 
 } // namespace

@@ -16,12 +16,14 @@ struct SearchSort;
 class RankedHits {
 public:
     // A hit's rank key: lower ranks first. Flags, then first and last matched character, then
-    // the record's sort ordinal (sort key, then id), so no two records tie.
+    // the record's sort ordinal (its place by sort key, then id), so no two records tie.
     static uint64_t rankKey(const SearchSort& hit);
 
     void clear();
     void reserve(size_t count) { hits_.reserve(count); }
     void add(uint64_t rankKey, int recordId) { hits_.push_back({rankKey, recordId}); }
+    // Every hit was added in rank order.
+    void setRanked() { ranked_ = hits_.size(); }
 
     int size() const { return static_cast<int>(hits_.size()); }
     bool isEmpty() const { return hits_.empty(); }

@@ -7,14 +7,19 @@ namespace searchcore {
 
 SearchData* Text2SearchData(int id, std::u16string_view text) {
     auto* data = new SearchData;
-    data->iId = id;
-    data->iName.reserve(text.size());
+    SetSearchDataName(*data, id, text);
+    return data;
+}
+
+void SetSearchDataName(SearchData& data, int id, std::u16string_view text) {
+    data.iId = id;
+    data.iName.clear();
+    data.iName.reserve(text.size());
     for (const char16_t unit : text) {
         if (unit != u' ')
-            data->iName.push_back(unit);
+            data.iName.push_back(unit);
     }
-    data->iNameLen = static_cast<int>(data->iName.size());
-    return data;
+    data.iNameLen = static_cast<int>(data.iName.size());
 }
 
 void SearchData::setCodes(std::span<const WordCode> codes) {

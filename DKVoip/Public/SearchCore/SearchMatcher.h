@@ -24,8 +24,11 @@ struct HitResult {
 };
 
 // "A"-"Z" folded to "a"-"z", then letter "a" + k replaced by unit k of the match function.
+inline char16_t FoldLetter(const FoldTable& folded, char16_t c) {
+    return c < std::size(folded) ? folded[c] : c;
+}
 inline char16_t FoldLetter(const SearchTree& tree, char16_t c) {
-    return c < std::size(tree.iFolded) ? tree.iFolded[c] : c;
+    return FoldLetter(tree.iFolded, c);
 }
 inline bool CompareWord(const SearchTree& tree, char16_t a, char16_t b) {
     return FoldLetter(tree, a) == FoldLetter(tree, b);
@@ -50,13 +53,18 @@ void LoadCodes(const SearchTree& tree, std::u16string_view text, std::vector<Wor
 // after a Chinese character, a digit or a letter, name characters without readings that are
 // neither digits nor letters are passed over. May be `name.size()` (no next character).
 int NextNameCharacter(std::span<const WordCode> name, int i, const WordCode& typed);
-// Typed `t` against letter `letter` of reading `reading` of a name character.
-inline bool IsMatch(const SearchTree& tree, const WordCode& wc, int reading, int letter,
+// Typed `t` against letter `letter` of reading `reading` of a name character, letters folded
+// by `folded`.
+inline bool IsMatch(const FoldTable& folded, const WordCode& wc, int reading, int letter,
                     char16_t t) {
     if (t >= 0x100 || (!wc.hasReadings() && reading == 0 && letter == 0))
-        return CompareWord(tree, wc.iWord, t);
+        return FoldLetter(folded, wc.iWord) == FoldLetter(folded, t);
     const char16_t c = LetterOf(wc, reading, letter);
-    return c != 0 && CompareWord(tree, c, t);
+    return c != 0 && FoldLetter(folded, c) == FoldLetter(folded, t);
+}
+inline bool IsMatch(const SearchTree& tree, const WordCode& wc, int reading, int letter,
+                    char16_t t) {
+    return IsMatch(tree.iFolded, wc, reading, letter, t);
 }
 // Depth-first search for a match path of `query` in `data`'s name; with `trace`, a match
 // replaces the tree's iMatchTrace (last matched character first).

@@ -24,19 +24,19 @@ void storeReadings(const SearchTree& tree, SearchData& data) {
     data.iSortKey = getSortString(tree, data);
 }
 
-void foldUnits(SearchTree* tree) {
-    for (char16_t c = 0; c < std::size(tree->iFolded); ++c) {
-        char16_t folded = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-        if (folded >= u'a' && folded <= u'z') {
-            const size_t k = folded - u'a';
-            if (k < std::min(kFunctionLetters, tree->iMatchFunc.size()))
-                folded = tree->iMatchFunc[k];
+} // namespace
+
+void MakeFoldTable(std::u16string_view function, FoldTable& folded) {
+    for (char16_t c = 0; c < std::size(folded); ++c) {
+        char16_t unit = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+        if (unit >= u'a' && unit <= u'z') {
+            const size_t k = unit - u'a';
+            if (k < std::min(kFunctionLetters, function.size()))
+                unit = function[k];
         }
-        tree->iFolded[c] = folded;
+        folded[c] = unit;
     }
 }
-
-} // namespace
 
 SearchTree::~SearchTree() {
     FreeSearchTree(this);
@@ -45,18 +45,19 @@ SearchTree::~SearchTree() {
 
 void SearchTreeInit(SearchTree* tree) {
     tree->SearchDataArray.ArrayInit();
-    tree->iRecordsById.clear();
     for (auto& list : tree->iCachedHits)
         list.ArrayInit();
     tree->iMatchTrace.ArrayInit();
     tree->iCurSeachData.reset();
     tree->iMatchFunc.clear();
-    foldUnits(tree);
+    MakeFoldTable(tree->iMatchFunc, tree->iFolded);
     tree->iLastSearch = LastSearch();
     tree->iSearchScratch = SearchScratch();
     tree->iTypedLevels.clear();
     tree->iFirstKeys.clear();
     tree->iNumberIndex = NumberIndex();
+    tree->iFirstKeyLists.clear();
+    tree->iSortOrdinals.clear();
     ++tree->iGeneration;
     ++tree->iRecordsVersion;
     tree->searchPosMallocArray.clear();
@@ -71,8 +72,7 @@ void SearchTreeInit(SearchTree* tree) {
 }
 
 void FreeSearchTree(SearchTree* tree) {
-    for (int k = 0; k < tree->SearchDataArray.size; ++k)
-        FreeSearchData(tree->SearchDataArray.GetValue(k));
+    tree->iRecords.clear();
     SearchTreeInit(tree);
 }
 
@@ -106,13 +106,15 @@ void Tree_AddData(SearchTree* tree, int id, std::u16string_view name, std::u16st
     const int index = FindSearchDataIndex(tree->SearchDataArray, id, &found);
     if (found)
         return;
-    SearchData* data = Text2SearchData(id, name);
+    SearchData* data = tree->iRecords.take();
+    SetSearchDataName(*data, id, name);
     data->iPhones = phones;
-    data->iPhoneMask = NumberMask::of(phones);
     storeReadings(*tree, *data);
+    tree->iSortOrdinals.add(data);
     tree->SearchDataArray.Insert(data, index);
-    tree->iRecordsById[id] = data;
     AddToCachedHit(tree, data);
+    tree->iNumberIndex.add(data);
+    tree->iFirstKeyLists.add(*tree, *data);
     ++tree->iGeneration;
     ++tree->iRecordsVersion;
 }
@@ -128,8 +130,10 @@ void Tree_DeleteData(SearchTree* tree, int id) {
         if (listed)
             list.Remove(at);
     }
-    tree->iRecordsById.erase(id);
-    FreeSearchData(tree->SearchDataArray.GetValue(index));
+    tree->iFirstKeyLists.remove(*tree, *tree->SearchDataArray.GetValue(index));
+    tree->iSortOrdinals.remove(tree->SearchDataArray.GetValue(index));
+    tree->iNumberIndex.remove(tree->SearchDataArray.GetValue(index));
+    tree->iRecords.give(tree->SearchDataArray.GetValue(index));
     tree->SearchDataArray.Remove(index);
     ++tree->iGeneration;
     ++tree->iRecordsVersion;
@@ -143,28 +147,18 @@ void Tree_ReplaceData(SearchTree* tree, int id, std::u16string_view name,
 
 void Tree_SetMatchFunction(SearchTree* tree, std::u16string_view function) {
     tree->iMatchFunc = function;
-    foldUnits(tree);
+    MakeFoldTable(tree->iMatchFunc, tree->iFolded);
     ++tree->iGeneration;
 }
 
-void EnsureSortOrdinals(SearchTree* tree) {
-    if (tree->iOrdinalsVersion == tree->iRecordsVersion)
-        return;
-    std::vector<SearchData*> records(tree->SearchDataArray.size);
-    for (int k = 0; k < tree->SearchDataArray.size; ++k)
-        records[k] = tree->SearchDataArray.GetValue(k);
-    // Records are by id already: a stable sort by key leaves equal keys by id.
-    std::stable_sort(records.begin(), records.end(), [](const SearchData* a, const SearchData* b) {
-        return a->iSortKey < b->iSortKey;
-    });
-    for (size_t k = 0; k < records.size(); ++k)
-        records[k]->iSortOrdinal = k;
-    tree->iOrdinalsVersion = tree->iRecordsVersion;
-}
-
 void RefreshRecordReadings(SearchTree* tree) {
-    for (int k = 0; k < tree->SearchDataArray.size; ++k)
-        storeReadings(*tree, *tree->SearchDataArray.GetValue(k));
+    tree->iFirstKeyLists.clear();
+    tree->iSortOrdinals.clear();
+    for (int k = 0; k < tree->SearchDataArray.size; ++k) {
+        SearchData* data = tree->SearchDataArray.GetValue(k);
+        storeReadings(*tree, *data);
+        tree->iSortOrdinals.add(data);
+    }
     ++tree->iRecordsVersion;
 }
 

@@ -5,12 +5,16 @@
 #pragma once
 
 #include "DKVoip/Public/SearchCore/Array.h"
+#include "DKVoip/Public/SearchCore/FirstKeyLists.h"
 #include "DKVoip/Public/SearchCore/FirstKeyResults.h"
+#include "DKVoip/Public/SearchCore/FoldTable.h"
 #include "DKVoip/Public/SearchCore/LastSearch.h"
 #include "DKVoip/Public/SearchCore/MultiPYinWord.h"
 #include "DKVoip/Public/SearchCore/NumberIndex.h"
 #include "DKVoip/Public/SearchCore/SearchData.h"
+#include "DKVoip/Public/SearchCore/SearchDataPool.h"
 #include "DKVoip/Public/SearchCore/SearchPos.h"
+#include "DKVoip/Public/SearchCore/SortOrdinals.h"
 #include "DKVoip/Public/SearchCore/TypedLevels.h"
 #include "DKVoip/Public/SearchCore/VisitedStates.h"
 #include "DKVoip/Public/SearchCore/WordCode.h"
@@ -18,7 +22,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace searchcore {
@@ -38,24 +41,23 @@ struct SearchTree {
     SearchTree(const SearchTree&) = delete;
     SearchTree& operator=(const SearchTree&) = delete;
 
-    Array<SearchData*> SearchDataArray; // owns the records, sorted by id
-    // The same records by id, for a row's spelling without a search through the array.
-    std::unordered_map<int, const SearchData*> iRecordsById;
+    SearchDataPool iRecords;            // where the records are
+    Array<SearchData*> SearchDataArray; // the records, sorted by id
     Array<SearchData*> iCachedHits[kListCount];
     std::unique_ptr<SearchData> iCurSeachData; // the last query without blanks
     Array<int> iMatchTrace;                    // SearchPos::iPos values, last match first
     std::u16string iMatchFunc;                 // unit k replaces letter "a" + k; empty: none
-    char16_t iFolded[128] = {}; // units below 0x80 with letters folded and the function applied
-    uint64_t iGeneration = 0;   // changes with every change of records, function or readings
+    FoldTable iFolded = {};   // units below 0x80 with letters folded and the function applied
+    uint64_t iGeneration = 0; // changes with every change of records, function or readings
     LastSearch iLastSearch;
     SearchScratch iSearchScratch;
     TypedLevels iTypedLevels;
     FirstKeyResults iFirstKeys;
     NumberIndex iNumberIndex;
-    // Changes with every change of records or readings; the sort ordinals were made for
-    // iOrdinalsVersion.
+    FirstKeyLists iFirstKeyLists;
+    // Changes with every change of records or readings.
     uint64_t iRecordsVersion = 0;
-    uint64_t iOrdinalsVersion = 0;
+    SortOrdinals iSortOrdinals; // the records in sort-key order
 
     // Characters with several readings, from the data file; kept by FreeSearchTree.
     Array<MultiPYinWord*> iMultiPyCodeSorted;
@@ -90,9 +92,8 @@ int FindSearchDataIndex(const Array<SearchData*>& list, int id, bool* found);
 void AddToCachedHit(SearchTree* tree, SearchData* data);
 void AddToCachedHitSingle(Array<SearchData*>& list, SearchData* data);
 
-// Numbers every record by its sort key, then id, unless records and readings are unchanged since.
-void EnsureSortOrdinals(SearchTree* tree);
-// Remakes every record's readings and sort key after the readings changed.
+// Remakes every record's readings, sort key and place in sort-key order after the readings
+// changed.
 void RefreshRecordReadings(SearchTree* tree);
 
 // The readings of one character (full-width forms folded, data-file entries first).

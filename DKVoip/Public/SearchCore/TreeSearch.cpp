@@ -20,8 +20,11 @@ constexpr size_t kNarrowingShare = 8;
 constexpr std::ptrdiff_t kWalkAhead = 8;
 
 const SearchData* findRecord(const SearchTree& tree, int id) {
-    const auto at = tree.iRecordsById.find(id);
-    return at == tree.iRecordsById.end() ? nullptr : at->second;
+    // By a search through the array: only a screenful of rows is read, and a map by id beside
+    // it would hold as much memory as the first-key lists.
+    bool found = false;
+    const int index = FindSearchDataIndex(tree.SearchDataArray, id, &found);
+    return found ? tree.SearchDataArray.GetValue(index) : nullptr;
 }
 
 using Records = std::vector<const SearchData*>;
@@ -40,20 +43,30 @@ Records givenCandidates(const SearchTree& tree, const std::vector<int>& candidat
     return records;
 }
 
-// Whether record `id`, whose numbers are `numbers` and whose number summary may hold the number
-// query, holds it and is not a name hit; `nameHit` walks `nameHits` (by id) along with the
-// records tested in id order. `decided`: the summary told exactly.
-bool holdsNumber(SearchTree* tree, const std::u16string& numberQuery, bool decided, int id,
-                 std::u16string_view numbers, const Records& nameHits,
-                 Records::const_iterator& nameHit) {
-    while (nameHit != nameHits.end() && (*nameHit)->iId < id) {
-        ++nameHit;
-        // The walk reads each name hit's record: ask for the ones ahead.
-        if (nameHits.end() - nameHit > kWalkAhead)
-            __builtin_prefetch(*(nameHit + kWalkAhead));
+// Whether record `id` is a name hit, for records asked about in id order: walks the name hits
+// (by id) along.
+class NameHitWalk {
+public:
+    explicit NameHitWalk(const Records& nameHits) : hits_(nameHits), at_(nameHits.begin()) {}
+    bool operator()(int id, uint32_t /*record*/) {
+        while (at_ != hits_.end() && (*at_)->iId < id) {
+            ++at_;
+            // The walk reads each name hit's record: ask for the ones ahead.
+            if (hits_.end() - at_ > kWalkAhead)
+                __builtin_prefetch(*(at_ + kWalkAhead));
+        }
+        return at_ != hits_.end() && (*at_)->iId == id;
     }
-    if (nameHit != nameHits.end() && (*nameHit)->iId == id)
-        return false;
+
+private:
+    const Records& hits_;
+    Records::const_iterator at_;
+};
+
+// Whether numbers whose summary may hold the number query hold it. `decided`: the summary told
+// exactly.
+bool holdsNumber(SearchTree* tree, const std::u16string& numberQuery, bool decided,
+                 std::u16string_view numbers) {
     return decided || (numbers.size() >= numberQuery.size() &&
                        IsMatchByKmp(tree, numbers, numberQuery, nullptr));
 }
@@ -76,23 +89,24 @@ const std::vector<uint32_t>* rarestDigitPair(const NumberIndex& index,
     return rarest;
 }
 
-// Contacts (by id) whose numbers hold the number query and that are not name hits, into
-// `found` and their ids into `foundIds`: from `candidates` (by id) when given, else from every
-// contact.
+// Contacts (by id) whose numbers hold the number query and that are not name hits
+// (`isNameHit(id, pool place)`, asked in id order), into `found` and their ids into
+// `foundIds`: from `candidates` (by id) when given, else from every contact.
+template <class IsNameHit>
 void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Records* candidates,
-                   const Records& nameHits, Records& found, std::vector<int>& foundIds) {
+                   IsNameHit&& isNameHit, Records& found, std::vector<int>& foundIds) {
     const NumberMask pattern = NumberMask::of(numberQuery);
     const bool decided = NumberMask::decides(numberQuery);
     found.clear();
     foundIds.clear();
-    auto nameHit = nameHits.begin();
     NumberIndex& index = tree->iNumberIndex;
-    index.refresh(tree->SearchDataArray, tree->iRecordsVersion);
+    index.refresh(tree->SearchDataArray);
     if (candidates) {
         for (const SearchData* data : *candidates) {
-            if (data->iPhoneMask.mayHold(pattern) &&
-                holdsNumber(tree, numberQuery, decided, data->iId,
-                            index.numbers(index.entries()[data->iNumberSlot]), nameHits, nameHit)) {
+            if (index.summaries()[data->iNumberSlot].mayHold(pattern) &&
+                !isNameHit(data->iId, data->iPoolIndex) &&
+                holdsNumber(tree, numberQuery, decided,
+                            index.numbers(index.entries()[data->iNumberSlot]))) {
                 found.push_back(data);
                 foundIds.push_back(data->iId);
             }
@@ -101,16 +115,18 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
     }
     const auto take = [&](uint32_t slot) {
         const NumberEntry& entry = index.entries()[slot];
-        if (holdsNumber(tree, numberQuery, decided, entry.id, index.numbers(entry), nameHits,
-                        nameHit)) {
+        if (entry.data && !isNameHit(entry.id, entry.record) &&
+            holdsNumber(tree, numberQuery, decided, index.numbers(entry))) {
             found.push_back(entry.data);
             foundIds.push_back(entry.id);
         }
     };
     const std::vector<NumberMask>& summaries = index.summaries();
     if (const std::vector<uint32_t>* holding = rarestDigitPair(index, numberQuery)) {
+        // An entry may stay listed under a pair its record's numbers held before it was
+        // stored again: the summary tells.
         for (const uint32_t slot : *holding) {
-            if (decided || summaries[slot].mayHold(pattern))
+            if (summaries[slot].mayHold(pattern))
                 take(slot);
         }
         return;
@@ -189,7 +205,8 @@ void findNumberHits(SearchTree* tree, std::u16string_view query, const std::u16s
         query == tree->iCurSeachData->iName) {
         FirstKeyResult& kept = FirstKeys(tree, query);
         if (!kept.numbers) {
-            searchNumbers(tree, numberQuery, nullptr, nameHits, kept.numberHits, kept.numberIds);
+            searchNumbers(tree, numberQuery, nullptr, NameHitWalk(nameHits), kept.numberHits,
+                          kept.numberIds);
             kept.numbers = true;
         }
         numberHits = kept.numberHits;
@@ -203,10 +220,33 @@ void findNumberHits(SearchTree* tree, std::u16string_view query, const std::u16s
         lastHits * kNarrowingShare < static_cast<size_t>(tree->SearchDataArray.size)) {
         std::merge(last.nameHits.begin(), last.nameHits.end(), last.numberHits.begin(),
                    last.numberHits.end(), std::back_inserter(numbered), byId);
-        searchNumbers(tree, numberQuery, &numbered, nameHits, numberHits, numberIds);
+        searchNumbers(tree, numberQuery, &numbered, NameHitWalk(nameHits), numberHits, numberIds);
     } else {
-        searchNumbers(tree, numberQuery, nullptr, nameHits, numberHits, numberIds);
+        searchNumbers(tree, numberQuery, nullptr, NameHitWalk(nameHits), numberHits, numberIds);
     }
+}
+
+// A one-character query with first-key lists over every contact: its ranked hits copied, the
+// number hits those hits leave. The next keystroke does not narrow from it.
+void searchFirstKey(SearchTree* tree, char16_t typed, RankedHits& names,
+                    std::vector<int>* phoneResults) {
+    const std::vector<FirstKeyLists::Entry>& ranked = tree->iFirstKeyLists.ranked(*tree, typed);
+    names.reserve(ranked.size());
+    for (const FirstKeyLists::Entry& entry : ranked)
+        names.add(entry.rankKey, entry.id);
+    names.setRanked();
+    if (!phoneResults)
+        return;
+    std::vector<uint8_t>& marked = tree->iSearchScratch.marked;
+    marked.resize(tree->iRecords.capacity());
+    for (const FirstKeyLists::Entry& entry : ranked)
+        marked[entry.record] = 1;
+    Records& numberHits = tree->iSearchScratch.numberHits;
+    searchNumbers(
+        tree, NumberQuery(*tree, std::u16string_view(&typed, 1)), nullptr,
+        [&](int, uint32_t record) { return marked[record] != 0; }, numberHits, *phoneResults);
+    for (const FirstKeyLists::Entry& entry : ranked)
+        marked[entry.record] = 0;
 }
 
 } // namespace
@@ -225,8 +265,12 @@ void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
     last.valid = false;
     if (!query.empty() && current.iNameLen == 0)
         return;
+    if (!candidates && query.size() == 1 && FirstKeyLists::covers(*tree, query[0])) {
+        searchFirstKey(tree, query[0], nameResults, phoneResults);
+        tree->iFirstKeys.trim(TypedLevels::kKeptLevels);
+        return;
+    }
 
-    EnsureSortOrdinals(tree);
     // Lists made afresh each keystroke reuse the memory of the ones the last search kept.
     SearchScratch& spare = tree->iSearchScratch;
     Records& nameHits = spare.nameHits;

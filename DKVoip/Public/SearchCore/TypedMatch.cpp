@@ -59,6 +59,13 @@ private:
     size_t hitBegin_ = 0;
 };
 
+// `data`'s hit for the one-character query `t` with its states, when it matches.
+void addFirstHit(SearchTree* tree, const SearchData& data, char16_t t, LevelBuilder& builder) {
+    TypedHit hit;
+    FirstKeyHit(tree->iFolded, data, t, hit, [&](int i, int j) { builder.add(i, j, 0, i, true); });
+    builder.endHit(hit);
+}
+
 // The seeds of a one-character query, in the order the depth-first matcher tries them: name
 // characters from the first, readings from the last. The hit itself is the first character
 // that matches, with its first matching reading.
@@ -71,33 +78,52 @@ void firstLevel(SearchTree* tree, char16_t t, TypedLevel& level) {
             prefetch(candidates.GetValue(c + 2 * ahead));
         if (c + ahead < candidates.size)
             prefetchLongCodes(candidates.GetValue(c + ahead));
-        const SearchData* data = candidates.GetValue(c);
-        const int n = data->iNameLen;
-        const std::span<const WordCode> name = data->codes();
-        TypedHit hit;
-        bool found = false;
-        for (int i = 0; i < n; ++i) {
-            const WordCode& wc = name[i];
-            for (int j = std::max(1, wc.iCodeNum) - 1; j >= 0; --j) {
-                if (!IsMatch(*tree, wc, j, 0, t))
-                    continue;
-                builder.add(i, j, 0, i, true);
-                if (found && hit.first != i)
-                    continue;
-                found = true;
-                hit.first = hit.last = i;
-                hit.whole = n == 1;
-                hit.full = hit.whole && TypedToSyllableEnd(wc, j, 0);
-            }
-        }
-        hit.data = data;
-        builder.endHit(hit);
+        addFirstHit(tree, *candidates.GetValue(c), t, builder);
     }
 }
 
-// The states after typing `t` as the next query character, each state's successors in the order
-// the depth-first matcher tries them: the next character's readings from the last, then the
-// current syllable's next letter.
+// `data`'s states after typing `t` (`typed` its readings) as the next query character, from
+// its states `states` of the text before, each state's successors in the order the depth-first
+// matcher tries them: the next character's readings from the last, then the current syllable's
+// next letter; and its hit when it has any.
+void extendHit(SearchTree* tree, const SearchData* data, std::span<const TypedState> states,
+               const WordCode& typed, char16_t t, LevelBuilder& builder) {
+    const int n = data->iNameLen;
+    const std::span<const WordCode> name = data->codes();
+    for (const TypedState& state : states) {
+        const SearchPos at{state.pos};
+        const int i = at.character();
+        const int j = at.reading();
+        const int p = at.letter();
+        const int k = NextNameCharacter(name, i, typed);
+        if (k < n) {
+            const bool complete = state.complete && TypedToSyllableEnd(name[i], j, p);
+            for (int r = std::max(1, name[k].iCodeNum) - 1; r >= 0; --r) {
+                if (IsMatch(*tree, name[k], r, 0, t))
+                    builder.add(k, r, 0, state.first, complete);
+            }
+        }
+        if (!typed.hasReadings()) {
+            const char16_t next = LetterOf(name[i], j, p + 1);
+            if (next != 0 && CompareWord(*tree, next, t))
+                builder.add(i, j, p + 1, state.first, state.complete);
+        }
+    }
+    if (!builder.hasStates())
+        return;
+    const TypedState& best = builder.firstState();
+    const SearchPos end{best.pos};
+    TypedHit hit;
+    hit.data = data;
+    hit.first = best.first;
+    hit.last = end.character();
+    hit.whole = hit.first == 0 && hit.last == n - 1;
+    hit.full = hit.whole && best.complete &&
+               TypedToSyllableEnd(name[hit.last], end.reading(), end.letter());
+    builder.endHit(hit);
+}
+
+// The level after typing `t` as the next query character: every hit of `previous` extended.
 void nextLevel(SearchTree* tree, const TypedLevel& previous, char16_t t, TypedLevel& level) {
     LevelBuilder builder(level);
     const WordCode typed = Word2Code(*tree, t);
@@ -108,42 +134,47 @@ void nextLevel(SearchTree* tree, const TypedLevel& previous, char16_t t, TypedLe
             prefetch(previous.hits[h + 2 * kPrefetchAhead].data);
         if (h + kPrefetchAhead < previous.hits.size())
             prefetchLongCodes(previous.hits[h + kPrefetchAhead].data);
-        const SearchData* data = was.data;
-        const int n = data->iNameLen;
-        const std::span<const WordCode> name = data->codes();
-        for (uint32_t s = begin; s < was.statesEnd; ++s) {
-            const TypedState& state = previous.states[s];
-            const SearchPos at{state.pos};
-            const int i = at.character();
-            const int j = at.reading();
-            const int p = at.letter();
-            const int k = NextNameCharacter(name, i, typed);
-            if (k < n) {
-                const bool complete = state.complete && TypedToSyllableEnd(name[i], j, p);
-                for (int r = std::max(1, name[k].iCodeNum) - 1; r >= 0; --r) {
-                    if (IsMatch(*tree, name[k], r, 0, t))
-                        builder.add(k, r, 0, state.first, complete);
-                }
-            }
-            if (!typed.hasReadings()) {
-                const char16_t next = LetterOf(name[i], j, p + 1);
-                if (next != 0 && CompareWord(*tree, next, t))
-                    builder.add(i, j, p + 1, state.first, state.complete);
-            }
-        }
+        extendHit(
+            tree, was.data,
+            std::span<const TypedState>(previous.states).subspan(begin, was.statesEnd - begin),
+            typed, t, builder);
         begin = was.statesEnd;
-        if (!builder.hasStates())
-            continue;
-        const TypedState& best = builder.firstState();
-        const SearchPos end{best.pos};
-        TypedHit hit;
-        hit.data = data;
-        hit.first = best.first;
-        hit.last = end.character();
-        hit.whole = hit.first == 0 && hit.last == n - 1;
-        hit.full = hit.whole && best.complete &&
-                   TypedToSyllableEnd(name[hit.last], end.reading(), end.letter());
-        builder.endHit(hit);
+    }
+}
+
+// The level of the two-character query `first` `second` whose first character has first-key
+// lists: each of the first's listed records matched to the first, then extended by the second,
+// without keeping the first's level; the few hits left then put in id order.
+void listedSecondLevel(SearchTree* tree, char16_t first, char16_t second, TypedLevel& level) {
+    const std::vector<FirstKeyLists::Entry>& ranked = tree->iFirstKeyLists.ranked(*tree, first);
+    TypedLevels& typedLevels = tree->iTypedLevels;
+    TypedLevel& unordered = typedLevels.unordered;
+    LevelBuilder builder(unordered);
+    const WordCode typed = Word2Code(*tree, second);
+    const auto record = [&](size_t k) { return tree->iRecords.at(ranked[k].record); };
+    for (size_t k = 0; k < ranked.size(); ++k) {
+        if (k + 2 * kPrefetchAhead < ranked.size())
+            prefetch(record(k + 2 * kPrefetchAhead));
+        if (k + kPrefetchAhead < ranked.size())
+            prefetchLongCodes(record(k + kPrefetchAhead));
+        const SearchData* data = record(k);
+        LevelBuilder firstStates(typedLevels.oneName);
+        addFirstHit(tree, *data, first, firstStates);
+        extendHit(tree, data, typedLevels.oneName.states, typed, second, builder);
+    }
+    std::vector<std::pair<int, uint32_t>>& byId = tree->iSearchScratch.listedRecords;
+    byId.clear();
+    for (size_t h = 0; h < unordered.hits.size(); ++h)
+        byId.emplace_back(unordered.hits[h].data->iId, static_cast<uint32_t>(h));
+    std::sort(byId.begin(), byId.end());
+    level.hits.clear();
+    level.states.clear();
+    for (const auto& [id, h] : byId) {
+        const uint32_t begin = h == 0 ? 0 : unordered.hits[h - 1].statesEnd;
+        level.states.insert(level.states.end(), unordered.states.begin() + begin,
+                            unordered.states.begin() + unordered.hits[h].statesEnd);
+        level.hits.push_back(unordered.hits[h]);
+        level.hits.back().statesEnd = static_cast<uint32_t>(level.states.size());
     }
 }
 
@@ -155,6 +186,8 @@ FirstKeyResult& FirstKeys(SearchTree* tree, std::u16string_view text) {
         tree->iFirstKeys.entry(tree->iRecordsVersion, tree->iMatchFunc, text, &made);
     if (made && text.size() == 1)
         firstLevel(tree, text[0], result.level);
+    else if (made && text.size() == 2 && FirstKeyLists::covers(*tree, text[0]))
+        listedSecondLevel(tree, text[0], text[1], result.level);
     else if (made)
         nextLevel(tree, FirstKeys(tree, text.substr(0, text.size() - 1)).level, text.back(),
                   result.level);
@@ -173,8 +206,10 @@ const TypedLevel& TypedMatch(SearchTree* tree, std::u16string_view query) {
     if (typed.levels.size() < query.size())
         typed.levels.resize(query.size());
     // The kept levels are looked up each time: that marks them used, and one dropped from the
-    // kept results since is made again.
-    for (size_t k = 0; k < std::min(query.size(), TypedLevels::kKeptLevels); ++k)
+    // kept results since is made again. Longer queries start from the second level alone.
+    typed.kept[0] = nullptr;
+    for (size_t k = query.size() == 1 ? 0 : 1; k < std::min(query.size(), TypedLevels::kKeptLevels);
+         ++k)
         typed.kept[k] = &FirstKeys(tree, query.substr(0, k + 1)).level;
     for (size_t k = std::max(kept, TypedLevels::kKeptLevels); k < query.size(); ++k)
         nextLevel(tree, typed.level(k - 1), query[k], typed.levels[k]);

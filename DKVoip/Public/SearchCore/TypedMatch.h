@@ -5,7 +5,11 @@
 // first path it would take there. Main thread only.
 #pragma once
 
+#include "DKVoip/Public/SearchCore/SearchMatcher.h"
 #include "DKVoip/Public/SearchCore/SearchTree.h"
+
+#include <algorithm>
+#include <span>
 
 namespace searchcore {
 
@@ -16,5 +20,34 @@ const TypedLevel& TypedMatch(SearchTree* tree, std::u16string_view query);
 // The kept results of the one- or two-character query `text`, its level made when new: the
 // first character's from its candidate list, the second by extending the first's.
 FirstKeyResult& FirstKeys(SearchTree* tree, std::u16string_view text);
+
+// How `data`'s name matches the one typed character `t` (no readings), letters folded by
+// `folded`, as the depth-first matcher finds it: the first name character that matches, with
+// its first matching reading. `onState(character, reading)` gets every state the match can go
+// on from, in the order that matcher tries them: characters from the first, readings from the
+// last. False, `hit` untouched but its record, when nothing matches.
+template <class OnState>
+bool FirstKeyHit(const FoldTable& folded, const SearchData& data, char16_t t, TypedHit& hit,
+                 OnState&& onState) {
+    const int n = data.iNameLen;
+    const std::span<const WordCode> name = data.codes();
+    bool found = false;
+    hit.data = &data;
+    for (int i = 0; i < n; ++i) {
+        const WordCode& wc = name[i];
+        for (int j = std::max(1, wc.iCodeNum) - 1; j >= 0; --j) {
+            if (!IsMatch(folded, wc, j, 0, t))
+                continue;
+            onState(i, j);
+            if (found && hit.first != i)
+                continue;
+            found = true;
+            hit.first = hit.last = i;
+            hit.whole = n == 1;
+            hit.full = hit.whole && TypedToSyllableEnd(wc, j, 0);
+        }
+    }
+    return found;
+}
 
 } // namespace searchcore

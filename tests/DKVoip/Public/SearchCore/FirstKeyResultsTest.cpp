@@ -46,9 +46,11 @@ protected:
         EXPECT_TRUE(kept.memoryUsed() <= kept.memoryBudget() ||
                     kept.size() <= TypedLevels::kKeptLevels)
             << kept.memoryUsed() << " bytes in " << kept.size() << " entries";
-        // The query in hand keeps its own, whatever the budget.
-        EXPECT_GE(kept.size(),
-                  std::min(static_cast<size_t>(typed.size()), TypedLevels::kKeptLevels));
+        // The query in hand keeps its own, whatever the budget: its first two keys', but for a
+        // first key answered from the first-key lists.
+        const size_t own = std::min(static_cast<size_t>(typed.size()), TypedLevels::kKeptLevels) -
+                           (FirstKeyLists::covers(tree, typed[0].unicode()) ? 1 : 0);
+        EXPECT_GE(kept.size(), own);
         roomyMost = std::max(roomyMost, roomy.iSearchTree.iFirstKeys.memoryUsed());
     }
 
@@ -74,7 +76,7 @@ TEST_F(KeptResults, StayWithinTheirBudgetWhileEveryTwoKeyPrefixIsTyped) {
         QString secondKeys;
     } pads[] = {{kT9, "0123456789", "0123456789"}, {"", "abcdefghijklmnopqrstuvwxyz", "ahiou"}};
     // A budget of a few entries, and none: only the query in hand keeps its results.
-    constexpr size_t kSmallBudget = size_t{128} << 10;
+    constexpr size_t kSmallBudget = size_t{96} << 10;
     for (const size_t budget : {kSmallBudget, size_t{0}}) {
         SCOPED_TRACE(budget);
         tree.iFirstKeys.setMemoryBudget(budget);

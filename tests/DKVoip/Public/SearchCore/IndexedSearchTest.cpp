@@ -201,3 +201,61 @@ TEST_F(IndexedSearch, EveryKeystrokeDeletionAndBookChangeAsThePlainMatcher) {
         }
     }
 }
+
+// A book changed in every way (added below and above the other ids, removed, stored again with
+// other names and longer or shorter numbers), each change followed by first keys never typed
+// since, on both pads, and by two keys of a number, against the plain matcher.
+TEST_F(IndexedSearch, NeverTypedFirstKeysAfterEveryBookChangeAsThePlainMatcher) {
+    for (int k = 0; k < 400; ++k)
+        addContact();
+    const QString keys = QStringLiteral("0123456789*#");
+    const QString letters = QStringLiteral("azszwlct-7");
+    for (int change = 0; change < 60; ++change) {
+        changeBook();
+        SCOPED_TRACE(change);
+        for (const QChar key : keys)
+            expectSame(QString(key), QString::fromLatin1(kT9));
+        for (const QChar letter : letters)
+            expectSame(QString(letter), QString());
+        expectSame(numberPart().left(2), QString::fromLatin1(kT9));
+        if (HasFailure())
+            return;
+    }
+}
+
+// First keys answered from the lists kept per match function, and second keys made from those
+// lists, while the book changes in every way, three functions take turns (the lists of two are
+// kept, the third's made afresh), and contacts come that each sort just before the last, so
+// that the sort places the lists rank by are numbered afresh again and again.
+TEST_F(IndexedSearch, ListedFirstKeysFollowBookChangesFunctionsAndRenumbering) {
+    for (int k = 0; k < 200; ++k)
+        addContact();
+    const QString functions[] = {QString::fromLatin1(kT9), QString(),
+                                 QStringLiteral("zyxwvutsrqponmlkjihgfedcba")};
+    const QString keys = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz");
+    manager.AddContact(4999, QStringLiteral("阿"), {});
+    const uint64_t renumberedBefore = tree.iSortOrdinals.renumberings();
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        // Each sorts after 阿 and just before the last one: the room between their places
+        // halves each time.
+        for (int k = 0; k < 4; ++k) {
+            const int added = 4 * round + k;
+            manager.AddContact(5000 + added, QStringLiteral("阿%1").arg(9000 - added),
+                               randomNumbers());
+        }
+        // Contacts listed before their places were numbered afresh go and come back.
+        for (int k = 0; k < 5; ++k)
+            manager.ReplaceContact(randomIndexedId(), randomName(), randomNumbers());
+        changeBook();
+        const QString& function = functions[round % std::size(functions)];
+        for (const QChar key : keys) {
+            expectSame(QString(key), function);
+            expectSame(QString(key) + keys[static_cast<qsizetype>(random() % keys.size())],
+                       function);
+        }
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GE(tree.iSortOrdinals.renumberings(), renumberedBefore + 2);
+}

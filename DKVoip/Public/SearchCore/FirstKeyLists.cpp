@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "DKVoip/Public/SearchCore/FirstKeyLists.h"
+
+#include "DKVoip/Public/SearchCore/PinYinTables.h"
+#include "DKVoip/Public/SearchCore/RankedHits.h"
+#include "DKVoip/Public/SearchCore/SearchSort.h"
+#include "DKVoip/Public/SearchCore/SearchTree.h"
+#include "DKVoip/Public/SearchCore/TypedMatch.h"
+
+#include <algorithm>
+
+namespace searchcore {
+
+namespace {
+
+constexpr int kClamp = 255;
+constexpr size_t kGrowthShare = 8;
+
+char16_t keyOf(size_t index) {
+    return index < 26 ? static_cast<char16_t>(u'a' + index)
+                      : static_cast<char16_t>(u'0' + (index - 26));
+}
+
+size_t indexOf(char16_t typed) {
+    return typed >= u'a' && typed <= u'z' ? typed - u'a' : 26 + (typed - u'0');
+}
+
+// The candidate lists (SearchTree::iCachedHits) that hold a record, one bit each.
+uint64_t candidateLists(const SearchData& data) {
+    uint64_t lists = uint64_t{1} << kAllList;
+    for (const WordCode& wc : data.codes()) {
+        if (!wc.hasReadings()) {
+            lists |= uint64_t{1} << IndexKey(wc.iWord);
+            continue;
+        }
+        for (int j = 0; j < wc.iCodeNum; ++j)
+            lists |= uint64_t{1} << (PinYinCode[wc.iCodes[j]][0] - 'a');
+    }
+    return lists;
+}
+
+} // namespace
+
+bool FirstKeyLists::covers(const SearchTree& tree, char16_t typed) {
+    return (typed >= u'0' && typed <= u'9') ||
+           (tree.iMatchFunc.empty() && typed >= u'a' && typed <= u'z');
+}
+
+// Calls `visit(key index, rank key)` for each list `data` belongs in: the keys whose candidate
+// list holds it (SearchCachedHit) and that match its name.
+template <class Visit>
+void FirstKeyLists::visitHits(const Function& function, const SearchData& data, Visit&& visit) {
+    // A key matches only a name with a character or a reading's first letter folded as it is.
+    char16_t firstLetters[2 * SearchData::kShortName];
+    size_t letterCount = 0;
+    bool manyLetters = false;
+    for (const WordCode& wc : data.codes()) {
+        for (int j = 0; j < std::max(1, wc.iCodeNum); ++j) {
+            const char16_t letter =
+                wc.hasReadings() ? static_cast<char16_t>(PinYinCode[wc.iCodes[j]][0]) : wc.iWord;
+            if (letterCount == std::size(firstLetters))
+                manyLetters = true;
+            else
+                firstLetters[letterCount++] = FoldLetter(function.folded, letter);
+        }
+    }
+    const auto mayMatch = [&](char16_t folded) {
+        return manyLetters || std::find(firstLetters, firstLetters + letterCount, folded) !=
+                                  firstLetters + letterCount;
+    };
+    const uint64_t lists = candidateLists(data);
+    const bool everyDigit = !function.text.empty();
+    for (size_t k = everyDigit ? 26 : 0; k < kKeys; ++k) {
+        const char16_t typed = keyOf(k);
+        const bool candidate = (everyDigit && k >= 26) || (lists >> IndexKey(typed) & 1) != 0;
+        if (!candidate || !mayMatch(FoldLetter(function.folded, typed)))
+            continue;
+        TypedHit hit;
+        if (!FirstKeyHit(function.folded, data, typed, hit, [](int, int) {}))
+            continue;
+        SearchSort sort;
+        sort.iData = &data;
+        sort.iStart = std::min(hit.first, kClamp);
+        sort.iEnd = std::min(hit.last, kClamp);
+        sort.iFullSpell = hit.full;
+        sort.iWholeName = hit.whole;
+        visit(k, RankedHits::rankKey(sort));
+    }
+}
+
+void FirstKeyLists::make(const SearchTree& tree, Function& function) const {
+    for (int k = 0; k < tree.SearchDataArray.size; ++k) {
+        const SearchData& data = *tree.SearchDataArray.GetValue(k);
+        visitHits(function, data, [&](size_t key, uint64_t rankKey) {
+            function.keys[key].push_back({rankKey, data.iId, data.iPoolIndex});
+        });
+    }
+    for (std::vector<Entry>& entries : function.keys) {
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.rankKey < b.rankKey; });
+        entries.shrink_to_fit();
+    }
+    function.renumberings = tree.iSortOrdinals.renumberings();
+}
+
+// Rank keys hold the records' sort places: numbered afresh, in the same order, they are read
+// again.
+void FirstKeyLists::follow(const SearchTree& tree, Function& function) const {
+    if (function.renumberings == tree.iSortOrdinals.renumberings())
+        return;
+    for (std::vector<Entry>& entries : function.keys) {
+        for (Entry& entry : entries) {
+            entry.rankKey = entry.rankKey >> SortOrdinals::kBits << SortOrdinals::kBits |
+                            tree.iRecords.at(entry.record)->iSortOrdinal;
+        }
+    }
+    function.renumberings = tree.iSortOrdinals.renumberings();
+}
+
+const std::vector<FirstKeyLists::Entry>& FirstKeyLists::ranked(const SearchTree& tree,
+                                                               char16_t typed) {
+    auto at = std::find_if(functions_.begin(), functions_.end(), [&](const Function& function) {
+        return function.text == tree.iMatchFunc;
+    });
+    if (at == functions_.end()) {
+        if (functions_.size() == kFunctions)
+            functions_.pop_back();
+        Function& function = functions_.emplace_front();
+        function.text = tree.iMatchFunc;
+        MakeFoldTable(function.text, function.folded);
+        make(tree, function);
+    } else {
+        functions_.splice(functions_.begin(), functions_, at);
+        follow(tree, functions_.front());
+    }
+    return functions_.front().keys[indexOf(typed)];
+}
+
+void FirstKeyLists::add(const SearchTree& tree, const SearchData& data) {
+    for (Function& function : functions_) {
+        follow(tree, function);
+        visitHits(function, data, [&](size_t key, uint64_t rankKey) {
+            std::vector<Entry>& entries = function.keys[key];
+            auto at = std::upper_bound(
+                entries.begin(), entries.end(), rankKey,
+                [](uint64_t value, const Entry& entry) { return value < entry.rankKey; });
+            // A list grows by an eighth, not twice its size, when full.
+            if (entries.size() == entries.capacity()) {
+                const auto place = at - entries.begin();
+                entries.reserve(entries.size() + entries.size() / kGrowthShare + 1);
+                at = entries.begin() + place;
+            }
+            entries.insert(at, {rankKey, data.iId, data.iPoolIndex});
+        });
+    }
+}
+
+void FirstKeyLists::remove(const SearchTree& tree, const SearchData& data) {
+    for (Function& function : functions_) {
+        follow(tree, function);
+        visitHits(function, data, [&](size_t key, uint64_t rankKey) {
+            std::vector<Entry>& entries = function.keys[key];
+            const auto at = std::lower_bound(
+                entries.begin(), entries.end(), rankKey,
+                [](const Entry& entry, uint64_t value) { return entry.rankKey < value; });
+            if (at != entries.end() && at->id == data.iId)
+                entries.erase(at);
+        });
+    }
+}
+
+size_t FirstKeyLists::memoryUsed() const {
+    size_t bytes = 0;
+    for (const Function& function : functions_) {
+        bytes += sizeof(Function);
+        for (const std::vector<Entry>& entries : function.keys)
+            bytes += entries.capacity() * sizeof(Entry);
+    }
+    return bytes;
+}
+
+} // namespace searchcore

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every contact's outcome for each one-character query of a digit, or a letter "a"-"z" when no
+// match function is set, ranked,
+// for the match functions searched with lately; kept up to date as contacts come and go, so
+// that a first keystroke never typed before costs a copy of its hits, and an address-book
+// change an insertion or removal in the few lists its contact is in. The lists of a function
+// are made at its first search. Main thread only.
+#pragma once
+
+#include "DKVoip/Public/SearchCore/FoldTable.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace searchcore {
+
+struct SearchData;
+struct SearchTree;
+
+class FirstKeyLists {
+public:
+    struct Entry {
+        uint64_t rankKey; // RankedHits::rankKey of the hit
+        int id;
+        uint32_t record; // SearchData::iPoolIndex
+    };
+
+    // Whether `typed` has a list under the tree's match function: a digit, or without a
+    // function also a letter "a"-"z" (with one, the dial pad types digits).
+    static bool covers(const SearchTree& tree, char16_t typed);
+    // The hits of `typed` (covered) under the tree's match function, in rank order.
+    const std::vector<Entry>& ranked(const SearchTree& tree, char16_t typed);
+    // A record stored (readings, sort place and candidate lists made), or about to be freed
+    // (still in its sort place).
+    void add(const SearchTree& tree, const SearchData& data);
+    void remove(const SearchTree& tree, const SearchData& data);
+    void clear() { functions_.clear(); }
+    size_t memoryUsed() const;
+
+private:
+    static constexpr size_t kKeys = 36; // "a"-"z", "0"-"9"
+    static constexpr size_t kFunctions = 2;
+    struct Function {
+        std::u16string text;
+        FoldTable folded;
+        uint64_t renumberings = 0; // the sort places' numbering the rank keys hold
+        std::vector<Entry> keys[kKeys];
+    };
+    void make(const SearchTree& tree, Function& function) const;
+    void follow(const SearchTree& tree, Function& function) const;
+    template <class Visit>
+    static void visitHits(const Function& function, const SearchData& data, Visit&& visit);
+
+    std::list<Function> functions_; // the most recently searched first
+};
+
+} // namespace searchcore
