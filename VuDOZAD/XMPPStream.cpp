@@ -308,8 +308,9 @@ void XMPPStream::onLog(void* userdata, xmpp_log_level_t level, const char* area,
         stream->scramSent_ = true;
     // The library logs what it sent as it writes it and what it received before acting on it:
     // a SCRAM challenge read in the very turn that wrote the <auth/> (a quick server) is
-    // answered with the real password.
-    stream->releaseSecret();
+    // answered with the real password. Not while the destructor releases the connection.
+    if (!stream->destroying_)
+        stream->releaseSecret();
     if (received && isSaslFailure(text)) {
         stream->authRefused_ = true;
         // Logged before the library acts on it: a fallback it might try next gets the
