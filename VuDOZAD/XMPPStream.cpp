@@ -304,6 +304,13 @@ void XMPPStream::onLog(void* userdata, xmpp_log_level_t level, const char* area,
     const QString text = XMPPLog::withoutSaslPayloads(QString::fromUtf8(msg));
     const bool sent = text.startsWith(QLatin1String("SENT: "));
     const bool received = text.startsWith(QLatin1String("RECV: "));
+    if (sent && XMPPFeatures::isScramAuth(text.mid(6).toUtf8()))
+        stream->scramSent_ = true;
+    // The library logs what it sent as it writes it and what it received before acting on it:
+    // a SCRAM challenge read in the very turn that wrote the <auth/> (a quick server) is
+    // answered with the real password. Not while the destructor releases the connection.
+    if (!stream->destroying_)
+        stream->releaseSecret();
     if (received && isSaslFailure(text)) {
         stream->authRefused_ = true;
         // Logged before the library acts on it: a fallback it might try next gets the
@@ -311,8 +318,6 @@ void XMPPStream::onLog(void* userdata, xmpp_log_level_t level, const char* area,
         if (stream->conn_ && !xmpp_conn_is_secured(stream->conn_) && !stream->secretWithheld_)
             stream->withholdSecret();
     }
-    if (sent && XMPPFeatures::isScramAuth(text.mid(6).toUtf8()))
-        stream->scramSent_ = true;
     // Logged before the library acts on them: the only look at the login's own features.
     static const QRegularExpression features(QStringLiteral("^RECV: <(stream:)?features\\b"));
     if (received && stream->checkFeatures_ && features.match(text).hasMatch())

@@ -49,13 +49,13 @@ bool ProsodyServer::writeConfig() {
                                 "s2s_ports = {}\n"
                                 "http_ports = {}\n"
                                 "https_ports = {}\n"
-                                "modules_enabled = { \"roster\"; \"saslauth\"; \"tls\"; \"disco\"; "
+                                "modules_enabled = { \"roster\"; \"saslauth\"; %4\"disco\"; "
                                 "\"ping\"; \"presence\"; \"posix\" }\n"
                                 "modules_disabled = { \"s2s\"; \"offline\" }\n"
                                 "authentication = \"internal_hashed\"\n"
                                 "storage = \"internal\"\n"
                                 "allow_registration = false\n"
-                                "c2s_require_encryption = true\n"
+                                "c2s_require_encryption = %5\n"
                                 "certificates = \"%1/certs\"\n"
                                 "VirtualHost \"%3\"\n"
                                 "  ssl = { key = \"%1/certs/server.key\"; "
@@ -63,6 +63,8 @@ bool ProsodyServer::writeConfig() {
                      .arg(dir)
                      .arg(port_)
                      .arg(QString::fromLatin1(kDomain))
+                     .arg(tls_ ? QStringLiteral("\"tls\"; ") : QString())
+                     .arg(tls_ ? QStringLiteral("true") : QStringLiteral("false"))
                      .toUtf8());
     QDir().mkpath(path(QStringLiteral("data")));
     return true;

@@ -20,6 +20,9 @@ public:
     // Makes the certificates and the configuration, checks it, then starts and waits, bounded,
     // until the port accepts. Adds a test failure naming the step when one fails.
     bool start();
+    // Before start(): no STARTTLS and no TLS required, so a client can only use a mechanism the
+    // server offers in the clear (SCRAM; PLAIN is never offered unencrypted).
+    void withoutTls() { tls_ = false; }
     bool stop();    // SIGTERM, then SIGKILL after a bound; true when it has gone
     bool restart(); // the same port, data and certificates
     bool registerUser(const QString& user, const QString& password);
@@ -35,4 +38,5 @@ private:
     QString certificateName_;
     std::unique_ptr<PeerProcess> process_;
     quint16 port_ = 0;
+    bool tls_ = true;
 };

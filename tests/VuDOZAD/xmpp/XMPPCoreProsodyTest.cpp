@@ -314,6 +314,32 @@ TEST_F(XMPPCoreProsodyTest, OptionalTlsStillUsesStartTlsWhenTheServerOffersIt) {
     EXPECT_EQ(session.recorder.countSent(kAvailable), 1);
 }
 
+TEST_F(XMPPCoreProsodyTest, OptionalTlsLogsInWithScramWhereTheServerHasNoTls) {
+    // The library holds a stand-in password until its SCRAM <auth/> has gone: the proof that
+    // follows must be made with the real one, and a wrong one is still refused.
+    ProsodyServer clear;
+    clear.withoutTls();
+    ASSERT_TRUE(clear.start());
+    ASSERT_TRUE(clear.registerUser(kNumber, kPassword));
+    XMPPConfig config = configFor(clear);
+    config.tlsPolicy = XMPPConfig::TLSPolicy::Optional;
+    {
+        LogCapture log;
+        Session session(config);
+        session.core->loginSync(kNumber, kPassword);
+        ASSERT_TRUE(session.waitOnline());
+        EXPECT_EQ(session.recorder.countSent(kStartTls), 0);
+        EXPECT_EQ(session.recorder.countSent(QStringLiteral("mechanism=\"SCRAM-SHA-1\"")), 1);
+        EXPECT_EQ(session.recorder.countSent(QStringLiteral("PLAIN")), 0);
+        log.expectNeverContains(kPassword);
+    }
+    LogCapture log;
+    Session session(config);
+    session.core->loginSync(kNumber, kOtherPassword);
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("authentication refused")); }));
+    EXPECT_FALSE(session.core->isOnline());
+}
+
 TEST_F(XMPPCoreProsodyTest, UnusableLoginInputNeverConnects) {
     struct Case {
         const char* name;
