@@ -14,7 +14,8 @@ relay, which then holds those); without --addr-base, when the bind finds 127.0.0
 moves on to a free 127.a.b. It fills each with the seed's demo account, writes the deployment
 file (mode 0600, in D made 0700 whatever the umask), the settings, the address book and
 D/env.json, and prints "env.py: ready" once every part answers. The reward service's credits
-stay in D between runs. A folder whose environment is running is left alone.
+stay in D between runs. A folder whose environment is running is left alone (a second `up`
+in D at the same moment waits for the first, then finds it running).
 Every process runs detached with its output in D/logs/<name>.log and is stopped by its pid by
 `down` (TERM, KILL after 5 s); `status` lists each part, alive or gone (exit 0 when all are
 alive, 3 otherwise). With --owner-pid a watcher takes the environment down when that process
@@ -23,6 +24,7 @@ ends. The account's password goes into the credential store by the caller.
 
 import argparse
 import errno
+import fcntl
 import hashlib
 import json
 import os
@@ -770,20 +772,29 @@ def stop_pids(recorded):
     return sorted(pids)
 
 
+def hold_folder(directory):
+    """Waits until no other `up` composes in `directory`, then holds it until this process
+    ends: the look for a running environment and the start of this one are one step."""
+    lock = open(os.path.join(directory, "up.lock"), "a")  # noqa: SIM115 - held to the end
+    fcntl.flock(lock, fcntl.LOCK_EX)
+    hold_folder.held = lock
+
+
 def command_up(args):
     directory = os.path.abspath(args.dir)
     seed = load_seed(os.path.abspath(args.seed))
-    running = {name: e["pid"] for name, e in read_pids(directory).items() if alive(e)}
-    if running:
-        raise EnvError(f"an environment is running in {directory} (pids "
-                       + ", ".join(f"{name} {pid}" for name, pid in running.items())
-                       + "); it is left alone: compose another in a folder of its own (--dir)")
     # The folder holds the deployment file, keys and settings: its owner's alone, whatever the
     # umask (the dialer refuses a deployment file in a folder others may write).
     os.umask(0o077)
     os.makedirs(directory, mode=0o700, exist_ok=True)
     if os.stat(directory).st_mode & 0o022:
         os.chmod(directory, 0o700)
+    hold_folder(directory)
+    running = {name: e["pid"] for name, e in read_pids(directory).items() if alive(e)}
+    if running:
+        raise EnvError(f"an environment is running in {directory} (pids "
+                       + ", ".join(f"{name} {pid}" for name, pid in running.items())
+                       + "); it is left alone: compose another in a folder of its own (--dir)")
     if args.addr_base and args.addr_base != "any":
         try:  # before anything starts
             expect_free(parse_base(args.addr_base))

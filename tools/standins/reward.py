@@ -111,7 +111,11 @@ class Service:
             status = 0 if channel in done else 1
             done.add(channel)
             if status and self.options.credits:
-                save_credits(self.options.credits, self.credited)
+                try:
+                    save_credits(self.options.credits, self.credited)
+                except OSError as error:  # the credit holds while this process runs
+                    print(f"reward service: cannot keep the credits in {self.options.credits}: "
+                          f"{error}", file=sys.stderr, flush=True)
             flags = {flag: int(code in done) for code, flag in FLAGS.items() if flag}
         return status, flags
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // env.py on a triple of its own: up writes a usable world and down leaves no process; a bad
-// seed is refused naming its field; a taken 6061 on the asked-for base is a clear error.
+// seed is refused naming its field; a taken 6061 on the asked-for base is a clear error; starts
+// at the same moment in one folder compose one world.
 #include "EnvScript.h"
 
 #include "support/SipTestNet.h"
+#include "support/WaitUntil.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -13,8 +15,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUdpSocket>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -235,4 +242,71 @@ TEST(StandinEnvTest, APartThatDiesIsNamedWithItsLogAndNothingIsLeft) {
     for (auto it = pids.begin(); it != pids.end(); ++it)
         EXPECT_TRUE(processGone(it.value().toObject().value("pid").toInteger()))
             << qPrintable(it.key()) << " was left running";
+}
+
+namespace {
+
+// The pids of the processes whose command line names `text`.
+QList<qint64> processesNaming(const QString& text) {
+    QList<qint64> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (isPid && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(text.toUtf8()))
+            found << pid;
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(StandinEnvTest, UpsStartedTogetherInOneFolderComposeOneWorld) {
+    // Each start reads its seed from a pipe of its own, fed once all of them wait on it: they
+    // look at the folder at the same moment.
+    constexpr int starts = 3;
+    QFile seedFile(StandinEnv::demoSeed());
+    ASSERT_TRUE(seedFile.open(QIODevice::ReadOnly));
+    const QByteArray seed = seedFile.readAll();
+    QTemporaryDir pipes;
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<QProcess>> ups;
+    for (int i = 0; i < starts; ++i) {
+        const QByteArray pipe = QFile::encodeName(pipes.filePath(QString::number(i)));
+        ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+        ups.push_back(std::make_unique<QProcess>());
+        ups.back()->setProcessChannelMode(QProcess::MergedChannels);
+        ups.back()->start(StandinEnv::envScript(), {"up", "--dir", dir.path(), "--addr-base", "any",
+                                                    "--seed", QFile::decodeName(pipe)});
+    }
+    std::vector<int> feeds;
+    for (int i = 0; i < starts; ++i) {
+        const QByteArray pipe = QFile::encodeName(pipes.filePath(QString::number(i)));
+        int fd = -1;
+        // Opens once its start reads the pipe.
+        EXPECT_TRUE(waitUntil(
+            [&] { return (fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK)) >= 0; }, 60000));
+        feeds.push_back(fd);
+    }
+    for (const int fd : feeds) {
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, seed.constData(), seed.size()), seed.size());
+            ::close(fd);
+        }
+    }
+
+    int composed = 0;
+    for (const auto& up : ups) {
+        ASSERT_TRUE(up->waitForFinished(90000));
+        const QString output = QString::fromUtf8(up->readAll());
+        if (up->exitStatus() == QProcess::NormalExit && up->exitCode() == 0)
+            ++composed;
+        else
+            EXPECT_TRUE(output.contains("an environment is running in")) << qPrintable(output);
+    }
+    EXPECT_EQ(composed, 1);
+    const EnvRun status = runEnvScript({"status", "--dir", dir.path()});
+    EXPECT_EQ(status.code, 0) << qPrintable(status.output);
+    EXPECT_EQ(runEnvScript({"down", "--dir", dir.path()}).code, 0);
+    EXPECT_TRUE(processesNaming(dir.path()).isEmpty()) << "a part of some start outlived the down";
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The reward service stand-in (tools/standins/reward.py) with a credits file: a day's credit
-outlives a restart, so the day's first login is credited once; an unreadable credits file is
-refused naming it."""
+outlives a restart, so the day's first login is credited once; credits it cannot write are
+answered all the same and said in its log; an unreadable credits file is refused naming it."""
 
 import json
 import os
@@ -80,6 +80,16 @@ class RewardCredits(unittest.TestCase):
                                      statuses[run], (phone, run))
             finally:
                 service.stop()
+
+    def test_credits_it_cannot_keep_are_answered_and_said_in_its_log(self):
+        os.mkdir(self.credits + ".tmp")  # where the credits are written before they replace it
+        service = Service(self.dir.name, self.credits)
+        try:
+            self.assertEqual(service.login("13800000000", "10000"), 1)
+            self.assertEqual(service.login("13800000000", "10001"), 0)
+        finally:
+            err = service.stop()
+        self.assertIn("cannot keep the credits in " + self.credits, err)
 
     def test_an_unreadable_credits_file_is_refused_naming_it(self):
         with open(self.credits, "w") as f:
