@@ -180,6 +180,7 @@ void Connection_Parser::loadUrl() {
                      &Connection_Parser::onMetaDataChanged);
     QObject::connect(reply, &QIODevice::readyRead, this, &Connection_Parser::onReadyRead);
     QObject::connect(reply, &QNetworkReply::finished, this, &Connection_Parser::onReplyFinished);
+    QObject::connect(reply, &QNetworkReply::errorOccurred, this, &Connection_Parser::onReplyError);
     // Server trust is never overridden: the platform's validation decides, a refusal fails.
     QObject::connect(
         reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
@@ -266,6 +267,22 @@ void Connection_Parser::onReplyFinished() {
         connectionFinished();
     else
         connectionFailed();
+}
+
+void Connection_Parser::onReplyError() {
+    if (isOver_ || !connect_)
+        return;
+    // An error status's own error comes just before the reply finishes. Any other error of a reply
+    // already under way (a body that would not inflate, say) may never be followed by the
+    // reply's end while its read buffer is bounded: it fails the request now.
+    const QVariant status = connect_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || status.toInt() >= 400)
+        return;
+    const auto self = shared_from_this();
+    qCWarning(lcNetLib).noquote() << "reply of" << netlog::url(urlString_)
+                                  << "broke off:" << connect_->error();
+    xmlData_.clear();
+    connectionFailed();
 }
 
 bool Connection_Parser::takeBody(QIODevice& source) {

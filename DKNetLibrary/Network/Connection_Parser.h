@@ -79,6 +79,7 @@ private:
     bool takeBody(QIODevice& source); // false once the body would pass maxReplyBytes
     void replyTooLarge();
     void onReplyFinished();
+    void onReplyError(); // a reply under way that broke fails at once
     void connectionFailed();
     void connectionFinished();
     void parsed(int state, const QVariant& result);

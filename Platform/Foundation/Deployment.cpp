@@ -6,8 +6,11 @@
 #include "Platform/Foundation/Shared.h"
 #include "Platform/Foundation/Text.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <climits>
 #include <unistd.h>
 
 namespace platform {
@@ -30,24 +33,38 @@ QString folderDistrust(const QString& path) {
     return {};
 }
 
-// Why the file cannot be trusted with secrets, or empty when it can. Behind a link, the mode
-// and owner are the target's (QFileInfo follows links), and both the link's folder and the
-// target's are judged: whoever may write either could swap the file.
+// The path a symbolic link names, made absolute from the link's folder; empty for no link.
+QString linkTarget(const QFileInfo& link) {
+    const QByteArray encoded = QFile::encodeName(link.absoluteFilePath());
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(encoded.constData(), target, sizeof target);
+    if (length <= 0 || length == ssize_t(sizeof target))
+        return {};
+    return QDir(link.absolutePath())
+        .absoluteFilePath(QFile::decodeName(QByteArray(target, length)));
+}
+
+// Why the file cannot be trusted with secrets, or empty when it can. Behind links, the mode
+// and owner are the target's (QFileInfo follows links), and the folder of every link on the way
+// is judged as well as the target's: whoever may write any of them could swap the file.
 QString distrust(const QFileInfo& file) {
     if (file.permissions() & (QFile::WriteGroup | QFile::WriteOther))
         return QStringLiteral(
             "is writable by group or others (make it writable by its owner only)");
     if (!ownedByUserOrRoot(file))
         return QStringLiteral("is owned by another user");
-    if (const QString reason = folderDistrust(file.absolutePath()); !reason.isEmpty())
-        return reason;
-    const QString target = file.canonicalFilePath();
-    if (target.isEmpty())
-        return QStringLiteral("cannot be resolved to a file");
-    const QString targetFolder = QFileInfo(target).absolutePath();
-    if (targetFolder != QFileInfo(file.absolutePath()).canonicalFilePath())
-        return folderDistrust(targetFolder);
-    return {};
+    constexpr int kMaxLinks = 40; // as the kernel's own limit
+    QFileInfo step = file;
+    for (int links = 0;; ++links) {
+        if (const QString reason = folderDistrust(step.absolutePath()); !reason.isEmpty())
+            return reason;
+        if (!step.isSymLink())
+            return {};
+        const QString target = linkTarget(step);
+        if (target.isEmpty() || links == kMaxLinks)
+            return QStringLiteral("cannot be resolved to a file");
+        step = QFileInfo(target);
+    }
 }
 
 } // namespace

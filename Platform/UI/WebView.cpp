@@ -6,6 +6,7 @@
 #include "Platform/UI/UiLog.h"
 #include "Platform/UI/UrlOpener.h"
 
+#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTextBrowser>
@@ -79,6 +80,15 @@ void WebView::load(const QUrl& url) {
     reply_->setReadBufferSize(kReadBufferBytes);
     connect(reply_, &QIODevice::readyRead, this, &WebView::takePage);
     connect(reply_, &QNetworkReply::finished, this, &WebView::finished);
+    // An error status's own error comes just before the reply finishes. Any other error of a
+    // page already under way (a body that would not inflate, say) may never be followed by the
+    // reply's end while its read buffer is bounded: the load fails now.
+    connect(reply_, &QNetworkReply::errorOccurred, this, [this] {
+        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && status.toInt() < 400)
+            fail(QStringLiteral("broke off: %1").arg(QDebug::toString(reply_->error())),
+                 reply_->errorString());
+    });
     loadTimer_.start();
     emit didStartLoad();
 }

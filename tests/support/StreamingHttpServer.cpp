@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -22,6 +23,29 @@ constexpr int kSendBuffer = 64 * 1024;
 
 QByteArray chunk(qsizetype size) {
     return QByteArray::number(size, 16) + "\r\n" + QByteArray(size, 'a') + "\r\n";
+}
+
+// A gzip member of 1 GiB of zeros: about 1 MiB on the wire.
+QByteArray gzipBomb() {
+    constexpr int kInflatedMiB = 1024;
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray zeros(1024 * 1024, '\0');
+    QByteArray out;
+    char piece[64 * 1024];
+    for (int i = 0; i < kInflatedMiB; ++i) {
+        stream.next_in = reinterpret_cast<Bytef*>(zeros.data());
+        stream.avail_in = uInt(zeros.size());
+        const int flush = i + 1 == kInflatedMiB ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(piece);
+            stream.avail_out = sizeof piece;
+            deflate(&stream, flush);
+            out.append(piece, qsizetype(sizeof piece - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
 }
 
 } // namespace
@@ -49,6 +73,8 @@ bool StreamingHttpServer::start() {
         return false;
     }
     port_ = ntohs(address.sin_port);
+    if (behaviour_ == Behaviour::GzipBomb)
+        bomb_ = gzipBomb();
     thread_ = std::thread([this] { serve(); });
     return true;
 }
@@ -136,12 +162,18 @@ void StreamingHttpServer::stream(int connection) {
     case Behaviour::LengthFast:
         pending += "Content-Length: 1073741824\r\n\r\n";
         break;
+    case Behaviour::GzipBomb: {
+        pending += "Content-Encoding: gzip\r\nContent-Length: " + QByteArray::number(bomb_.size()) +
+                   "\r\n\r\n" + bomb_;
+        break;
+    }
     default:
         pending += "Transfer-Encoding: chunked\r\n\r\n";
     }
-    const bool chunked =
-        behaviour_ != Behaviour::UnframedFast && behaviour_ != Behaviour::LengthFast;
-    const bool paused = behaviour_ == Behaviour::Steady || behaviour_ == Behaviour::Drip;
+    const bool chunked = behaviour_ != Behaviour::UnframedFast &&
+                         behaviour_ != Behaviour::LengthFast && behaviour_ != Behaviour::GzipBomb;
+    const bool paused = behaviour_ == Behaviour::Steady || behaviour_ == Behaviour::Drip ||
+                        behaviour_ == Behaviour::GzipBomb;
     const QByteArray piece = behaviour_ == Behaviour::Drip     ? chunk(1)
                              : behaviour_ == Behaviour::Steady ? chunk(kSteadyChunk)
                              : chunked                         ? chunk(kFastChunk)
@@ -151,7 +183,8 @@ void StreamingHttpServer::stream(int connection) {
             if (paused) {
                 // Waits out the pause, noticing a close meanwhile.
                 pollfd watched{connection, POLLIN, 0};
-                if (::poll(&watched, 1, pauseMs_) > 0) {
+                if (::poll(&watched, 1, behaviour_ == Behaviour::GzipBomb ? kPollMs : pauseMs_) >
+                    0) {
                     char byte;
                     if (::recv(connection, &byte, 1, MSG_DONTWAIT) <= 0) {
                         closed_ = true;
@@ -159,8 +192,11 @@ void StreamingHttpServer::stream(int connection) {
                     }
                 }
             }
-            pending = piece;
+            if (behaviour_ != Behaviour::GzipBomb)
+                pending = piece;
         }
+        if (pending.isEmpty())
+            continue;
         pollfd writable{connection, POLLOUT, 0};
         if (::poll(&writable, 1, kPollMs) <= 0)
             continue;

@@ -5,6 +5,7 @@
 // Thread-safe.
 #pragma once
 
+#include <QByteArray>
 #include <QUrl>
 #include <atomic>
 #include <thread>
@@ -17,6 +18,7 @@ public:
         LengthFast,   // "Content-Length" of 1 GiB, sent without pause
         Steady,       // chunked, 1 KiB every `pauseMs`
         Drip,         // chunked, one byte every `pauseMs`
+        GzipBomb,     // "Content-Encoding: gzip", 1 MiB that inflates to 1 GiB, then silence
     };
 
     explicit StreamingHttpServer(Behaviour behaviour, int pauseMs = 0);
@@ -55,4 +57,5 @@ private:
     std::atomic<int> accepted_{0};
     std::atomic<bool> closed_{false};
     std::atomic<qint64> sendBuffer_{0};
+    QByteArray bomb_; // the gzip bomb's body, made before the first connection
 };

@@ -281,6 +281,24 @@ TEST(ReplyCap, EndlessRepliesEndWithinTheCapAndTheTimeOut) {
     }
 }
 
+// A small gzip body that inflates past the cap and the loading layer's own bomb check, from a
+// server that then holds the connection: the request fails at once, not at its time-out.
+TEST(ReplyCap, AGzipBombFailsAtOnce) {
+    NetTestEnvironment env({{"requestTimeout", 60}});
+    StreamingHttpServer bomb(StreamingHttpServer::Behaviour::GzipBomb);
+    ASSERT_TRUE(bomb.start());
+    RecordingDelegate delegate;
+    LogCapture log;
+    env.net().sendRequestWithID(1, bomb.url("/config.xml").toString(), {}, {}, true, 0,
+                                CallBackDelegate::weak(&delegate), false, {});
+    ASSERT_TRUE(delegate.waitForResults(1, 20000));
+    EXPECT_EQ(delegate.states(), QList<int>{NetStateFailed});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bomb.clientClosed(); }, 2000));
+    const QStringList warnings = log.lines().filter("broke off");
+    ASSERT_EQ(warnings.size(), 1) << log.lines().join("\n").toStdString();
+    EXPECT_TRUE(warnings.first().contains(bomb.url("/config.xml").toString()));
+}
+
 TEST(ReplyCap, DefaultsToAFewMebibytes) {
     NetTestEnvironment env;
     const auto request = Connection_Parser::initWithTag(&env.net(), 0, 1, "customUrlType", true,

@@ -4,6 +4,7 @@
 #include "Platform/Foundation/Shared.h"
 #include "support/LogCapture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -173,6 +174,66 @@ TEST(Deployment, LinkedFileIsJudgedByItsTargetAndTheTargetsFolder) {
         }
         log.expectNeverContains("made-up-signing-key");
         QFile::setPermissions(targetDir.path(), kPrivateFolder);
+    }
+}
+
+// Behind a chain of links every link's folder counts, not only the first and the last: whoever
+// may write a folder holding a link on the way could point it elsewhere. Relative links resolve
+// from their own folder.
+TEST(Deployment, EveryFolderOfALinkChainIsJudged) {
+    constexpr QFile::Permissions kPrivateFolder = kOwner | QFile::ExeOwner;
+    const struct {
+        const char* name;
+        QFile::Permissions middleFolder;
+        bool relative;
+        bool loaded;
+    } rows[] = {
+        {"absolute links, private folders", kPrivateFolder, false, true},
+        {"relative links, private folders", kPrivateFolder, true, true},
+        {"the middle link's folder writable by group", kPrivateFolder | QFile::WriteGroup, false,
+         false},
+        {"the middle link's folder writable by others", kPrivateFolder | QFile::WriteOther, true,
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(QDir(root.path()).mkpath("first") && QDir(root.path()).mkpath("middle") &&
+                    QDir(root.path()).mkpath("target"));
+        QTemporaryDir targetDir(root.filePath("target/XXXXXX"));
+        const QString target = writeDeployment(targetDir, kOwner);
+        const QString middle = root.filePath("middle/deployment.plist");
+        const QString first = root.filePath("first/deployment.plist");
+        const QString toTarget =
+            row.relative ? QDir(root.filePath("middle")).relativeFilePath(target) : target;
+        ASSERT_TRUE(QFile::link(toTarget, middle));
+        ASSERT_TRUE(QFile::link(row.relative ? "../middle/deployment.plist" : middle, first));
+        for (const char* folder : {"first", "target"})
+            ASSERT_TRUE(QFile::setPermissions(root.filePath(folder), kPrivateFolder));
+        ASSERT_TRUE(QFile::setPermissions(targetDir.path(), kPrivateFolder));
+        ASSERT_TRUE(QFile::setPermissions(root.filePath("middle"), row.middleFolder));
+        LogCapture log;
+        const Deployment deployment(first);
+        EXPECT_EQ(deployment.isLoaded(), row.loaded) << log.lines().join("\n").toStdString();
+        if (!row.loaded) {
+            EXPECT_TRUE(log.contains("in a folder writable by group or others"));
+            EXPECT_TRUE(log.contains(root.filePath("middle")));
+        }
+        log.expectNeverContains("made-up-signing-key");
+        QFile::setPermissions(root.filePath("middle"), kPrivateFolder);
+    }
+}
+
+// A link that leads nowhere, or round in a circle, is a missing file: not loaded.
+TEST(Deployment, DanglingAndCircularLinksAreNotLoaded) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::link(dir.filePath("gone.plist"), dir.filePath("dangling.plist")));
+    ASSERT_TRUE(QFile::link(dir.filePath("b.plist"), dir.filePath("a.plist")));
+    ASSERT_TRUE(QFile::link(dir.filePath("a.plist"), dir.filePath("b.plist")));
+    for (const char* name : {"dangling.plist", "a.plist"}) {
+        SCOPED_TRACE(name);
+        const Deployment deployment(dir.filePath(name));
+        EXPECT_FALSE(deployment.isLoaded());
     }
 }
 

@@ -172,6 +172,22 @@ TEST_F(WebViewTest, EndlessPagesFailWithinTheCapAndTheTimeLimit) {
     }
 }
 
+// A small gzip page that inflates past the loading layer's bomb check, from a server that then
+// holds the connection: the load fails at once, not at its time limit.
+TEST_F(WebViewTest, AGzipBombFailsAtOnce) {
+    StreamingHttpServer bomb(StreamingHttpServer::Behaviour::GzipBomb);
+    ASSERT_TRUE(bomb.start());
+    WebView web(QRectF(0, 64, 320, 504), &harness.window());
+    web.setLoadTimeLimit(60000);
+    QSignalSpy failed(&web, &WebView::didFailLoad);
+    LogCapture log;
+    web.load(bomb.url("/agreement"));
+    ASSERT_TRUE(failed.wait(20000));
+    EXPECT_FALSE(web.isLoading());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bomb.clientClosed(); }, 2000));
+    EXPECT_EQ(log.lines().filter("page load failed").size(), 1);
+}
+
 TEST(MessageComposerTest, TheDesktopNeverReportsSent) {
     DesktopMessageComposer composer;
     EXPECT_FALSE(composer.canSendText());
