@@ -172,6 +172,7 @@ void typeAll(benchmark::State& state, const QString& function) {
     TypingTimes ours;
     TypingTimes peer;
     std::vector<double> againFirstKeys;
+    std::vector<double> freshFirstKeys; // the first keystroke of each fresh index
     double indexMb = 0;
     double memoryMb = 0;
     std::vector<double> bookChanges;
@@ -195,6 +196,8 @@ void typeAll(benchmark::State& state, const QString& function) {
             const QString text = texts.next();
             typedTexts.append(text);
             typeText(*manager, naive, function, text, ours, peer);
+            if (k == 0)
+                freshFirstKeys.push_back(ours.firstKeys.back());
             againFirstKeys.push_back(
                 timed([&] { ourKeystroke(*manager, function, text.left(1)); }));
         }
@@ -220,6 +223,7 @@ void typeAll(benchmark::State& state, const QString& function) {
     state.counters["first_key_p90_ms"] = firstKey;
     state.counters["first_key_median_ms"] = percentile(ours.firstKeys, 0.5);
     state.counters["first_key_max_ms"] = percentile(ours.firstKeys, 1.0);
+    state.counters["fresh_first_key_max_ms"] = percentile(freshFirstKeys, 1.0);
     state.counters["kept_first_key_median_ms"] = percentile(againFirstKeys, 0.5);
     state.counters["naive_first_key_p90_ms"] = naiveFirstKey;
     state.counters["naive_first_key_median_ms"] = percentile(peer.firstKeys, 0.5);
