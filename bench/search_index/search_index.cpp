@@ -2,14 +2,15 @@
 // Contact search on 1,000, 10,000 and 50,000 seeded contacts. Building the index; and typing
 // texts never typed before in the process, key by key as a screen does it (the search with
 // numbers, then the ranked ids and spellings of the eight visible rows), each in a fresh index
-// or right after an address-book change, so that nothing kept from earlier typing answers its
-// first key; beside a plain scan of the same texts over precomputed spellings that puts the
-// visible rows in order (the naive peer). Per size: the first keys' median, 90th percentile and
-// worst, the same first key typed again (what the index kept, shown beside), the second keys'
-// median, how many times faster than the peer's the whole typed texts are (every key summed;
-// the median key's ratio shown beside), an address-book change's cost once the first-key lists
-// are made, and the heap the index holds, alone and with its first-key lists and what it keeps
-// once the first two keys of every text were typed again. Goal: first keys (90th percentile)
+// (its book loaded as the program loads it, the search prepared) or right after an
+// address-book change, so that nothing kept from earlier typing answers its first key; beside a
+// plain scan of the same texts over precomputed spellings that puts the visible rows in order (the
+// naive peer). Per size: the first keys' median, 90th percentile and worst (a fresh index's first
+// keystroke among them), the same first key typed again (what the index kept, shown beside), the
+// second keys' median, how many times faster than the peer's the whole typed texts are (every key
+// summed; the median key's ratio shown beside), an address-book change's cost once the first-key
+// lists are made, and the heap the index holds, alone and with its first-key lists and what it
+// keeps once the first two keys of every text were typed again. Goal: first keys (90th percentile)
 // under 0.5 ms at 10,000 contacts and 2 ms at 50,000 and no slower than the peer's; whole
 // typed texts at least 10 times faster than the peer at 10,000; at most 40 MB at 50,000.
 #include "DKVoip/Public/SearchCore/SearchCoreManager.h"
@@ -55,6 +56,12 @@ const std::vector<SeededContact>& contacts(int count) {
 void addAll(SearchCoreManager& manager, int count) {
     for (int id = 0; id < count; ++id)
         manager.AddContact(id, contacts(count)[id].fullName(), contacts(count)[id].phones);
+}
+
+// The book loaded as the program loads it: every contact filed, then the search prepared.
+void loadBook(SearchCoreManager& manager, int count) {
+    addAll(manager, count);
+    manager.PrepareSearch();
 }
 
 // An index that serves only for readings (the peer's spellings, the typed texts).
@@ -165,6 +172,7 @@ void typeAll(benchmark::State& state, const QString& function) {
     TypingTimes ours;
     TypingTimes peer;
     std::vector<double> againFirstKeys;
+    std::vector<double> freshFirstKeys; // the first keystroke of each fresh index
     double indexMb = 0;
     double memoryMb = 0;
     std::vector<double> bookChanges;
@@ -174,7 +182,7 @@ void typeAll(benchmark::State& state, const QString& function) {
     for (auto _ : state) {
         const double heapBefore = heapMb();
         auto manager = std::make_unique<SearchCoreManager>(kDataFile);
-        addAll(*manager, count);
+        loadBook(*manager, count);
         indexMb = std::max(indexMb, heapMb() - heapBefore);
         QStringList typedTexts;
         for (int k = 0; k < kTextsPerIndex; ++k) {
@@ -188,6 +196,8 @@ void typeAll(benchmark::State& state, const QString& function) {
             const QString text = texts.next();
             typedTexts.append(text);
             typeText(*manager, naive, function, text, ours, peer);
+            if (k == 0)
+                freshFirstKeys.push_back(ours.firstKeys.back());
             againFirstKeys.push_back(
                 timed([&] { ourKeystroke(*manager, function, text.left(1)); }));
         }
@@ -213,6 +223,7 @@ void typeAll(benchmark::State& state, const QString& function) {
     state.counters["first_key_p90_ms"] = firstKey;
     state.counters["first_key_median_ms"] = percentile(ours.firstKeys, 0.5);
     state.counters["first_key_max_ms"] = percentile(ours.firstKeys, 1.0);
+    state.counters["fresh_first_key_max_ms"] = percentile(freshFirstKeys, 1.0);
     state.counters["kept_first_key_median_ms"] = percentile(againFirstKeys, 0.5);
     state.counters["naive_first_key_p90_ms"] = naiveFirstKey;
     state.counters["naive_first_key_median_ms"] = percentile(peer.firstKeys, 0.5);
@@ -241,19 +252,23 @@ void typeAll(benchmark::State& state, const QString& function) {
     }
 }
 
-// The timed rebuilds are warm; the first build of a fresh manager goes to "first_build_ms".
+// The book loaded (the search prepared); the timed rebuilds are warm; the first build of a
+// fresh manager goes to "first_build_ms", the search's preparation in it to "prepare_ms".
 void BM_IndexBuild(benchmark::State& state) {
-    const int count = kGoalContacts;
+    const int count = static_cast<int>(state.range(0));
     SearchCoreManager manager(kDataFile);
     QElapsedTimer first;
     first.start();
     addAll(manager, count);
+    const qint64 filed = first.nsecsElapsed();
+    manager.PrepareSearch();
     state.counters["first_build_ms"] = double(first.nsecsElapsed()) / 1e6;
+    state.counters["prepare_ms"] = double(first.nsecsElapsed() - filed) / 1e6;
     for (auto _ : state) {
         state.PauseTiming();
         manager.Reset();
         state.ResumeTiming();
-        addAll(manager, count);
+        loadBook(manager, count);
     }
 }
 
@@ -287,7 +302,7 @@ void BM_PinYinKeystroke(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexBuild)->Arg(kGoalContacts)->Arg(kLargeContacts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexBuild_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_T9Keystroke)
     ->Arg(1000)

@@ -15,7 +15,6 @@
 
 namespace {
 
-const QString kT9Keys = QStringLiteral("22233344455566677778889999");
 constexpr int kBarSlideMs = 100;
 constexpr int kPadRiseDelayMs = 200;
 constexpr int kPadSlideMs = 200;
@@ -122,8 +121,8 @@ void LatestCallViewController::keyboardBarHide() {
 }
 
 void LatestCallViewController::searchContacts() {
-    SearchCoreManager::share().SearchWithFunc(kT9Keys, inputStr_, nullptr, searchByName_,
-                                              &searchByPhone_);
+    SearchCoreManager::share().SearchWithFunc(SearchCoreManager::kT9Function, inputStr_, nullptr,
+                                              searchByName_, &searchByPhone_);
 }
 
 void LatestCallViewController::showSearchModeChrome() {

@@ -12,4 +12,6 @@ public:
     virtual void AddContact(int recordId, const QString& name, const QStringList& phones) = 0;
     virtual void ReplaceContact(int recordId, const QString& name, const QStringList& phones) = 0;
     virtual void DeleteContact(int recordId) = 0;
+    // After the contacts of a load or reload were filed: time to make what searches need.
+    virtual void ContactsFiled() {}
 };

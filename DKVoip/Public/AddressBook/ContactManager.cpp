@@ -124,6 +124,7 @@ void ContactManager::filterContent() {
     }
     for (auto it = oldIds.cbegin(); it != oldIds.cend(); ++it)
         index_.DeleteContact(it.key());
+    index_.ContactsFiled();
 
     contactDic_ = ids;
     contactPhoneDic_ = numbers;

@@ -16,3 +16,7 @@ void SearchCoreContactIndex::ReplaceContact(int recordId, const QString& name,
 void SearchCoreContactIndex::DeleteContact(int recordId) {
     SearchCoreManager::share().DeleteContact(recordId);
 }
+
+void SearchCoreContactIndex::ContactsFiled() {
+    SearchCoreManager::share().PrepareSearch();
+}

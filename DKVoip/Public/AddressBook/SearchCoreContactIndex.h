@@ -10,4 +10,5 @@ public:
     void AddContact(int recordId, const QString& name, const QStringList& phones) override;
     void ReplaceContact(int recordId, const QString& name, const QStringList& phones) override;
     void DeleteContact(int recordId) override;
+    void ContactsFiled() override;
 };

@@ -101,6 +101,61 @@ void FirstKeyLists::make(const SearchTree& tree, Function& function) const {
         entries.shrink_to_fit();
     }
     function.renumberings = tree.iSortOrdinals.renumberings();
+    function.made = true;
+    function.changes = 0;
+}
+
+void FirstKeyLists::unmake(Function& function) {
+    for (std::vector<Entry>& entries : function.keys)
+        std::vector<Entry>().swap(entries);
+    function.made = false;
+    function.changes = 0;
+}
+
+bool FirstKeyLists::follows(Function& function) {
+    if (!function.made)
+        return false;
+    if (++function.changes <= kChangesKept)
+        return true;
+    unmake(function);
+    return false;
+}
+
+void FirstKeyLists::keep(std::u16string_view text) {
+    auto at = std::find_if(functions_.begin(), functions_.end(),
+                           [&](const Function& function) { return function.text == text; });
+    if (at == functions_.end()) {
+        at = functions_.emplace(functions_.end());
+        at->text = text;
+        MakeFoldTable(at->text, at->folded);
+    }
+    at->kept = true;
+}
+
+void FirstKeyLists::prepare(const SearchTree& tree) {
+    for (Function& function : functions_) {
+        if (!function.kept)
+            continue;
+        if (function.made)
+            function.changes = 0;
+        else
+            make(tree, function);
+    }
+}
+
+void FirstKeyLists::dropOldestOther() {
+    for (auto at = functions_.end(); at != functions_.begin();) {
+        if (!(--at)->kept) {
+            functions_.erase(at);
+            return;
+        }
+    }
+}
+
+void FirstKeyLists::clear() {
+    functions_.remove_if([](const Function& function) { return !function.kept; });
+    for (Function& function : functions_)
+        unmake(function);
 }
 
 // Rank keys hold the records' sort places: numbered afresh, in the same order, they are read
@@ -123,21 +178,31 @@ const std::vector<FirstKeyLists::Entry>& FirstKeyLists::ranked(const SearchTree&
         return function.text == tree.iMatchFunc;
     });
     if (at == functions_.end()) {
-        if (functions_.size() == kFunctions)
-            functions_.pop_back();
+        const auto others = std::count_if(functions_.begin(), functions_.end(),
+                                          [](const Function& function) { return !function.kept; });
+        if (static_cast<size_t>(others) == kOtherFunctions)
+            dropOldestOther();
         Function& function = functions_.emplace_front();
         function.text = tree.iMatchFunc;
         MakeFoldTable(function.text, function.folded);
-        make(tree, function);
     } else {
         functions_.splice(functions_.begin(), functions_, at);
-        follow(tree, functions_.front());
     }
-    return functions_.front().keys[indexOf(typed)];
+    // The changes made so far were not one run of a load.
+    for (Function& any : functions_)
+        any.changes = 0;
+    Function& function = functions_.front();
+    if (function.made)
+        follow(tree, function);
+    else
+        make(tree, function);
+    return function.keys[indexOf(typed)];
 }
 
 void FirstKeyLists::add(const SearchTree& tree, const SearchData& data) {
     for (Function& function : functions_) {
+        if (!follows(function))
+            continue;
         follow(tree, function);
         visitHits(function, data, [&](size_t key, uint64_t rankKey) {
             std::vector<Entry>& entries = function.keys[key];
@@ -157,6 +222,8 @@ void FirstKeyLists::add(const SearchTree& tree, const SearchData& data) {
 
 void FirstKeyLists::remove(const SearchTree& tree, const SearchData& data) {
     for (Function& function : functions_) {
+        if (!follows(function))
+            continue;
         follow(tree, function);
         visitHits(function, data, [&](size_t key, uint64_t rankKey) {
             std::vector<Entry>& entries = function.keys[key];

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every contact's outcome for each one-character query of a digit, or a letter "a"-"z" when no
 // match function is set, ranked,
-// for the match functions searched with lately; kept up to date as contacts come and go, so
-// that a first keystroke never typed before costs a copy of its hits, and an address-book
-// change an insertion or removal in the few lists its contact is in. The lists of a function
-// are made at its first search. Main thread only.
+// for the screens' match functions and the one searched with lately; kept up to date as
+// contacts come and go, so that a first keystroke never typed before costs a copy of its hits,
+// and an address-book change an insertion or removal in the few lists its contact is in. The
+// screens' lists are made by prepare() once the book is loaded (many changes in a row drop
+// them until then), another function's at its first search. Main thread only.
 #pragma once
 
 #include "DKVoip/Public/SearchCore/FoldTable.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace searchcore {
@@ -37,19 +39,36 @@ public:
     // (still in its sort place).
     void add(const SearchTree& tree, const SearchData& data);
     void remove(const SearchTree& tree, const SearchData& data);
-    void clear() { functions_.clear(); }
+    // Keeps the lists of `function` (a screen's) from now on, made by prepare().
+    void keep(std::u16string_view function);
+    // Makes the kept functions' lists that are not made.
+    void prepare(const SearchTree& tree);
+    // Forgets every list; the kept functions stay kept, their lists unmade.
+    void clear();
     size_t memoryUsed() const;
 
 private:
     static constexpr size_t kKeys = 36; // "a"-"z", "0"-"9"
-    static constexpr size_t kFunctions = 2;
+    // Functions searched with that no screen uses, the most recent kept.
+    static constexpr size_t kOtherFunctions = 1;
+    // Changes in a row, with no search between, after which a function's lists are dropped
+    // rather than kept up to date one by one (a book loaded or read again), to be made afresh
+    // in one pass.
+    static constexpr size_t kChangesKept = 256;
     struct Function {
         std::u16string text;
         FoldTable folded;
+        bool kept = false;
+        bool made = false;
+        size_t changes = 0;        // records added or removed since made or searched
         uint64_t renumberings = 0; // the sort places' numbering the rank keys hold
         std::vector<Entry> keys[kKeys];
     };
     void make(const SearchTree& tree, Function& function) const;
+    static void unmake(Function& function);
+    void dropOldestOther();
+    // Whether `function`'s lists follow one more change.
+    static bool follows(Function& function);
     void follow(const SearchTree& tree, Function& function) const;
     template <class Visit>
     static void visitHits(const Function& function, const SearchData& data, Visit&& visit);

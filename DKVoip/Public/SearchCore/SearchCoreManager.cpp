@@ -18,6 +18,8 @@ std::u16string_view view(const QString& text) {
 
 } // namespace
 
+const QString SearchCoreManager::kT9Function = QStringLiteral("22233344455566677778889999");
+
 SearchCoreManager& SearchCoreManager::share() {
     return platform::sharedOrMade<SearchCoreManager>([] {
         return std::make_unique<SearchCoreManager>(
@@ -27,6 +29,8 @@ SearchCoreManager& SearchCoreManager::share() {
 
 SearchCoreManager::SearchCoreManager(const QString& dataFilePath) : separateWord(QChar(47)) {
     LoadMultiPYinWords(&iSearchTree, dataFilePath);
+    iSearchTree.iFirstKeyLists.keep(u"");
+    iSearchTree.iFirstKeyLists.keep(view(kT9Function));
 }
 
 QString SearchCoreManager::joined(const QStringList& phones) const {
@@ -47,6 +51,10 @@ void SearchCoreManager::ReplaceContact(int recordId, const QString& name,
 
 void SearchCoreManager::DeleteContact(int recordId) {
     Tree_DeleteData(&iSearchTree, recordId);
+}
+
+void SearchCoreManager::PrepareSearch() {
+    iSearchTree.iFirstKeyLists.prepare(iSearchTree);
 }
 
 void SearchCoreManager::SetMatchFunction(const QString& function) {

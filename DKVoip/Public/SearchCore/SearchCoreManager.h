@@ -14,6 +14,9 @@
 
 class SearchCoreManager {
 public:
+    // The dial pad's match function: letter "a" + k typed as the digit of its key.
+    static const QString kT9Function;
+
     // The shared instance, reading the bundle's "multipy_unicode.dat"; a test may replace it
     // with platform::ScopedShared<SearchCoreManager>.
     static SearchCoreManager& share();
@@ -24,6 +27,9 @@ public:
     void AddContact(int recordId, const QString& name, const QStringList& phones);
     void ReplaceContact(int recordId, const QString& name, const QStringList& phones);
     void DeleteContact(int recordId);
+    // Makes what answers a first key of the screens' functions (none and kT9Function), so
+    // that no keystroke waits for it: once the address book is loaded or read again.
+    void PrepareSearch();
     // Letter "a" + k is compared as unit k of `function`; equal text: nothing; empty: none.
     void SetMatchFunction(const QString& function);
 

@@ -159,6 +159,7 @@ void RefreshRecordReadings(SearchTree* tree) {
         storeReadings(*tree, *data);
         tree->iSortOrdinals.add(data);
     }
+    tree->iFirstKeyLists.prepare(*tree);
     ++tree->iRecordsVersion;
 }
 

@@ -259,3 +259,42 @@ TEST_F(IndexedSearch, ListedFirstKeysFollowBookChangesFunctionsAndRenumbering) {
     }
     EXPECT_GE(tree.iSortOrdinals.renumberings(), renumberedBefore + 2);
 }
+
+// The screens' first-key lists made when the book is loaded, before any keystroke; a reload
+// changing more contacts than are followed one by one drops them, and they are made again
+// (at the next preparation, or at a first key typed before it); every first key and a second
+// after it as the plain matcher.
+TEST_F(IndexedSearch, PreparedFirstKeysBeforeTheFirstKeystrokeAndAfterReloads) {
+    const QString functions[] = {QString::fromLatin1(kT9), QString()};
+    const QString keys = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz");
+    const auto expectEveryFirstKey = [&] {
+        for (const QString& function : functions) {
+            for (const QChar key : keys) {
+                expectSame(QString(key), function);
+                expectSame(QString(key) + keys[static_cast<qsizetype>(random() % keys.size())],
+                           function);
+            }
+        }
+    };
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE(load);
+        if (load == 2)
+            manager.Reset();
+        for (int k = 0; k < 300; ++k) {
+            if (load == 1)
+                manager.ReplaceContact(randomIndexedId(), randomName(), randomNumbers());
+            else
+                addContact();
+        }
+        manager.PrepareSearch();
+        const size_t prepared = tree.iFirstKeyLists.memoryUsed();
+        EXPECT_GT(prepared, 0u);
+        expectEveryFirstKey();
+        EXPECT_EQ(tree.iFirstKeyLists.memoryUsed(), prepared); // nothing made at a keystroke
+        for (int k = 0; k < 300; ++k)
+            changeBook();
+        expectEveryFirstKey(); // made at the first key, no preparation since
+        if (HasFailure())
+            return;
+    }
+}

@@ -46,6 +46,7 @@ public:
         calls.append(QStringLiteral("replace %1 %2 %3").arg(id).arg(name, phones.join(u',')));
     }
     void DeleteContact(int id) override { calls.append(QStringLiteral("delete %1").arg(id)); }
+    void ContactsFiled() override { calls.append(QStringLiteral("filed")); }
 
     QStringList calls;
 };
@@ -192,7 +193,7 @@ TEST_F(ContactManagerTest, ARebuildKeepsTheIndexInStep) {
     ASSERT_TRUE(rebuilt(1));
     EXPECT_EQ(index.calls,
               (QStringList{QStringLiteral("add 1 Ann  "), QStringLiteral("add 2 Bob  "),
-                           QStringLiteral("add 3 Cy  1")}));
+                           QStringLiteral("add 3 Cy  1"), QStringLiteral("filed")}));
     index.calls.clear();
 
     book.setPeople({person(1, QStringLiteral("Anne")),
@@ -202,7 +203,8 @@ TEST_F(ContactManagerTest, ARebuildKeepsTheIndexInStep) {
     ASSERT_TRUE(rebuilt(2));
     EXPECT_EQ(index.calls,
               (QStringList{QStringLiteral("replace 1 Anne  "), QStringLiteral("replace 3 Cy  1"),
-                           QStringLiteral("add 4 Di  "), QStringLiteral("delete 2")}));
+                           QStringLiteral("add 4 Di  "), QStringLiteral("delete 2"),
+                           QStringLiteral("filed")}));
     EXPECT_EQ(model->contactDic().keys(), (QList<int>{1, 3, 4}));
     EXPECT_FALSE(model->addressBookCallbackFired()); // set by the change, cleared by the load
     EXPECT_EQ(book.handlesMade(), 2);
