@@ -66,8 +66,10 @@ void UserAgentStack::setQUserAgent(const QByteArray& value) {
 
 int UserAgentStack::addAccount(const stack::AccountConfig& config, bool isDefault,
                                std::atomic<int>& id) {
-    // The lock is held until `id` is stored: the first REGISTER leaves inside addAccount, and
-    // its answer must find the engine's account id in place.
+    // Where the REGISTER goes (the first route, else the registrar) is looked up first, so its
+    // look-up under the lock answers from memory. The lock is held until `id` is stored: the first
+    // REGISTER leaves inside addAccount, and its answer must find the engine's account id in place.
+    stack::lookUpUriHost(config.proxy.isEmpty() ? config.regUri : config.proxy.first());
     return withAgent([&](UserAgent& ua) {
         int added = -1;
         const int status = ua.addAccount(config, isDefault, &added);

@@ -11,7 +11,7 @@ class XMPPFeatureProbe {
 public:
     enum class Result {
         StartTLS,      // STARTTLS offered
-        SafeMechanism, // no STARTTLS, but a SASL mechanism other than PLAIN
+        SafeMechanism, // no STARTTLS, but a SCRAM mechanism
         PlainOnly,     // only PLAIN without TLS: never used
         NoFeatures,    // the connection ended before the features came
     };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What a server's <stream:features/> offer means for a login: TLS, a SASL mechanism that does
-// not reveal the password, or only PLAIN. A pure function; any thread.
+// What a server's <stream:features/> offer means for a login: TLS, a SASL mechanism the XMPP
+// library speaks that does not reveal the password (SCRAM), or nothing but PLAIN's kind. A pure
+// function; any thread.
 #pragma once
 
 #include <QByteArray>
@@ -9,11 +10,14 @@ namespace XMPPFeatures {
 
 enum class Offer {
     StartTLS,      // STARTTLS offered
-    SafeMechanism, // no STARTTLS, but a SASL mechanism other than PLAIN
-    PlainOnly,     // only PLAIN (or nothing usable) without TLS
+    SafeMechanism, // no STARTTLS, but a SCRAM mechanism in the first <mechanisms/>
+    PlainOnly,     // without TLS, nothing the library would use but PLAIN
 };
 
 // `features` is the serialised <stream:features/> element as the XMPP library prints it.
 Offer classify(const QByteArray& features);
+
+// Whether `element`, as the XMPP library printed it, is a SASL <auth/> of a SCRAM mechanism.
+bool isScramAuth(const QByteArray& element);
 
 } // namespace XMPPFeatures

@@ -5,6 +5,7 @@
 #include "VuDOZAD/XMPPLog.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <poll.h>
 #include <sys/socket.h>
@@ -108,7 +109,16 @@ bool XMPPStream::startClient(long flags) {
     // Stream management off: every reconnection authenticates and announces itself again.
     xmpp_conn_set_flags(conn_, flags | XMPP_CONN_FLAG_DISABLE_SM);
     xmpp_conn_set_jid(conn_, jid_.toUtf8().constData());
-    xmpp_conn_set_pass(conn_, password_.toUtf8().constData());
+    // Without mandatory TLS the library holds a stand-in until the stream is encrypted or it
+    // has sent a SCRAM <auth/>, which reveals nothing: whatever else it might send before
+    // then (PLAIN, legacy authentication) carries no credential, whatever the checks above
+    // it saw.
+    if (flags & XMPP_CONN_FLAG_MANDATORY_TLS) {
+        secretWithheld_ = false;
+        xmpp_conn_set_pass(conn_, password_.toUtf8().constData());
+    } else {
+        withholdSecret();
+    }
     if (xmpp_connect_client(conn_, config_.connectHost().toUtf8().constData(), config_.port,
                             onConnection, this) != 0)
         return false;
@@ -171,6 +181,7 @@ bool XMPPStream::pollOnce(int wakeFd, int maxWaitMs) {
     releaseRetired();
     if (state_ == State::Disconnected)
         return false;
+    releaseSecret(); // before the turn that may read the SCRAM challenge
     if (state_ != State::Connected || !connectionSockets().contains(conn_)) {
         xmpp_run_once(context_, kLibraryTurnMs);
         quickTurns_ = kTlsRecordTurns; // that turn may have left decrypted input unread
@@ -215,6 +226,21 @@ void XMPPStream::checkFirstFeatures(const QString& features) {
     qCWarning(lcXmpp) << "server offers only PLAIN without TLS";
     plainRefused_ = true;
     cutSocket(*socket);
+}
+
+void XMPPStream::withholdSecret() {
+    secretWithheld_ = true;
+    scramSent_ = false;
+    const QByteArray standIn =
+        QByteArray::number(QRandomGenerator::system()->generate64(), 16).toUpper();
+    xmpp_conn_set_pass(conn_, standIn.constData());
+}
+
+void XMPPStream::releaseSecret() {
+    if (!secretWithheld_ || !conn_ || !(scramSent_ || xmpp_conn_is_secured(conn_)))
+        return;
+    secretWithheld_ = false;
+    xmpp_conn_set_pass(conn_, password_.toUtf8().constData());
 }
 
 void XMPPStream::releaseRetired() {
@@ -278,8 +304,15 @@ void XMPPStream::onLog(void* userdata, xmpp_log_level_t level, const char* area,
     const QString text = XMPPLog::withoutSaslPayloads(QString::fromUtf8(msg));
     const bool sent = text.startsWith(QLatin1String("SENT: "));
     const bool received = text.startsWith(QLatin1String("RECV: "));
-    if (received && isSaslFailure(text))
+    if (received && isSaslFailure(text)) {
         stream->authRefused_ = true;
+        // Logged before the library acts on it: a fallback it might try next gets the
+        // stand-in again.
+        if (stream->conn_ && !xmpp_conn_is_secured(stream->conn_) && !stream->secretWithheld_)
+            stream->withholdSecret();
+    }
+    if (sent && XMPPFeatures::isScramAuth(text.mid(6).toUtf8()))
+        stream->scramSent_ = true;
     // Logged before the library acts on them: the only look at the login's own features.
     static const QRegularExpression features(QStringLiteral("^RECV: <(stream:)?features\\b"));
     if (received && stream->checkFeatures_ && features.match(text).hasMatch())

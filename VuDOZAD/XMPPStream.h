@@ -7,8 +7,11 @@
 // methods" error or a received SASL <failure/>, both seen by the log handler.
 //
 // A login started without mandatory TLS (the probe saw no STARTTLS) is held to the probe's
-// answer: when its own first features offer only PLAIN without TLS, its socket is cut before
-// the library can answer them, so no credentials leave, and the end is PlainOnly.
+// answer: when its own first features offer nothing but PLAIN's kind without TLS, its socket
+// is cut before the library can answer them, so no credentials leave, and the end is
+// PlainOnly. Behind that check, the library holds a stand-in password until the stream is
+// encrypted or its SCRAM <auth/> has been sent, and again after a SASL failure: a PLAIN
+// <auth/> it sends unencrypted, if any, carries no credential.
 #pragma once
 
 #include "VuDOZAD/XMPPConfig.h"
@@ -65,6 +68,8 @@ private:
     static int onCertificateFailure(const xmpp_tlscert_t* cert, const char* errorMessage);
     static int onSocket(xmpp_conn_t* conn, void* socket);
     void checkFirstFeatures(const QString& features);
+    void withholdSecret(); // a stand-in password for the library's connection
+    void releaseSecret();  // the real password, once it can only leave as SCRAM or under TLS
     bool startClient(long flags);
     void onProbeResult(XMPPFeatureProbe::Result result);
     void end(End end);
@@ -83,10 +88,12 @@ private:
     State state_ = State::Disconnected;
     QString jid_;
     QString password_;
-    bool requested_ = false;     // our own disconnect
-    bool authRefused_ = false;   // seen in the log since the last start
-    bool checkFeatures_ = false; // the next features received are the unencrypted login's
-    bool plainRefused_ = false;  // its features offered only PLAIN: the socket was cut
+    bool requested_ = false;      // our own disconnect
+    bool authRefused_ = false;    // seen in the log since the last start
+    bool checkFeatures_ = false;  // the next features received are the unencrypted login's
+    bool plainRefused_ = false;   // its features offered only PLAIN: the socket was cut
+    bool secretWithheld_ = false; // the library holds a stand-in password
+    bool scramSent_ = false;      // the library sent a SCRAM <auth/> on this connection
     bool destroying_ = false;
     int quickTurns_ = 0;   // turns left that do not wait: decrypted input may be waiting
     QSet<QString> warned_; // warnings already logged for this login

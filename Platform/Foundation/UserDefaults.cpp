@@ -6,6 +6,7 @@
 #include "Platform/Foundation/PrivateFiles.h"
 #include "Platform/Foundation/Shared.h"
 #include "Platform/Foundation/Text.h"
+#include "Platform/Foundation/ThreadHandOver.h"
 #include "Platform/Foundation/VariantKind.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QThread>
 #include <functional>
 #include <limits>
 
@@ -140,7 +142,19 @@ void UserDefaults::rebuildSettingsLocked() {
         if (!fresh->contains(it.key()) || fresh->value(it.key()) != it.value())
             fresh->setValue(it.key(), it.value());
     }
+    retireLocked(std::move(settings_));
     settings_ = std::move(fresh);
+}
+
+void UserDefaults::retireLocked(std::unique_ptr<QSettings> old) {
+    if (old->thread() == QThread::currentThread())
+        return; // its own thread: freed here
+    // Its thread may be delivering its delayed write right now: freed there, after that.
+    retired_.push_back(std::move(old));
+    postTo(syncFilter_.get(), [this] {
+        QMutexLocker lock(&mutex_);
+        retired_.clear();
+    });
 }
 
 UserDefaults::~UserDefaults() {

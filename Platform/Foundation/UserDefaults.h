@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 class QSettings;
 
@@ -49,10 +50,12 @@ private:
     bool syncLocked(); // synchronize() under mutex_
     std::unique_ptr<QSettings> makeSettings(const QString& path) const;
     void rebuildSettingsLocked(); // before a save after a failed one; same values in memory
+    void retireLocked(std::unique_ptr<QSettings> old); // freed on its own thread
 
     mutable QMutex mutex_;
     std::unique_ptr<QSettings> settings_;
-    std::unique_ptr<QObject> syncFilter_; // QSettings' own delayed writes, under mutex_
+    std::unique_ptr<QObject> syncFilter_;             // QSettings' own delayed writes, under mutex_
+    std::vector<std::unique_ptr<QSettings>> retired_; // replaced, waiting for their own thread
     QVariantMap registered_;
     QString lastSaveFailure_; // the reason last logged, empty while saves work
 };

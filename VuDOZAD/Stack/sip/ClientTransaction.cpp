@@ -17,6 +17,11 @@ void ClientTransaction::setTimeout(qint64 ms) {
     startTimer(Timeout, ms, [this] { fail(408); });
 }
 
+void ClientTransaction::abandon() {
+    handler_ = {};
+    terminate(408);
+}
+
 void ClientTransaction::send() {
     if (endpoint_.transmit(printed_, destination_) != Status::Success)
         startTimer(Timeout, 0, [this] { fail(503); });

@@ -18,6 +18,9 @@ public:
     // Ends the transaction with 408 after `ms` unless a final response came first; used with
     // 1 ms (giving up before any answer) and 64*T1 (after sending CANCEL).
     void setTimeout(qint64 ms);
+    // Ends at once, detached, with nothing delivered and nothing sent again: a newer request
+    // takes its place (a REGISTER before the previous one is answered).
+    void abandon();
     const HostPort& destination() const { return destination_; }
     int lastStatus() const { return lastStatus_; }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/sip/Dialog.h"
 
+#include "VuDOZAD/Stack/sip/UriText.h"
+
 #include <algorithm>
 #include <osipparser2/osip_parser.h>
 #include <strings.h>
@@ -21,10 +23,7 @@ QByteArray contactUri(const SipMessage& message) {
     osip_contact_t* contact = nullptr;
     if (osip_message_get_contact(message.osip(), 0, &contact) < 0 || !contact || !contact->url)
         return {};
-    char* text = nullptr;
-    if (osip_uri_to_str(contact->url, &text) != OSIP_SUCCESS)
-        return {};
-    return takeOsipString(text);
+    return printUri(contact->url);
 }
 
 QByteArray partyWithoutTag(const SipMessage& message, bool from) {
@@ -41,8 +40,9 @@ QByteArray partyWithoutTag(const SipMessage& message, bool from) {
     }
     char* text = nullptr;
     osip_from_to_str(copy, &text);
+    const QByteArray printed = withUriPrinted(takeOsipString(text), copy->url);
     osip_from_free(copy);
-    return takeOsipString(text);
+    return printed;
 }
 
 Dialog Dialog::forUac(const QByteArray& localUri, const QByteArray& remoteUri,

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/sip/HostResolver.h"
 
+#include "VuDOZAD/Stack/base/Clock.h"
 #include "VuDOZAD/Stack/base/Status.h"
 #include "VuDOZAD/Stack/sip/HostPort.h"
 #include "VuDOZAD/Stack/sip/SipUri.h"
 
-#include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
 #include <arpa/inet.h>
@@ -16,17 +16,28 @@ namespace stack {
 
 namespace {
 
-constexpr int kRememberMs = 60000;
+constexpr qint64 kRememberMs = 60000;
+// A name that did not resolve is answered NotFound from memory this long, so a look-up under
+// the stack lock does not wait through the resolver's time-outs again while DNS is down.
+constexpr qint64 kRememberFailureMs = 10000;
 
 struct Remembered {
-    QByteArray address;
-    QDeadlineTimer until;
+    QByteArray address; // empty: the name did not resolve
+    qint64 untilMs = 0;
 };
 
 struct ResolverState {
     QMutex mutex;
     HostResolver resolver; // empty: the system's
+    SteadyClock steady;
+    const Clock* clock = &steady;
     QHash<QByteArray, Remembered> names;
+
+    // The remembered answer for `name`, if still fresh. Mutex held.
+    const Remembered* fresh(const QByteArray& name) const {
+        const auto known = names.constFind(name);
+        return known != names.constEnd() && clock->nowMs() < known->untilMs ? &*known : nullptr;
+    }
 };
 
 ResolverState& state() {
@@ -50,10 +61,11 @@ int systemResolve(const QByteArray& name, QByteArray& address) {
 
 } // namespace
 
-HostResolver setHostResolver(HostResolver resolver) {
+HostResolver setHostResolver(HostResolver resolver, const Clock* clock) {
     ResolverState& s = state();
     QMutexLocker locker(&s.mutex);
     s.names.clear();
+    s.clock = clock ? clock : &s.steady;
     std::swap(s.resolver, resolver);
     return resolver;
 }
@@ -63,19 +75,25 @@ int lookUpHostName(const QByteArray& name, QByteArray& address) {
     HostResolver resolver;
     {
         QMutexLocker locker(&s.mutex);
-        const auto known = s.names.constFind(name);
-        if (known != s.names.constEnd() && !known->until.hasExpired()) {
+        if (const Remembered* known = s.fresh(name)) {
+            if (known->address.isEmpty())
+                return Status::NotFound;
             address = known->address;
             return Status::Success;
         }
         resolver = s.resolver;
     }
-    const int status = resolver ? resolver(name, address) : systemResolve(name, address);
-    if (status == Status::Success) {
-        QMutexLocker locker(&s.mutex);
-        s.names.insert(name, Remembered{address, QDeadlineTimer(kRememberMs)});
-    }
-    return status;
+    QByteArray found;
+    const int status = resolver ? resolver(name, found) : systemResolve(name, found);
+    const bool resolved = status == Status::Success && !found.isEmpty();
+    QMutexLocker locker(&s.mutex);
+    s.names.insert(name,
+                   Remembered{resolved ? found : QByteArray(),
+                              s.clock->nowMs() + (resolved ? kRememberMs : kRememberFailureMs)});
+    if (!resolved)
+        return status == Status::Success ? Status::NotFound : status;
+    address = found;
+    return Status::Success;
 }
 
 bool resolvesAtOnce(const QByteArray& host) {
@@ -84,8 +102,7 @@ bool resolvesAtOnce(const QByteArray& host) {
         return true;
     ResolverState& s = state();
     QMutexLocker locker(&s.mutex);
-    const auto known = s.names.constFind(host);
-    return known != s.names.constEnd() && !known->until.hasExpired();
+    return s.fresh(host) != nullptr;
 }
 
 void lookUpUriHost(const QByteArray& uri) {

@@ -5,6 +5,7 @@
 #include "VuDOZAD/Stack/sip/ClientTransaction.h"
 #include "VuDOZAD/Stack/sip/Endpoint.h"
 #include "VuDOZAD/Stack/sip/ServerTransaction.h"
+#include "VuDOZAD/Stack/sip/UriText.h"
 
 #include <QRandomGenerator>
 #include <osipparser2/osip_parser.h>
@@ -233,11 +234,9 @@ bool InviteSession::restartWithCredentials(const SipMessage& response) {
 bool InviteSession::redirect(const SipMessage& response) {
     osip_contact_t* contact = nullptr;
     for (int i = 0; osip_message_get_contact(response.osip(), i, &contact) >= 0; ++i) {
-        char* text = nullptr;
-        if (!contact || !contact->url || osip_uri_to_str(contact->url, &text) != OSIP_SUCCESS)
+        const QByteArray uri = contact && contact->url ? printUri(contact->url) : QByteArray();
+        if (uri.isEmpty())
             continue;
-        const QByteArray uri(text);
-        osip_free(text);
         const QByteArray scheme = QByteArray(contact->url->scheme).toLower();
         if ((scheme == "sip" || scheme == "sips") && !targets_.contains(uri))
             targets_.append(uri);

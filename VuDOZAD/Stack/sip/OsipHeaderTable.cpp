@@ -2,6 +2,7 @@
 #include "VuDOZAD/Stack/sip/OsipHeaderTable.h"
 
 #include "VuDOZAD/Stack/sip/HeaderNames.h"
+#include "VuDOZAD/Stack/sip/UriText.h"
 
 #include <osipparser2/osip_parser.h>
 
@@ -23,6 +24,15 @@ namespace {
         },                                                                                         \
         [](void* h) { osip_##type##_free((osip_##type##_t*)h); },                                  \
         [](osip_message_t* m, const char* v) { return osip_message_set_##field(m, v); }
+
+// Headers libosip2 keeps as a URI with a display name and parameters.
+bool isNameAddr(const Entry& entry) {
+    for (const char* name : {"from", "to", "contact", "route", "record-route"}) {
+        if (std::strcmp(entry.lowerName, name) == 0)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -73,11 +83,15 @@ const Entry* find(const QByteArray& name) {
 
 QList<QByteArray> values(osip_message_t* msg, const Entry& entry) {
     QList<QByteArray> out;
+    const bool nameAddr = isNameAddr(entry);
     const auto add = [&](const void* header) {
         char* text = nullptr;
         if (header && entry.toStr(header, &text) == OSIP_SUCCESS && text) {
-            out.append(QByteArray(text));
+            const QByteArray printed(text);
             osip_free(text);
+            out.append(nameAddr
+                           ? withUriPrinted(printed, static_cast<const osip_from_t*>(header)->url)
+                           : printed);
         }
     };
     if (entry.list) {

@@ -3,11 +3,15 @@
 
 #include "VuDOZAD/Stack/base/Status.h"
 #include "VuDOZAD/Stack/sip/Endpoint.h"
+#include "VuDOZAD/Stack/sip/HostResolver.h"
+#include "VuDOZAD/Stack/sip/SipUri.h"
+#include "VuDOZAD/Stack/sip/StackLock.h"
 
 #include <osipparser2/osip_parser.h>
 
 #include <algorithm>
 #include <optional>
+#include <thread>
 
 namespace stack {
 
@@ -152,9 +156,10 @@ int RegClient::buildUnregister(std::unique_ptr<SipMessage>& out) {
 int RegClient::send(std::unique_ptr<SipMessage> request) {
     if (!request)
         return Status::InvalidArgument;
-    if (pending_) { // the newer request wins; the older one's answer is dropped
-        pending_->setHandler({});
+    if (pending_) { // the newer request wins; the older one is neither answered nor resent
+        ClientTransaction* older = pending_;
         pending_ = nullptr;
+        older->abandon();
     }
     cseq_ = std::max(cseq_, request->cseq());
     if (const int status = endpoint_.requestDestination(*request, lastDestination_);
@@ -286,10 +291,40 @@ void RegClient::cancelRefresh() {
     if (refreshTimer_ != TimerHeap::NoTimer)
         endpoint_.timers().cancel(refreshTimer_);
     refreshTimer_ = TimerHeap::NoTimer;
+    if (refreshLookup_)
+        refreshLookup_->client = nullptr;
+    refreshLookup_.reset();
+}
+
+QByteArray RegClient::destinationHost() const {
+    NameAddr first;
+    const QByteArray& uri = routeSet_.isEmpty() ? registrarUri_ : routeSet_.first();
+    return parseNameAddr(uri, first) ? first.host : QByteArray();
 }
 
 void RegClient::onRefreshTimer() {
     refreshTimer_ = TimerHeap::NoTimer;
+    const QByteArray host = destinationHost();
+    if (host.isEmpty() || resolvesAtOnce(host)) {
+        refresh();
+        return;
+    }
+    // The name is looked up without the stack lock; the refresh's own look-up then answers
+    // from memory, whether the name resolved or not.
+    auto lookup = std::make_shared<RefreshLookup>(RefreshLookup{this});
+    refreshLookup_ = lookup;
+    std::thread([lookup, host] {
+        QByteArray address;
+        lookUpHostName(host, address);
+        StackLock lock;
+        if (RegClient* client = lookup->client) {
+            client->refreshLookup_.reset();
+            client->refresh();
+        }
+    }).detach();
+}
+
+void RegClient::refresh() {
     HandlerScope scope(*this);
     std::unique_ptr<SipMessage> request;
     int status = buildRegister(true, request);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The registration client of one account: builds REGISTER and un-REGISTER, answers
 // challenges and 423, refreshes before expiry and reports each final answer. Lives under the
-// stack lock, on the engine thread (sending) and the stack worker (answers, refresh timer).
+// stack lock, on the engine thread (sending) and the stack worker (answers, refresh timer); a
+// registrar name not remembered at refresh time is looked up first on a thread of its own,
+// without the lock, which the refresh then takes there.
 #pragma once
 
 #include "VuDOZAD/Stack/sip/AuthClient.h"
@@ -83,7 +85,10 @@ private:
     bool resendAfter423(ClientTransaction& transaction, const SipMessage& response);
     int grantedExpiration(const SipMessage& response, QList<QByteArray>& contacts) const;
     void scheduleRefresh(int expiration);
-    void cancelRefresh();
+    void cancelRefresh(); // and drops a refresh waiting for its look-up
+    void refresh();
+    QByteArray
+    destinationHost() const; // where requests go: the first route's, else the registrar's
     void report(const Result& result);
 
     Endpoint& endpoint_;
@@ -104,6 +109,10 @@ private:
     Op currentOp_ = Op::None;
     ClientTransaction* pending_ = nullptr;
     TimerHeap::TimerId refreshTimer_ = TimerHeap::NoTimer;
+    struct RefreshLookup {
+        RegClient* client; // null once the refresh is no longer wanted; stack lock
+    };
+    std::shared_ptr<RefreshLookup> refreshLookup_;
     HostPort lastDestination_;
     bool beingDestroyed_ = false;
 };

@@ -137,8 +137,13 @@ bool isSipHostPort(QByteArrayView text) {
     if (colon < 0 || colon < close)
         return isHost(text);
     const QByteArrayView port = text.sliced(colon + 1);
-    return !port.isEmpty() && port.size() <= 5 && std::all_of(port.begin(), port.end(), isDigit) &&
-           isHost(text.first(colon));
+    if (port.isEmpty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), isDigit))
+        return false;
+    // A port that fits no UDP port would be sent elsewhere than the request line says.
+    int number = 0;
+    for (const char digit : port)
+        number = number * 10 + (digit - '0');
+    return number >= 1 && number <= 65535 && isHost(text.first(colon));
 }
 
 bool isSipHostPart(QByteArrayView text) {

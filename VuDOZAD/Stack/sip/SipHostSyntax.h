@@ -8,7 +8,8 @@
 
 namespace stack {
 
-// host [ ":" port ]; false for anything else ("h h", "h>", "\"h\"", "h?x", "-h", "[::1").
+// host [ ":" port ] with a port from 1 to 65535; false for anything else ("h h", "h>",
+// "\"h\"", "h?x", "-h", "[::1", "h:0", "h:65536").
 bool isSipHostPort(QByteArrayView text);
 
 // hostport *( ";" uri-parameter ), with nothing after: no headers, brackets, quotes, commas

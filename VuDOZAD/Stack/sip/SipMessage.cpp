@@ -6,6 +6,7 @@
 #include "VuDOZAD/Stack/sip/HeaderNames.h"
 #include "VuDOZAD/Stack/sip/OsipHeaderTable.h"
 #include "VuDOZAD/Stack/sip/SipUri.h"
+#include "VuDOZAD/Stack/sip/UriText.h"
 
 #include <osipparser2/osip_parser.h>
 
@@ -359,12 +360,7 @@ QByteArrayView SipMessage::methodView() const {
 }
 
 QByteArray SipMessage::requestUri() const {
-    char* text = nullptr;
-    if (!msg_->req_uri || osip_uri_to_str(msg_->req_uri, &text) != OSIP_SUCCESS)
-        return {};
-    QByteArray out(text);
-    osip_free(text);
-    return out;
+    return printUri(msg_->req_uri);
 }
 
 int SipMessage::setRequestUri(const QByteArray& uri) {

@@ -5,6 +5,7 @@
 #include "VuDOZAD/Stack/sip/AsciiCase.h"
 #include "VuDOZAD/Stack/sip/SipHostSyntax.h"
 #include "VuDOZAD/Stack/sip/SipMessage.h"
+#include "VuDOZAD/Stack/sip/UriText.h"
 
 #include <QVarLengthArray>
 #include <algorithm>
@@ -116,17 +117,19 @@ bool parseNameAddr(const QByteArray& text, NameAddr& out) {
     osip_from_t* from = parseFrom(text.trimmed());
     if (!from)
         return false;
+    bool portFits = true;
+    const uint port = from->url->port ? QByteArray(from->url->port).toUInt(&portFits) : 0;
+    if (from->url->port && (!portFits || port == 0 || port > 65535)) {
+        osip_from_free(from);
+        return false;
+    }
     out = NameAddr{};
     out.displayName = QString::fromUtf8(unquote(from->displayname));
     out.scheme = QByteArray(from->url->scheme).toLower();
     out.user = QByteArray(from->url->username);
     out.host = QByteArray(from->url->host);
-    out.port = quint16(from->url->port ? std::atoi(from->url->port) : 0);
-    char* printed = nullptr;
-    if (osip_uri_to_str(from->url, &printed) == OSIP_SUCCESS) {
-        out.uri = QByteArray(printed);
-        osip_free(printed);
-    }
+    out.port = quint16(port);
+    out.uri = printUri(from->url);
     osip_from_free(from);
     return true;
 }

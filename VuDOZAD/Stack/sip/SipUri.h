@@ -29,7 +29,8 @@ struct NameAddr {
     QByteArray uri;   // the URI as printed
 };
 
-// Parses a remote party text (display name optional). False when it does not parse.
+// Parses a remote party text (display name optional). False when it does not parse or its
+// port is outside 1 to 65535.
 bool parseNameAddr(const QByteArray& text, NameAddr& out);
 
 } // namespace stack

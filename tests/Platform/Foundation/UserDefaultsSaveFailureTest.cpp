@@ -5,14 +5,18 @@
 #include "support/FilePermissionsBinding.h"
 #include "support/LogCapture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +70,33 @@ private:
     std::optional<FilePermissionsBinding> permissions_;
     bool mounted_ = false;
     bool readOnly_ = false;
+};
+
+} // namespace
+
+// Qt's hook table, told of every object's destruction (its debugging tools' entry point).
+extern quintptr qtHookData[];
+
+namespace {
+
+// While it lives, counts the objects freed on a thread other than their own.
+class ForeignFrees {
+public:
+    static constexpr int kRemoveObjectHook = 4;
+    ForeignFrees() : previous_(qtHookData[kRemoveObjectHook]) {
+        count_ = 0;
+        qtHookData[kRemoveObjectHook] = reinterpret_cast<quintptr>(&onFree);
+    }
+    ~ForeignFrees() { qtHookData[kRemoveObjectHook] = previous_; }
+    int count() const { return count_; }
+
+private:
+    static void onFree(QObject* object) {
+        if (object->thread() != QThread::currentThread())
+            ++count_;
+    }
+    static inline std::atomic<int> count_{0};
+    quintptr previous_;
 };
 
 int linesWith(const LogCapture& log, const QString& part) {
@@ -133,4 +164,28 @@ TEST(UserDefaultsSaveFailure, AnUnreadableFileIsNamedOnce) {
     EXPECT_EQ(linesWith(log, "cannot be read"), 1) << log.lines().join("\n").toStdString();
     EXPECT_TRUE(log.contains(path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST(UserDefaultsSaveFailure, ASaveAfterAFailureOnAnotherThreadFreesNothingOfTheMainThread) {
+    // The engine thread saves during a failover: the settings object it replaces belongs to
+    // the main thread, which may be delivering its delayed write at that moment.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dkvoip.plist");
+    ASSERT_TRUE(QDir().mkpath(path)); // every save fails
+    LogCapture log;
+    platform::UserDefaults defaults(path);
+    defaults.setValue(kKey, kNumber);
+    EXPECT_FALSE(defaults.synchronize());
+    {
+        ForeignFrees frees;
+        std::thread engine([&] {
+            defaults.setValue(kKey, kNumber + "1");
+            EXPECT_FALSE(defaults.synchronize());
+        });
+        engine.join();
+        EXPECT_EQ(frees.count(), 0);
+        QCoreApplication::sendPostedEvents(); // the replaced object is freed here
+        EXPECT_EQ(frees.count(), 0);
+    }
+    EXPECT_EQ(defaults.stringForKey(kKey), kNumber + "1");
 }

@@ -141,3 +141,34 @@ TEST_F(XMPPCoreScriptedServerTest, TheLoginIsHeldToWhatTheProbeSaw) {
         TearDown();
     }
 }
+
+TEST_F(XMPPCoreScriptedServerTest, NoCredentialLeavesWithoutTlsBesideAnyOtherMechanism) {
+    // PLAIN beside names the library does not use instead of it, or a second <mechanisms/>
+    // the library never reads: on every connection (the probe refuses the offer), and after a
+    // probe that saw SCRAM (the login's own send is refused).
+    const char* const offers[] = {"plain-x-foo",    "plain-login",    "plain-anonymous",
+                                  "plain-external", "plain-x-oauth2", "two-mechanisms"};
+    for (const bool probeSawScram : {false, true}) {
+        for (const char* offer : offers) {
+            const QString mode = probeSawScram
+                                     ? QStringLiteral("scram-then-") + QLatin1String(offer)
+                                     : QLatin1String(offer) + QStringLiteral("-without-tls");
+            SCOPED_TRACE(mode.toStdString());
+            LogCapture log;
+            startServer(mode);
+            config_.tlsPolicy = XMPPConfig::TLSPolicy::Optional;
+            startSession();
+            ASSERT_TRUE(waitUntil([&] {
+                return log.contains(QStringLiteral("server offers only PLAIN without TLS"));
+            }));
+            const QByteArray lastClosed =
+                probeSawScram ? "connection 2 closed" : "connection 1 closed";
+            ASSERT_TRUE(waitUntil([&] { return server_->output().contains(lastClosed); }));
+            EXPECT_FALSE(server_->output().contains("auth received"))
+                << server_->output().toStdString();
+            EXPECT_FALSE(session_->isOnline());
+            log.expectNeverContains(kPassword);
+            TearDown();
+        }
+    }
+}

@@ -35,6 +35,11 @@ TEST(SipUri, VerifySipUrl) {
         {"sip:1@h;p=<x>", Status::InvalidUri},
         {"sip:1@h:50x", Status::InvalidUri},
         {"a@b <sip:1@h>", Status::InvalidUri},
+        // A port no datagram can go to: it would leave for 5060 or another port than it says.
+        {"sip:1@h:0", Status::InvalidUri},
+        {"sip:1@h:65536", Status::InvalidUri},
+        {"<sip:1@h:99999>", Status::InvalidUri},
+        {"sip:1@h:65535", Status::Success},
     };
     for (const auto& c : cases)
         EXPECT_EQ(verifySipUrl(c.text), c.status) << c.text.constData();
@@ -56,6 +61,8 @@ TEST(SipUri, ParseNameAddr) {
         {"Bob <sip:200@10.0.0.1:7060>", true, "Bob", "200", "10.0.0.1", 7060},
         {"<sip:127.0.0.1>", true, "", "", "127.0.0.1", 0},
         {"garbage<", false, "", "", "", 0},
+        {"<sip:1@h:65536>", false, "", "", "", 0},
+        {"<sip:1@h:0>", false, "", "", "", 0},
     };
     for (const auto& c : cases) {
         NameAddr parsed;
@@ -67,4 +74,11 @@ TEST(SipUri, ParseNameAddr) {
         EXPECT_EQ(parsed.host, c.host);
         EXPECT_EQ(parsed.port, c.port);
     }
+}
+
+TEST(SipUri, EscapedQuestionMarkInTheUserPartStaysEscapedWhenPrinted) {
+    NameAddr parsed;
+    ASSERT_TRUE(parseNameAddr("<sip:13900000001%3FSubject=x@h:5060;user=phone>", parsed));
+    EXPECT_EQ(parsed.user, "13900000001?Subject=x");
+    EXPECT_EQ(parsed.uri, "sip:13900000001%3FSubject=x@h:5060;user=phone");
 }

@@ -154,9 +154,9 @@ public:
     int waitPeer() { return caller ? caller->wait() : peers.wait().value(0, -1); }
     // Calls and waits until the call has ended.
     bool callToTheEnd() { return call() == 0 && reports.waitFor(InvState::Disconnected); }
-    int call() {
+    int call(const QByteArray& user = "01380001111") {
         int callId = -2;
-        const int status = UserAgent::instance()->makeCall(0, "sip:01380001111@" + server, 0,
+        const int status = UserAgent::instance()->makeCall(0, "sip:" + user + '@' + server, 0,
                                                            nullptr, nullptr, &callId);
         return status == Status::Success ? callId : -status;
     }
@@ -258,6 +258,26 @@ TEST(CallPeerCases, HangUpBeforeAnyAnswer) {
             methods.append(message.section(' ', 0, 0));
         EXPECT_EQ(methods, c.sent);
     }
+}
+
+// The engine escapes "?" in the dialled user part; the INVITE's bytes keep it escaped in the
+// request line and the To header, where a bare "?" would start URI headers.
+TEST(CallPeerCases, DialledUserPartStaysEscapedOnTheWire) {
+    CallRig rig;
+    ASSERT_TRUE(rig.ok);
+    ASSERT_TRUE(rig.startAnswering("invite-silent.xml"));
+    const int callId = rig.call("13900000001%3FSubject=x");
+    ASSERT_EQ(callId, 0);
+    ASSERT_TRUE(waitUntil([&] { return !rig.sent().isEmpty(); }));
+    ASSERT_EQ(UserAgent::instance()->hangupCall(callId), Status::Success);
+    ASSERT_TRUE(rig.reports.waitFor(InvState::Disconnected));
+    EXPECT_EQ(rig.waitPeer(), 0);
+    const QString invite = rig.sent().first();
+    const QString uri = QStringLiteral("sip:13900000001%3FSubject=x@") + rig.server;
+    EXPECT_TRUE(invite.startsWith(QStringLiteral("INVITE ") + uri + QStringLiteral(" SIP/2.0\r\n")))
+        << invite.toStdString();
+    EXPECT_TRUE(invite.contains(QStringLiteral("\r\nTo: <") + uri + '>')) << invite.toStdString();
+    EXPECT_FALSE(invite.contains('?')) << invite.toStdString();
 }
 
 TEST_F(CallPeerTest, IncomingCallRingsWithoutSdpAndEndsWhenCancelled) {

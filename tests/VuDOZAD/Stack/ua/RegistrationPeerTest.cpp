@@ -3,6 +3,7 @@
 // relay on loopback: notices and their order, the headers on every REGISTER, challenges, 423,
 // refresh, redirects, final codes, un-REGISTER, go-away and drop.
 #include "VuDOZAD/Stack/base/Status.h"
+#include "VuDOZAD/Stack/sip/HostResolver.h"
 #include "VuDOZAD/Stack/sip/RegClient.h"
 #include "VuDOZAD/Stack/sip/StackLock.h"
 #include "VuDOZAD/Stack/ua/AccountConfig.h"
@@ -218,6 +219,43 @@ TEST(Registration, RefreshComesBeforeExpiryAndIsChallengedAgain) {
         EXPECT_EQ(headerOf(request, "User-Agent"), QString()) << "user_agent is empty";
         EXPECT_EQ(headerOf(request, "Supported"), QString()) << "no outbound over UDP";
     }
+}
+
+// With DNS slow or down, a look-up under the stack lock would hold it through the resolver's
+// time-outs: the registrar's name is looked up without it, before the REGISTER and before a
+// refresh that comes after its remembered answer has gone.
+TEST(Registration, RegistrarNameIsLookedUpWithoutTheStackLockBeforeEachRefresh) {
+    Rig rig;
+    ASSERT_TRUE(rig.ok);
+    ASSERT_TRUE(rig.startPeers(
+        {challenging("register-refresh.xml", "realm=\"dialer.test\", nonce=\"77\"", "8")}));
+    SharedLog<bool> askedUnderLock;
+    const QByteArray registrarHost = rig.net.host(1).toLatin1();
+    const HostResolver resolver = [&](const QByteArray& name, QByteArray& address) {
+        askedUnderLock.append(StackLock::isHeldByCurrentThread());
+        if (name != "registrar.test")
+            return int(Status::NotFound);
+        address = registrarHost;
+        return int(Status::Success);
+    };
+    struct Restore {
+        HostResolver previous;
+        ~Restore() { setHostResolver(previous); }
+    } restore{setHostResolver(resolver)};
+
+    AccountConfig config = rig.account();
+    config.regUri = "sip:registrar.test:6061";
+    lookUpUriHost(config.regUri); // as the engine does before it adds the account
+    int id = -1;
+    ASSERT_EQ(UserAgent::instance()->addAccount(config, true, &id), Status::Success);
+    ASSERT_TRUE(rig.recorder.waitFor("state", 1));
+    setHostResolver(resolver); // the remembered answer is gone, as a minute later
+    ASSERT_TRUE(rig.recorder.waitFor("state", 2, 20000));
+    UserAgent::instance()->clearAccount(id);
+    EXPECT_EQ(rig.registrars.sipp(0).wait(), 0);
+    for (const Recorder::Event& state : rig.recorder.of("state"))
+        EXPECT_EQ(state.value, 200);
+    EXPECT_EQ(askedUnderLock.items(), (QList<bool>{false, false}));
 }
 
 TEST(Registration, GrantedExpiryComesFromTheAnswerElseTheRequest) {
