@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The digest authentication client (RFC 2617, MD5, qop absent or "auth") of one request
 // owner, such as a registration client. It answers a 401/407 only for requests sent to one
-// of the allowed destinations, never caches headers between requests, and gives up on a
-// rejected nonce or after three stale retries. Stack lock held.
+// of the allowed destinations, and gives up on a rejected nonce or after three stale retries.
+// It remembers the last challenges it answered, so a later request (a registration refresh)
+// can carry its answers up front with the next nonce count (RFC 2617 3.2.2); a server that
+// no longer takes the nonce challenges again. Stack lock held.
 #pragma once
 
 #include "VuDOZAD/Stack/sip/Credential.h"
@@ -11,6 +13,7 @@
 #include <QList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace stack {
 
@@ -20,9 +23,9 @@ class AuthClient {
 public:
     static constexpr int kMaxStaleRetries = 3;
 
-    void setCredentials(const QList<Credential>& credentials) { credentials_ = credentials; }
+    void setCredentials(const QList<Credential>& credentials);
     // Where credentials may go (IPv4:port); a challenge to a request sent elsewhere gets none.
-    void setAllowedDestinations(const QList<HostPort>& allowed) { allowed_ = allowed; }
+    void setAllowedDestinations(const QList<HostPort>& allowed);
     // Test seam: the client nonce source (random by default).
     void setCnonceSource(std::function<QByteArray()> source) { cnonce_ = std::move(source); }
 
@@ -34,12 +37,31 @@ public:
     int answerChallenge(const SipMessage& challenged, const SipMessage& challenge,
                         const HostPort& destination, std::unique_ptr<SipMessage>& out);
 
+    // Adds to `request`, about to go to `destination`, answers to the challenges last answered
+    // (the same nonces, the next nonce count). False, and nothing added, when none are
+    // remembered or the destination is not allowed.
+    bool answerFromMemory(SipMessage& request, const HostPort& destination);
+
 private:
+    // A challenge as it was answered, kept for later requests.
+    struct Challenge {
+        bool proxy = false;
+        QByteArray realm;
+        QByteArray nonce;
+        std::optional<QByteArray> opaque;
+        bool useQop = false;
+    };
+
     const Credential* credentialFor(const QByteArray& realm) const;
+    // The Authorization value answering `challenge` for `request`; counts the nonce's use.
+    QByteArray answerLine(const Credential& credential, const Challenge& challenge,
+                          const SipMessage& request);
 
     QList<Credential> credentials_;
     QList<HostPort> allowed_;
     std::function<QByteArray()> cnonce_;
+    QList<Challenge> answered_;
+    bool lastFromMemory_ = false; // the last answers sent were answerFromMemory's
     int staleRetries_ = 0;
     QByteArray lastNonce_;
     quint32 nonceCount_ = 0;

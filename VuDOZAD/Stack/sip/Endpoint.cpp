@@ -233,8 +233,8 @@ void Endpoint::dispatchRequest(IncomingMessage& incoming) {
         return;
     }
     request.recordViaSource(incoming.source); // where the responses go
-    const QByteArray method = request.method();
-    if (method == "CANCEL" && !findInviteServerTransaction(request)) {
+    // Views, not copies: every fresh request comes this way.
+    if (request.methodView() == "CANCEL" && !findInviteServerTransaction(request)) {
         respondStateless(incoming, 481);
         return;
     }
@@ -242,9 +242,9 @@ void Endpoint::dispatchRequest(IncomingMessage& incoming) {
         if (module->onRequest(incoming))
             return;
     }
-    if (method == "ACK")
+    if (request.methodView() == "ACK")
         return;
-    if (!request.toTag().isEmpty())
+    if (request.hasToTag())
         respondStateless(incoming, 481); // in-dialog request without a dialog
     // Out-of-dialog requests nobody takes are dropped.
 }

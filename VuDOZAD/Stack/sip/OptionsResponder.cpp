@@ -17,7 +17,7 @@ OptionsResponder::~OptionsResponder() {
 
 bool OptionsResponder::onRequest(IncomingMessage& incoming) {
     const SipMessage& request = *incoming.message;
-    if (request.method() != "OPTIONS" || !request.toTag().isEmpty())
+    if (request.methodView() != "OPTIONS" || request.hasToTag())
         return false;
     if (endpoint_.isShuttingDown()) {
         endpoint_.respondStateless(incoming, 480);

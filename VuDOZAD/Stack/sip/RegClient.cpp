@@ -329,6 +329,11 @@ void RegClient::refresh() {
     std::unique_ptr<SipMessage> request;
     int status = buildRegister(true, request);
     if (status == Status::Success) {
+        // The registrar's last challenge answered up front: one round trip while its nonce
+        // holds, a challenge as before once it does not.
+        HostPort destination;
+        if (endpoint_.requestDestination(*request, destination) == Status::Success)
+            auth_.answerFromMemory(*request, destination);
         notice("sip reg refresh,register to server:", request->requestUri());
         status = send(std::move(request));
     }

@@ -422,6 +422,12 @@ QByteArray SipMessage::toTag() const {
     return tagOf(msg_->to);
 }
 
+bool SipMessage::hasToTag() const {
+    osip_generic_param_t* tag = nullptr;
+    return msg_->to && osip_from_get_tag(msg_->to, &tag) == OSIP_SUCCESS && tag && tag->gvalue &&
+           tag->gvalue[0];
+}
+
 void SipMessage::setToTag(const QByteArray& tag) {
     if (!msg_->to || !toTag().isEmpty())
         return;

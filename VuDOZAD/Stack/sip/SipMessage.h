@@ -48,6 +48,7 @@ public:
     void setCSeq(int number, const QByteArray& method);
     QByteArray fromTag() const;
     QByteArray toTag() const;
+    bool hasToTag() const; // toTag() not empty, without copying it
     void setToTag(const QByteArray& tag);
 
     // The top Via.

@@ -406,10 +406,10 @@ bool CallLayer::onRequest(IncomingMessage& incoming) {
             }
             return false;
         }
-        if (!request.toTag().isEmpty() && session->dialog().matchesRequest(request))
+        if (request.hasToTag() && session->dialog().matchesRequest(request))
             return session->onDialogRequest(incoming);
     }
-    if (method != "INVITE" || !request.toTag().isEmpty())
+    if (method != "INVITE" || request.hasToTag())
         return false;
     onIncomingInvite(incoming);
     return true;

@@ -410,7 +410,7 @@ TEST(VoIPCoreLogin, TransportDisconnectedLine) {
     EXPECT_EQ(errors.entries().first().status, 120104);
 }
 
-TEST(VoIPCoreLogin, KamailioChallengesEveryRegisterAndForgetsTheBindingAtLogout) {
+TEST(VoIPCoreLogin, KamailioTakesTheRefreshAnsweredUpFrontAndForgetsTheBindingAtLogout) {
     EngineRig rig;
     ASSERT_TRUE(rig.net.isValid());
     rig.defaults->setValue("KRegInterval", 6);         // refreshed after 5 s
@@ -437,15 +437,23 @@ TEST(VoIPCoreLogin, KamailioChallengesEveryRegisterAndForgetsTheBindingAtLogout)
         << lines.last().toStdString();
     EXPECT_EQ(rig.delegate.events().size(), 2) << "nothing reported after the logout";
     // A retransmitted REGISTER is challenged again (statelessly): count requests, not copies.
+    // The login and the un-REGISTER are challenged; the refresh carries the login's answer
+    // with the nonce kamailio still holds valid, and is taken at once.
     QSet<QString> challenged;
+    QSet<QString> answeredUpFront;
     static const QRegularExpression cseq(QStringLiteral("\r\nCSeq:\\s*(\\d+)"),
                                          QRegularExpression::CaseInsensitiveOption);
     for (const QJsonObject& line : relay.log()) {
         const QString plain = line.value("plain").toString();
         if (plain.startsWith("SIP/2.0 401"))
             challenged.insert(cseq.match(plain).captured(1));
+        if (plain.startsWith("REGISTER ") && plain.contains("\r\nAuthorization: Digest "))
+            answeredUpFront.insert(cseq.match(plain).captured(1));
     }
-    EXPECT_EQ(challenged.size(), 3) << QStringList(challenged.values()).join(' ').toStdString();
+    EXPECT_EQ(challenged, (QSet<QString>{"1", "4"}))
+        << QStringList(challenged.values()).join(' ').toStdString();
+    EXPECT_TRUE(answeredUpFront.contains("3"))
+        << QStringList(answeredUpFront.values()).join(' ').toStdString();
 }
 
 TEST(VoIPCoreLogin, FollowedRedirectRegistersAtTheTargetWithCredentials) {

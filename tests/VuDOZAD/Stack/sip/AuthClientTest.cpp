@@ -126,7 +126,7 @@ TEST(AuthClient, GivesUpOnRejectionStaleCountAndForeignDestination) {
                                    kRegistrar, retry),
               Status::AuthStaleCount);
 
-    // A new request starts afresh: nothing is cached.
+    // A new request carries no answer unless it asks for one from memory.
     const auto refresh = registerRequest();
     EXPECT_FALSE(refresh->hasHeader("Authorization"));
     EXPECT_EQ(auth.answerChallenge(*refresh, *challenge(*refresh, 401, params), kRegistrar, retry),
@@ -137,4 +137,60 @@ TEST(AuthClient, GivesUpOnRejectionStaleCountAndForeignDestination) {
     EXPECT_EQ(noCredential.answerChallenge(*refresh, *challenge(*refresh, 401, params), kRegistrar,
                                            retry),
               Status::NoCredential);
+}
+
+// A later request (a refresh) carries the last answered challenge up front with the next nonce
+// count; a challenge to it starts afresh, so nonces that go stale at every refresh never add
+// up to the stale-retry limit.
+TEST(AuthClient, AnswersALaterRequestFromMemoryWithTheNextNonceCount) {
+    AuthClient auth = client();
+    const auto first = registerRequest();
+    EXPECT_FALSE(auth.answerFromMemory(*registerRequest(), kRegistrar)) << "nothing answered yet";
+    std::unique_ptr<SipMessage> retry;
+    ASSERT_EQ(auth.answerChallenge(
+                  *first, *challenge(*first, 401, "realm=\"vendor\", nonce=\"n1\", qop=\"auth\""),
+                  kRegistrar, retry),
+              0);
+
+    const QByteArray ha1 = md5("100:vendor:" + kDigestPassword);
+    const QByteArray ha2 = md5("REGISTER:sip:127.0.0.2:6061");
+    const QByteArray nonces[] = {"n2", "n3", "n4", "n5", "n6"};
+    QByteArray nonce = "n1";
+    for (int refresh = 0; refresh < 5; ++refresh) {
+        SCOPED_TRACE(refresh);
+        auto later = registerRequest();
+        EXPECT_FALSE(auth.answerFromMemory(*later, {"127.0.0.3", 6061})) << "a foreign place";
+        EXPECT_FALSE(later->hasHeader("Authorization"));
+        ASSERT_TRUE(auth.answerFromMemory(*later, kRegistrar));
+        const QByteArray line = later->header("Authorization");
+        EXPECT_TRUE(line.contains("nonce=\"" + nonce + "\", ")) << line.constData();
+        EXPECT_TRUE(line.contains("qop=auth, nc=00000002")) << line.constData();
+        EXPECT_TRUE(line.contains("response=\"" +
+                                  md5(ha1 + ":" + nonce + ":00000002:0a4f113b:auth:" + ha2) + "\""))
+            << line.constData();
+        // The registrar no longer takes the nonce: answered anew, and remembered.
+        nonce = nonces[refresh];
+        ASSERT_EQ(auth.answerChallenge(*later,
+                                       *challenge(*later, 401,
+                                                  "realm=\"vendor\", nonce=\"" + nonce +
+                                                      "\", qop=\"auth\", stale=true"),
+                                       kRegistrar, retry),
+                  0);
+        EXPECT_TRUE(retry->header("Authorization").contains("nc=00000001"));
+    }
+
+    // A rejected answer leaves nothing to send up front; nor do new credentials.
+    const auto answered = std::move(retry);
+    EXPECT_EQ(auth.answerChallenge(
+                  *answered,
+                  *challenge(*answered, 401, "realm=\"vendor\", nonce=\"" + nonce + "\""),
+                  kRegistrar, retry),
+              Status::FailedCredential);
+    EXPECT_FALSE(auth.answerFromMemory(*registerRequest(), kRegistrar));
+    ASSERT_EQ(auth.answerChallenge(*first,
+                                   *challenge(*first, 401, "realm=\"vendor\", nonce=\"n9\""),
+                                   kRegistrar, retry),
+              0);
+    auth.setCredentials({Credential{"*", "Digest", "100", "other"}});
+    EXPECT_FALSE(auth.answerFromMemory(*registerRequest(), kRegistrar));
 }
