@@ -199,41 +199,41 @@ const std::vector<FirstKeyLists::Entry>& FirstKeyLists::ranked(const SearchTree&
     return function.keys[indexOf(typed)];
 }
 
-void FirstKeyLists::add(const SearchTree& tree, const SearchData& data) {
+template <typename Visit>
+void FirstKeyLists::visitFollowedHits(const SearchTree& tree, const SearchData& data,
+                                      Visit&& visit) {
     for (Function& function : functions_) {
         if (!follows(function))
             continue;
         follow(tree, function);
-        visitHits(function, data, [&](size_t key, uint64_t rankKey) {
-            std::vector<Entry>& entries = function.keys[key];
-            auto at = std::upper_bound(
-                entries.begin(), entries.end(), rankKey,
-                [](uint64_t value, const Entry& entry) { return value < entry.rankKey; });
-            // A list grows by an eighth, not twice its size, when full.
-            if (entries.size() == entries.capacity()) {
-                const auto place = at - entries.begin();
-                entries.reserve(entries.size() + entries.size() / kGrowthShare + 1);
-                at = entries.begin() + place;
-            }
-            entries.insert(at, {rankKey, data.iId, data.iPoolIndex});
-        });
+        visitHits(function, data,
+                  [&](size_t key, uint64_t rankKey) { visit(function.keys[key], rankKey); });
     }
 }
 
+void FirstKeyLists::add(const SearchTree& tree, const SearchData& data) {
+    visitFollowedHits(tree, data, [&](std::vector<Entry>& entries, uint64_t rankKey) {
+        auto at = std::upper_bound(
+            entries.begin(), entries.end(), rankKey,
+            [](uint64_t value, const Entry& entry) { return value < entry.rankKey; });
+        // A list grows by an eighth, not twice its size, when full.
+        if (entries.size() == entries.capacity()) {
+            const auto place = at - entries.begin();
+            entries.reserve(entries.size() + entries.size() / kGrowthShare + 1);
+            at = entries.begin() + place;
+        }
+        entries.insert(at, {rankKey, data.iId, data.iPoolIndex});
+    });
+}
+
 void FirstKeyLists::remove(const SearchTree& tree, const SearchData& data) {
-    for (Function& function : functions_) {
-        if (!follows(function))
-            continue;
-        follow(tree, function);
-        visitHits(function, data, [&](size_t key, uint64_t rankKey) {
-            std::vector<Entry>& entries = function.keys[key];
-            const auto at = std::lower_bound(
-                entries.begin(), entries.end(), rankKey,
-                [](const Entry& entry, uint64_t value) { return entry.rankKey < value; });
-            if (at != entries.end() && at->id == data.iId)
-                entries.erase(at);
-        });
-    }
+    visitFollowedHits(tree, data, [&](std::vector<Entry>& entries, uint64_t rankKey) {
+        const auto at = std::lower_bound(
+            entries.begin(), entries.end(), rankKey,
+            [](const Entry& entry, uint64_t value) { return entry.rankKey < value; });
+        if (at != entries.end() && at->id == data.iId)
+            entries.erase(at);
+    });
 }
 
 size_t FirstKeyLists::memoryUsed() const {

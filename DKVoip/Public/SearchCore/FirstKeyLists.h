@@ -72,6 +72,10 @@ private:
     void follow(const SearchTree& tree, Function& function) const;
     template <class Visit>
     static void visitHits(const Function& function, const SearchData& data, Visit&& visit);
+    // Brings each followed function up to date, then visits the list of every first key `data`
+    // is a hit for, with its rank key.
+    template <typename Visit>
+    void visitFollowedHits(const SearchTree& tree, const SearchData& data, Visit&& visit);
 
     std::list<Function> functions_; // the most recently searched first
 };

@@ -89,6 +89,14 @@ void CallScreenTest::storeCalls(const QStringList& numbers) {
     }
 }
 
+QStringList CallScreenTest::storeNumberedCalls(int count) {
+    QStringList numbers;
+    for (int i = 0; i < count; ++i)
+        numbers.append(QString::number(13800000000LL + i));
+    storeCalls(numbers);
+    return numbers;
+}
+
 CallViewController* CallScreenTest::openCall(const QString& number, const QString& name) {
     ZLCall record;
     record.address = number;

@@ -48,6 +48,8 @@ protected:
     void setContacts(const QList<QPair<QString, QStringList>>& people);
     // Stores calls to `numbers`, the first one newest.
     void storeCalls(const QStringList& numbers);
+    // Stores `count` calls to 13800000000, 13800000001, ... (the first the newest); their numbers.
+    QStringList storeNumberedCalls(int count);
     // Opens the screen as the recents tab and the contact detail do.
     CallViewController* openCall(const QString& number, const QString& name = {});
     // Posts the event bridge's notification; `info` left out when null.

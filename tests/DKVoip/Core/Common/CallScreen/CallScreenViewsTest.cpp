@@ -131,10 +131,7 @@ TEST_F(CallScreenTest, RecentPaneGroupsRunsAndNamesContacts) {
 
 TEST_F(CallScreenTest, RecentPaneReadsAPageThenMoreAsItScrolls) {
     constexpr int kCalls = CallRunPages::kDefaultPageSize * 2 + 20;
-    QStringList numbers;
-    for (int i = 0; i < kCalls; ++i)
-        numbers.append(QString::number(13800000000LL + i));
-    storeCalls(numbers);
+    const QStringList numbers = storeNumberedCalls(kCalls);
     RecentCallView pane(QRectF(0, 0, 320, 180));
     pane.resize(320, 180);
     pane.show();
@@ -149,10 +146,7 @@ TEST_F(CallScreenTest, RecentPaneReadsAPageThenMoreAsItScrolls) {
 // Read again far down the history (calls placed since), the pane keeps every run it had read
 // and the row under the pointer where it was.
 TEST_F(CallScreenTest, RecentPaneReadAgainKeepsItsRowsAndItsPlace) {
-    QStringList numbers;
-    for (int i = 0; i < CallRunPages::kDefaultPageSize * 2 + 20; ++i)
-        numbers.append(QString::number(13800000000LL + i));
-    storeCalls(numbers);
+    const QStringList numbers = storeNumberedCalls(CallRunPages::kDefaultPageSize * 2 + 20);
     RecentCallView pane(QRectF(0, 0, 320, 180));
     pane.resize(320, 180);
     pane.show();
@@ -185,10 +179,7 @@ TEST_F(CallScreenTest, RecentPaneReadAgainKeepsItsRowsAndItsPlace) {
 
 // Read again at its top, the pane stays there: the calls placed since show first.
 TEST_F(CallScreenTest, RecentPaneReadAgainAtItsTopShowsTheCallsPlacedSince) {
-    QStringList numbers;
-    for (int i = 0; i < 20; ++i)
-        numbers.append(QString::number(13800000000LL + i));
-    storeCalls(numbers);
+    const QStringList numbers = storeNumberedCalls(20);
     RecentCallView pane(QRectF(0, 0, 320, 180));
     pane.resize(320, 180);
     pane.show();
