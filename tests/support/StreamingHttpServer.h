@@ -42,6 +42,11 @@ public:
     bool waitForStall(qint64 ceiling, int quietMs = 300, int timeoutMs = 3000) const;
     // The largest receive buffer the kernel grants a TCP socket (its third "tcp_rmem" value).
     static qint64 largestReceiveBuffer();
+    // The most that can have gone out to a client that holds at most `clientBytes`: what it
+    // holds, plus what the kernel's send and receive buffers hold on the way.
+    qint64 mostSentTo(qint64 clientBytes) const {
+        return clientBytes + sendBufferBytes() + largestReceiveBuffer();
+    }
 
 private:
     void serve();

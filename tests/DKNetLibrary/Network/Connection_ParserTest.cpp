@@ -254,8 +254,7 @@ TEST(ReplyCap, EndlessRepliesEndWithinTheCapAndTheTimeOut) {
         ASSERT_TRUE(server.start());
         RecordingDelegate delegate;
         LogCapture log;
-        const qint64 ceiling = kCap + kReadSlack + server.sendBufferBytes() +
-                               StreamingHttpServer::largestReceiveBuffer();
+        const qint64 ceiling = server.mostSentTo(kCap + kReadSlack);
         bool stalled = true;
         if (c.pauseMs == 0)
             QTimer::singleShot(0, [&] { stalled = server.waitForStall(ceiling); });

@@ -150,8 +150,7 @@ TEST_F(WebViewTest, EndlessPagesFailWithinTheCapAndTheTimeLimit) {
         web.setLoadTimeLimit(kTimeLimitMs);
         QSignalSpy failed(&web, &WebView::didFailLoad);
         LogCapture log;
-        const qint64 ceiling = kPageCap + kReadSlack + endless.sendBufferBytes() +
-                               StreamingHttpServer::largestReceiveBuffer();
+        const qint64 ceiling = endless.mostSentTo(kPageCap + kReadSlack);
         bool stalled = true;
         if (c.pauseMs == 0)
             QTimer::singleShot(0, [&] { stalled = endless.waitForStall(ceiling); });

@@ -134,8 +134,7 @@ TEST(KXHttpRequest, EndlessRepliesEndWithinTheCapAndTheTimeOut) {
             EXPECT_EQ(request.error()->code, KXUrlError::TimedOut);
         }
         EXPECT_TRUE(waitUntil([&] { return server.clientClosed(); }, 2000));
-        EXPECT_LE(server.bytesSent(), kCap + kReadSlack + server.sendBufferBytes() +
-                                          StreamingHttpServer::largestReceiveBuffer());
+        EXPECT_LE(server.bytesSent(), server.mostSentTo(kCap + kReadSlack));
         const QStringList warned = log.lines().filter("bytes: dropped unread");
         ASSERT_EQ(warned.size(), c.timesOut ? 0 : 1) << log.lines().join('\n').toStdString();
         if (!c.timesOut) {
