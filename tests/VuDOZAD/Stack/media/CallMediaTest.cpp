@@ -95,8 +95,7 @@ constexpr std::size_t kAfterOnset = 8000 * 28 / 10;
 // The first sample of the first 20 ms block that carries the 440 Hz tone, if any.
 std::optional<std::size_t> toneOnset(const std::vector<int16_t>& played) {
     for (std::size_t at = 0; at + 160 <= played.size(); at += 160) {
-        if (mediatest::rms(played.data() + at, 160) > 1000 &&
-            mediatest::goertzelShare(played.data() + at, 160, 440) > 0.5)
+        if (mediatest::carriesTone(played.data() + at, 160, 440))
             return at;
     }
     return std::nullopt;

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Two streams on loopback exchanging RTCP through a relay that drops every fourth RTP packet
 // one way and holds every RTCP packet back: the report blocks carry the fraction lost and
-// what the far end needs for the round-trip time (LSR, DLSR).
+// what the far end needs for the round-trip time (LSR, DLSR). And the loss count a stream keeps
+// (what its reports say) when the first packets come out of order.
 #include "UdpTestSocket.h"
 #include "VuDOZAD/Stack/base/Status.h"
 #include "VuDOZAD/Stack/media/CodecManager.h"
 #include "VuDOZAD/Stack/media/MediaEndpoint.h"
+#include "VuDOZAD/Stack/media/RtpPacket.h"
 #include "VuDOZAD/Stack/media/RtpTransport.h"
 #include "VuDOZAD/Stack/media/Stream.h"
 
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <map>
 #include <thread>
+#include <vector>
 
 using namespace stack;
 using namespace std::chrono_literals;
@@ -159,6 +162,40 @@ TEST(StreamRtcp, ReportBlocksCarryTheFractionLostAndTheRoundTrip) {
     const double injected = 2 * double(kRtcpDelay.count());
     EXPECT_GE(seen.roundTripMs, injected - 1);
     EXPECT_LE(seen.roundTripMs, injected + 20);
+}
+
+// Packets from a plain peer, sent in the order of the case: each an offset from the first
+// sequence number sent. Reordering at the start must not hide a packet that never came.
+TEST(StreamRtcp, LossCountsFromTheFirstPacketSentWhateverCameFirst) {
+    struct Case {
+        const char* name;
+        uint16_t firstSeq;
+        std::vector<uint16_t> arrivals;
+        int64_t lost;
+    };
+    const Case cases[] = {
+        {"in order, the third missing", 1000, {0, 1, 3, 4, 5}, 1},
+        {"the first few scrambled, the seventh missing", 1000, {4, 1, 3, 0, 5, 2, 7, 8}, 1},
+        {"scrambled across the wrap", 65533, {3, 1, 0, 2, 5}, 1},
+        {"the first sent came last", 1000, {1, 2, 3, 5, 0}, 1},
+    };
+    MediaEndpoint endpoint;
+    ASSERT_EQ(endpoint.init(MediaConfig{}), Status::Success);
+    for (const Case& c : cases) {
+        mediatest::UdpTestSocket peer;
+        Side side(endpoint, mediatest::freePortRun(2));
+        side.start(endpoint, peer.address(), peer.address());
+        std::vector<uint8_t> packet(RtpHeaderSize + 160, 0xFF);
+        for (const uint16_t offset : c.arrivals) {
+            const uint16_t seq = uint16_t(c.firstSeq + offset);
+            writeRtpHeader(RtpHeader{false, 0, seq, 160u * offset, 0x1234}, packet.data());
+            peer.sendTo(side.transport->rtpPort(), packet);
+        }
+        ASSERT_TRUE(waitUntil(
+            [&] { return side.stream->stats().rxPackets == c.arrivals.size(); }))
+            << c.name;
+        EXPECT_EQ(side.stream->stats().lost, c.lost) << c.name;
+    }
 }
 
 } // namespace
