@@ -76,9 +76,12 @@ TEST_F(PeerMediaTest, SippEchoReturnsOurG729AndPcma) {
         // machine plays gaps where the device ran ahead of the echo, and the receive buffer
         // sheds what piled up after them.
         const int wanted = 50;
-        waitUntil([&] { return mediatest::toneBlocks(created[0]->played(), 440) >= wanted; },
-                  15000);
-        EXPECT_GE(mediatest::toneBlocks(created[0]->played(), 440), wanted) << c.rtpmap;
+        const auto toneBlocks = [&] {
+            const std::vector<int16_t> played = created[0]->played();
+            return mediatest::toneBlocks(played.data(), played.size(), 440);
+        };
+        waitUntil([&] { return toneBlocks() >= wanted; }, 15000);
+        EXPECT_GE(toneBlocks(), wanted) << c.rtpmap;
         const StreamStats stats = side.media->stats();
         EXPECT_GT(stats.rxPackets, 20u) << c.rtpmap;
         EXPECT_EQ(stats.lost, 0) << c.rtpmap;

@@ -269,8 +269,7 @@ TEST(StreamRtcp, LossCountsFromTheFirstPacketSentWhateverCameFirst) {
             writeRtpHeader(RtpHeader{false, 0, seq, 160u * offset, 0x1234}, packet.data());
             peer.sendTo(side.transport->rtpPort(), packet);
         }
-        ASSERT_TRUE(waitUntil(
-            [&] { return side.stream->stats().rxPackets == c.arrivals.size(); }))
+        ASSERT_TRUE(waitUntil([&] { return side.stream->stats().rxPackets == c.arrivals.size(); }))
             << c.name;
         EXPECT_EQ(side.stream->stats().lost, c.lost) << c.name;
     }
