@@ -247,6 +247,12 @@ void Stream::noteReceived(uint16_t seq, uint32_t timestamp) {
         if (seq < maxSeq_)
             cycles_ += 0x10000;
         maxSeq_ = seq;
+    } else {
+        // Older than the newest; older than the first that came too when the order was
+        // scrambled from the start: the expected run begins with it, so that its arrival does
+        // not cancel a packet really lost.
+        const int64_t extended = int64_t(cycles_) + maxSeq_ - uint16_t(maxSeq_ - seq);
+        baseSeq_ = std::min(baseSeq_, extended);
     }
     ++received_;
     const int64_t expected = int64_t(cycles_) + maxSeq_ - baseSeq_ + 1;

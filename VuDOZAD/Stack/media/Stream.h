@@ -112,7 +112,7 @@ private:
     uint32_t sourceSsrc_ = 0;
     uint16_t maxSeq_ = 0;
     uint32_t cycles_ = 0;
-    uint32_t baseSeq_ = 0;
+    int64_t baseSeq_ = 0; // extended: below zero when an early packet came after the first
     uint64_t received_ = 0;
     double jitter_ts_ = 0;
     int64_t lastTransit_ = 0;

@@ -89,31 +89,19 @@ private:
     std::thread thread_;
 };
 
-// How much of the tone after its onset the test waits for and judges: nearly all of its 3 s.
-constexpr std::size_t kAfterOnset = 8000 * 28 / 10;
+// The impaired stretch (60 packets, 1.2 s) is over this long after the tone's onset at the
+// latest; the tone comes through clean from there.
+constexpr std::size_t kImpairedAfterOnset = 8000 * 13 / 10;
+// How many 20 ms blocks of the clean tone after that the test waits for: 0.8 s of the 1.7 s.
+constexpr int kCleanToneBlocks = 40;
 
 // The first sample of the first 20 ms block that carries the 440 Hz tone, if any.
 std::optional<std::size_t> toneOnset(const std::vector<int16_t>& played) {
     for (std::size_t at = 0; at + 160 <= played.size(); at += 160) {
-        if (mediatest::rms(played.data() + at, 160) > 1000 &&
-            mediatest::goertzelShare(played.data() + at, 160, 440) > 0.5)
+        if (mediatest::carriesTone(played.data() + at, 160, 440))
             return at;
     }
     return std::nullopt;
-}
-
-// The 100 ms window of [from, to), in 50 ms steps, with the most 440 Hz power.
-const int16_t* bestToneWindow(const int16_t* from, const int16_t* to) {
-    const auto power = [](const int16_t* window) {
-        const double level = mediatest::rms(window, 800);
-        return mediatest::goertzelShare(window, 800, 440) * level * level;
-    };
-    const int16_t* best = from;
-    for (const int16_t* window = from; window + 800 <= to; window += 400) {
-        if (power(window) > power(best))
-            best = window;
-    }
-    return best;
 }
 
 // The description `sdp` with its audio pointed at the relay.
@@ -174,7 +162,15 @@ TEST_F(CallMediaTest, EachCodecCarriesSpeechThroughAnImpairedPath) {
         created[0]->feed(mediatest::sine(440, 6000, 8000 * 3));
         // The played stream opens with silence of no fixed length: the device plays from its
         // start, and a loaded machine runs late frames of either side back to back. So the
-        // stretch is judged from where the tone sets in, not from a fixed sample index.
+        // stretch is judged from where the tone sets in, not from a fixed sample index; and by
+        // 20 ms blocks, as after a stall the gaps where the device ran ahead and the frames the
+        // receive buffer sheds from its backlog (one in ten) leave few whole 100 ms of it.
+        const auto cleanBlocks = [](const std::vector<int16_t>& played, std::size_t onset) {
+            const std::size_t from = onset + kImpairedAfterOnset;
+            return from < played.size()
+                       ? mediatest::toneBlocks(played.data() + from, played.size() - from, 440)
+                       : 0;
+        };
         unsigned peakDelay = 0;
         std::vector<int16_t> played;
         std::optional<std::size_t> onset;
@@ -184,18 +180,11 @@ TEST_F(CallMediaTest, EachCodecCarriesSpeechThroughAnImpairedPath) {
             peakDelay = std::max(peakDelay, b.media->stats().bufferDelayMs);
             played = created[1]->played();
             onset = toneOnset(played);
-            if (onset && played.size() >= *onset + kAfterOnset)
+            if (onset && cleanBlocks(played, *onset) >= kCleanToneBlocks)
                 break;
         }
         ASSERT_TRUE(onset) << c.codec << ": no tone came through";
-        ASSERT_GE(played.size(), *onset + kAfterOnset) << c.codec;
-        // The impaired stretch (60 packets, 1.2 s) is over 1.3 s after the onset at the latest:
-        // the tone comes through clean from there. Judge the best 100 ms of the rest of the tone,
-        // so the bursts a loaded machine sends after a stall do not decide the outcome.
-        const int16_t* best = bestToneWindow(played.data() + *onset + 8000 * 13 / 10,
-                                             played.data() + *onset + kAfterOnset);
-        EXPECT_GT(mediatest::goertzelShare(best, 800, 440), 0.6) << c.codec;
-        EXPECT_GT(mediatest::rms(best, 800), 1500) << c.codec;
+        EXPECT_GE(cleanBlocks(played, *onset), kCleanToneBlocks) << c.codec;
         const StreamStats stats = b.media->stats();
         EXPECT_GT(stats.rxPackets, 50u) << c.codec;
         EXPECT_GT(stats.lost, 0) << c.codec;

@@ -194,8 +194,9 @@ TEST(JitterBuffer, PacketsWaitingBeforePlayoutStartAreNoJitter) {
             put(jb, uint32_t(2 * sent));
             put(jb, uint32_t(2 * sent + 1));
             ++sent;
-            if (tick >= c.settledBy)
+            if (tick >= c.settledBy) {
                 EXPECT_LE(jb.stats().delayMs, 20u) << "after tick " << tick;
+            }
         }
         // Every get has a frame, in order from the first; only the shed ones are left out.
         EXPECT_EQ(std::count_if(played.begin(), played.end(), [](int f) { return f < 0; }), 0);

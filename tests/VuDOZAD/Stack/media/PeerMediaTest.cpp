@@ -71,13 +71,17 @@ TEST_F(PeerMediaTest, SippEchoReturnsOurG729AndPcma) {
         ASSERT_EQ(side.activate(mediatest::answerFrom(mediaPort, c.pt, c.rtpmap)), Status::Success);
         created.clear();
         side.connect();
-        created[0]->feed(mediatest::sine(440, 6000, 8000 * 2));
-        waitUntil([&] { return created[0]->playedCount() >= 8000 * 1.5; }, 15000);
-        const auto played = created[0]->played();
-        ASSERT_GE(played.size(), 8000u);
-        const int16_t* late = played.data() + played.size() - 1600;
-        EXPECT_GT(mediatest::goertzelShare(late, 800, 440), 0.6) << c.rtpmap;
-        EXPECT_GT(mediatest::rms(late, 800), 2000) << c.rtpmap;
+        created[0]->feed(mediatest::sine(440, 6000, 8000 * 3));
+        // A second of the 3 s tone back as the tone, wherever it sits in what played: a loaded
+        // machine plays gaps where the device ran ahead of the echo, and the receive buffer
+        // sheds what piled up after them.
+        const int wanted = 50;
+        const auto toneBlocks = [&] {
+            const std::vector<int16_t> played = created[0]->played();
+            return mediatest::toneBlocks(played.data(), played.size(), 440);
+        };
+        waitUntil([&] { return toneBlocks() >= wanted; }, 15000);
+        EXPECT_GE(toneBlocks(), wanted) << c.rtpmap;
         const StreamStats stats = side.media->stats();
         EXPECT_GT(stats.rxPackets, 20u) << c.rtpmap;
         EXPECT_EQ(stats.lost, 0) << c.rtpmap;

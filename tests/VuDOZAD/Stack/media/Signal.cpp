@@ -64,4 +64,16 @@ double rms(const int16_t* samples, int count) {
     return count > 0 ? std::sqrt(sum / count) : 0;
 }
 
+bool carriesTone(const int16_t* samples, int count, double hz, int rate) {
+    return rms(samples, count) > 1000 && goertzelShare(samples, count, hz, rate) > 0.5;
+}
+
+int toneBlocks(const int16_t* samples, std::size_t count, double hz, int rate) {
+    const std::size_t block = std::size_t(rate) / 50;
+    int blocks = 0;
+    for (std::size_t at = 0; at + block <= count; at += block)
+        blocks += carriesTone(samples + at, int(block), hz, rate) ? 1 : 0;
+    return blocks;
+}
+
 } // namespace mediatest

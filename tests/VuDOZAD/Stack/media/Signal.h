@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Test signals and measures: sines, chirps, SNR at the best lag, Goertzel power, levels.
+// Test signals and measures: sines, chirps, SNR at the best lag, Goertzel power, levels, tone
+// blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,5 +24,11 @@ LagSnr bestLagSnr(const std::vector<int16_t>& in, const std::vector<int16_t>& ou
 // Power of `hz` in the block, normalised to the block's energy (0..1).
 double goertzelShare(const int16_t* samples, int count, double hz, int rate = 8000);
 double rms(const int16_t* samples, int count);
+
+// Whether a short block (a 20 ms one, say) is a tone at `hz` as loud as a played-back test
+// tone: most of its power at `hz`, its level well above noise.
+bool carriesTone(const int16_t* samples, int count, double hz, int rate = 8000);
+// How many of the 20 ms blocks of the `count` samples carry the tone at `hz`.
+int toneBlocks(const int16_t* samples, std::size_t count, double hz, int rate = 8000);
 
 } // namespace mediatest

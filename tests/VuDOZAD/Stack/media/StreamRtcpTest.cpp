@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Two streams on loopback exchanging RTCP through a relay that drops every fourth RTP packet
 // one way and holds every RTCP packet back: the report blocks carry the fraction lost and
-// what the far end needs for the round-trip time (LSR, DLSR).
+// what the far end needs for the round-trip time (LSR, DLSR). And the loss count a stream keeps
+// (what its reports say) when the first packets come out of order.
 #include "UdpTestSocket.h"
 #include "VuDOZAD/Stack/base/Status.h"
 #include "VuDOZAD/Stack/media/CodecManager.h"
 #include "VuDOZAD/Stack/media/MediaEndpoint.h"
+#include "VuDOZAD/Stack/media/RtcpPacket.h"
+#include "VuDOZAD/Stack/media/RtpPacket.h"
 #include "VuDOZAD/Stack/media/RtpTransport.h"
 #include "VuDOZAD/Stack/media/Stream.h"
 
@@ -14,7 +17,10 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 using namespace stack;
 using namespace std::chrono_literals;
@@ -23,9 +29,34 @@ namespace {
 
 constexpr auto kRtcpDelay = 40ms;
 
+// The wall clock as the middle 32 bits of an NTP timestamp (1/65536 s): the clock and the units
+// of the streams' sender reports, LSR and DLSR.
+uint32_t ntpMiddleNow() {
+    constexpr uint64_t unixToNtp = 2208988800ull;
+    const auto micros = uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count());
+    return uint32_t(((micros / 1000000 + unixToNtp) << 16) | ((micros % 1000000) << 16) / 1000000);
+}
+
+// A span between two such times (or a DLSR) in ms.
+double ntpUnitsToMs(uint32_t units) {
+    return int32_t(units) * 1000.0 / 65536;
+}
+
+// An RTCP packet the relay passed on: what it said, and NTP middle bits bracketing its stay:
+// taken after it came in (so after its sender let it go) and before it went on (so before the
+// far side could take it in).
+struct RelayedReport {
+    int fromSide = 0;
+    RtcpReport report;
+    uint32_t arrivedBy = 0;
+    uint32_t leftAfter = 0;
+};
+
 // Stands between stream A and stream B: A's RTP reaches B except every fourth packet, B's RTP
-// reaches A, and RTCP goes both ways `kRtcpDelay` late. Each side sees the relay at one
-// address per flow, so it sends where it hears from.
+// reaches A, and RTCP goes both ways `kRtcpDelay` late, noted as it passes. Each side sees the
+// relay at one address per flow, so it sends where it hears from.
 class Relay {
 public:
     Relay(uint16_t rtpA, uint16_t rtpB) : to_{rtpA, rtpB}, thread_([this] { run(); }) {}
@@ -36,13 +67,23 @@ public:
     // Where side 0 (A) and side 1 (B) send RTP; RTCP goes to the second socket of each pair.
     sockaddr_in rtpFor(int side) const { return rtp_[side].address(); }
     sockaddr_in rtcpFor(int side) const { return rtcp_[side].address(); }
-    int rtcpForwardedTo(int side) const { return rtcpForwarded_[side].load(); }
+    // The reports from `side` that `pick` accepts, as the relay passed them on.
+    template <class Pick> std::vector<RelayedReport> forwardedFrom(int side, Pick pick) const {
+        std::lock_guard lock(mutex_);
+        std::vector<RelayedReport> found;
+        for (const RelayedReport& seen : reports_) {
+            if (seen.fromSide == side && pick(seen.report))
+                found.push_back(seen);
+        }
+        return found;
+    }
 
 private:
     struct Held {
         int toSide;
         bool rtcp;
         std::vector<uint8_t> packet;
+        uint32_t arrivedBy = 0; // for RTCP
     };
     void run() {
         std::multimap<std::chrono::steady_clock::time_point, Held> held;
@@ -58,7 +99,8 @@ private:
                 }
                 if (std::vector<uint8_t> p = rtcp_[from].receive(0); !p.empty()) {
                     idle = false;
-                    held.emplace(std::chrono::steady_clock::now() + kRtcpDelay, Held{to, true, p});
+                    held.emplace(std::chrono::steady_clock::now() + kRtcpDelay,
+                                 Held{to, true, p, ntpMiddleNow()});
                 }
             }
             const auto now = std::chrono::steady_clock::now();
@@ -66,8 +108,8 @@ private:
                 const Held& h = held.begin()->second;
                 // Sent from the socket the receiving side sends to.
                 if (h.rtcp) {
+                    noteForwarded(1 - h.toSide, h);
                     rtcp_[h.toSide].sendTo(uint16_t(to_[h.toSide] + 1), h.packet);
-                    ++rtcpForwarded_[h.toSide];
                 } else {
                     rtp_[h.toSide].sendTo(to_[h.toSide], h.packet);
                 }
@@ -78,10 +120,18 @@ private:
         }
     }
 
+    void noteForwarded(int fromSide, const Held& held) {
+        RelayedReport seen{fromSide, {}, held.arrivedBy, ntpMiddleNow()};
+        parseRtcp(held.packet.data(), held.packet.size(), &seen.report);
+        std::lock_guard lock(mutex_);
+        reports_.push_back(seen);
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<RelayedReport> reports_;
     mediatest::UdpTestSocket rtp_[2];
     mediatest::UdpTestSocket rtcp_[2];
     uint16_t to_[2];
-    std::atomic<int> rtcpForwarded_[2] = {0, 0};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -141,24 +191,88 @@ TEST(StreamRtcp, ReportBlocksCarryTheFractionLostAndTheRoundTrip) {
     a.start(endpoint, relay.rtpFor(0), relay.rtcpFor(0));
     b.start(endpoint, relay.rtpFor(1), relay.rtcpFor(1));
 
+    // B talks a little first, so that A's sender report carries a block about B's stream and
+    // B's stats show when B has taken that report in.
+    b.talk(5);
+    ASSERT_TRUE(waitUntil([&] { return a.stream->stats().rxPackets >= 5; }));
     // A sends 300 packets, three in four arriving, and its first sender report (due after 5
     // to 5.5 s of its audio, 250 to 275 frames).
     const int packets = 300;
     a.talk(packets);
-    ASSERT_TRUE(waitUntil(
-        [&] { return relay.rtcpForwardedTo(1) >= 1 && b.stream->stats().rxPackets >= 225; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const StreamStats atB = b.stream->stats();
+        return atB.hasPeerReport && atB.rxPackets >= 225;
+    }));
+    const uint32_t bHeldOursBy = ntpMiddleNow();
     EXPECT_EQ(b.stream->stats().rxPackets, 225u);
     // B answers with its own first report, about A's stream.
     b.talk(packets);
     ASSERT_TRUE(waitUntil([&] { return a.stream->stats().hasRoundTrip; }));
     const StreamStats seen = a.stream->stats();
+    const uint32_t seenBy = ntpMiddleNow();
     // Packets 4, 8, ... 300 lost of 299 expected (the highest that came is the 299th): 74/299.
     EXPECT_EQ(seen.peerLost, 74);
     EXPECT_EQ(seen.peerFractionLost, 74 * 256 / 299);
-    // The relay holds each report 40 ms each way; the rest is scheduling on a loaded machine.
-    const double injected = 2 * double(kRtcpDelay.count());
-    EXPECT_GE(seen.roundTripMs, injected - 1);
-    EXPECT_LE(seen.roundTripMs, injected + 20);
+
+    // The round trip is judged by what the reports and the relay show, whatever the scheduling
+    // of a loaded machine added to it. A's report, and B's one answer to it:
+    const std::vector<RelayedReport> ours =
+        relay.forwardedFrom(0, [](const RtcpReport& r) { return r.isSender; });
+    const std::vector<RelayedReport> answers = relay.forwardedFrom(1, [&](const RtcpReport& r) {
+        return r.isSender && r.hasBlock && r.block.ssrc == a.sender.ssrc && r.block.lsr != 0;
+    });
+    ASSERT_EQ(ours.size(), 1u);
+    ASSERT_EQ(answers.size(), 1u);
+    const RtcpReportBlock& block = answers[0].report.block;
+    EXPECT_EQ(block.lsr, uint32_t(ours[0].report.sender.ntp >> 16));
+    // B held A's report (DLSR) from taking it in, after the relay let it go and before B's
+    // stats showed it, until writing its answer: after stamping the answer's sender time and
+    // before the answer reached the relay. 1 ms spares the difference between the wall clock
+    // of these times and the clock B times its hold by.
+    const uint32_t bWrote = uint32_t(answers[0].report.sender.ntp >> 16);
+    const double slackMs = 1;
+    EXPECT_LE(ntpUnitsToMs(block.dlsr),
+              ntpUnitsToMs(answers[0].arrivedBy - ours[0].leftAfter) + slackMs);
+    EXPECT_GE(ntpUnitsToMs(block.dlsr), ntpUnitsToMs(bWrote - bHeldOursBy) - slackMs);
+    // A took the answer in after the relay let it go and before the test saw the result; the
+    // relay held each report 40 ms.
+    const uint32_t lsrAndDlsr = block.lsr + block.dlsr;
+    EXPECT_GE(seen.roundTripMs, ntpUnitsToMs(answers[0].leftAfter - lsrAndDlsr) - slackMs);
+    EXPECT_LE(seen.roundTripMs, ntpUnitsToMs(seenBy - lsrAndDlsr) + slackMs);
+    EXPECT_GE(seen.roundTripMs, 2 * double(kRtcpDelay.count()) - slackMs);
+}
+
+// Packets from a plain peer, sent in the order of the case: each an offset from the first
+// sequence number sent. Reordering at the start must not hide a packet that never came.
+TEST(StreamRtcp, LossCountsFromTheFirstPacketSentWhateverCameFirst) {
+    struct Case {
+        const char* name;
+        uint16_t firstSeq;
+        std::vector<uint16_t> arrivals;
+        int64_t lost;
+    };
+    const Case cases[] = {
+        {"in order, the third missing", 1000, {0, 1, 3, 4, 5}, 1},
+        {"the first few scrambled, the seventh missing", 1000, {4, 1, 3, 0, 5, 2, 7, 8}, 1},
+        {"scrambled across the wrap", 65533, {3, 1, 0, 2, 5}, 1},
+        {"the first sent came last", 1000, {1, 2, 3, 5, 0}, 1},
+    };
+    MediaEndpoint endpoint;
+    ASSERT_EQ(endpoint.init(MediaConfig{}), Status::Success);
+    for (const Case& c : cases) {
+        mediatest::UdpTestSocket peer;
+        Side side(endpoint, mediatest::freePortRun(2));
+        side.start(endpoint, peer.address(), peer.address());
+        std::vector<uint8_t> packet(RtpHeaderSize + 160, 0xFF);
+        for (const uint16_t offset : c.arrivals) {
+            const uint16_t seq = uint16_t(c.firstSeq + offset);
+            writeRtpHeader(RtpHeader{false, 0, seq, 160u * offset, 0x1234}, packet.data());
+            peer.sendTo(side.transport->rtpPort(), packet);
+        }
+        ASSERT_TRUE(waitUntil([&] { return side.stream->stats().rxPackets == c.arrivals.size(); }))
+            << c.name;
+        EXPECT_EQ(side.stream->stats().lost, c.lost) << c.name;
+    }
 }
 
 } // namespace
