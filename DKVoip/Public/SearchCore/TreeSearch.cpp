@@ -233,7 +233,7 @@ void searchFirstKey(SearchTree* tree, char16_t typed, RankedHits& names,
     const std::vector<FirstKeyLists::Entry>& ranked = tree->iFirstKeyLists.ranked(*tree, typed);
     names.reserve(ranked.size());
     for (const FirstKeyLists::Entry& entry : ranked)
-        names.add(entry.rankKey, entry.id);
+        names.add(entry.rankKey, tree->iFirstKeyLists.idOf(entry.record));
     names.setRanked();
     if (!phoneResults)
         return;
