@@ -5,6 +5,7 @@
 #include "DKVoip/Public/SearchCore/RankedHits.h"
 #include "DKVoip/Public/SearchCore/SearchSort.h"
 #include "DKVoip/Public/SearchCore/SearchTree.h"
+#include "DKVoip/Public/SearchCore/SlowGrowth.h"
 #include "DKVoip/Public/SearchCore/TypedMatch.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@ namespace searchcore {
 namespace {
 
 constexpr int kClamp = 255;
-constexpr size_t kGrowthShare = 8;
 
 char16_t keyOf(size_t index) {
     return index < 26 ? static_cast<char16_t>(u'a' + index)
@@ -225,12 +225,9 @@ void FirstKeyLists::add(const SearchTree& tree, const SearchData& data) {
         auto at = std::upper_bound(
             entries.begin(), entries.end(), entry.rankKey,
             [](uint64_t value, const Entry& listed) { return value < listed.rankKey; });
-        // A list grows by an eighth, not twice its size, when full.
-        if (entries.size() == entries.capacity()) {
-            const auto place = at - entries.begin();
-            entries.reserve(entries.size() + entries.size() / kGrowthShare + 1);
-            at = entries.begin() + place;
-        }
+        const auto place = at - entries.begin();
+        ReserveGrowingByEighth(entries, 1);
+        at = entries.begin() + place;
         entries.insert(at, entry);
     });
 }

@@ -8,6 +8,7 @@
 #include "DKVoip/Public/SearchCore/TypedMatch.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <span>
 
@@ -74,30 +75,31 @@ bool holdsNumber(SearchTree* tree, const std::u16string& numberQuery, bool decid
 // Of the pairs of neighbouring digits in `numberQuery`, the entries holding the pair that the
 // fewest numbers hold (in entry order, so by id), or none without such a pair: every number
 // that holds the query is among them.
-const std::vector<uint32_t>* rarestDigitPair(const NumberIndex& index,
+const NumberIndex::EntrySet* rarestDigitPair(const NumberIndex& index,
                                              std::u16string_view numberQuery) {
     const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    const std::vector<uint32_t>* rarest = nullptr;
+    const NumberIndex::EntrySet* rarest = nullptr;
     for (size_t k = 0; k + 1 < numberQuery.size(); ++k) {
         if (!isDigit(numberQuery[k]) || !isDigit(numberQuery[k + 1]))
             continue;
-        const std::vector<uint32_t>& holding =
+        const NumberIndex::EntrySet& holding =
             index.holdingDigits(numberQuery[k], numberQuery[k + 1]);
-        if (!rarest || holding.size() < rarest->size())
+        if (!rarest || holding.count < rarest->count)
             rarest = &holding;
     }
     return rarest;
 }
 
 // Contacts (by id) whose numbers hold the number query and that are not name hits
-// (`isNameHit(id, pool place)`, asked in id order), into `found` and their ids into
+// (`isNameHit(id, pool place)`, asked in id order), into `found` when given and their ids into
 // `foundIds`: from `candidates` (by id) when given, else from every contact.
 template <class IsNameHit>
 void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Records* candidates,
-                   IsNameHit&& isNameHit, Records& found, std::vector<int>& foundIds) {
+                   IsNameHit&& isNameHit, Records* found, std::vector<int>& foundIds) {
     const NumberMask pattern = NumberMask::of(numberQuery);
     const bool decided = NumberMask::decides(numberQuery);
-    found.clear();
+    if (found)
+        found->clear();
     foundIds.clear();
     NumberIndex& index = tree->iNumberIndex;
     index.refresh(tree->SearchDataArray);
@@ -107,7 +109,8 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
                 !isNameHit(data->iId, data->iPoolIndex) &&
                 holdsNumber(tree, numberQuery, decided,
                             index.numbers(index.entries()[data->iNumberSlot]))) {
-                found.push_back(data);
+                if (found)
+                    found->push_back(data);
                 foundIds.push_back(data->iId);
             }
         }
@@ -117,17 +120,21 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
         const NumberEntry& entry = index.entries()[slot];
         if (entry.data && !isNameHit(entry.id, entry.record) &&
             holdsNumber(tree, numberQuery, decided, index.numbers(entry))) {
-            found.push_back(entry.data);
+            if (found)
+                found->push_back(entry.data);
             foundIds.push_back(entry.id);
         }
     };
     const std::vector<NumberMask>& summaries = index.summaries();
-    if (const std::vector<uint32_t>* holding = rarestDigitPair(index, numberQuery)) {
+    if (const NumberIndex::EntrySet* holding = rarestDigitPair(index, numberQuery)) {
         // An entry may stay listed under a pair its record's numbers held before it was
         // stored again: the summary tells.
-        for (const uint32_t slot : *holding) {
-            if (summaries[slot].mayHold(pattern))
-                take(slot);
+        for (size_t word = 0; word < holding->bits.size(); ++word) {
+            for (uint64_t bits = holding->bits[word]; bits != 0; bits &= bits - 1) {
+                const auto slot = static_cast<uint32_t>(64 * word + std::countr_zero(bits));
+                if (summaries[slot].mayHold(pattern))
+                    take(slot);
+            }
         }
         return;
     }
@@ -205,7 +212,7 @@ void findNumberHits(SearchTree* tree, std::u16string_view query, const std::u16s
         query == tree->iCurSeachData->iName) {
         FirstKeyResult& kept = FirstKeys(tree, query);
         if (!kept.numbers) {
-            searchNumbers(tree, numberQuery, nullptr, NameHitWalk(nameHits), kept.numberHits,
+            searchNumbers(tree, numberQuery, nullptr, NameHitWalk(nameHits), &kept.numberHits,
                           kept.numberIds);
             kept.numbers = true;
         }
@@ -220,9 +227,9 @@ void findNumberHits(SearchTree* tree, std::u16string_view query, const std::u16s
         lastHits * kNarrowingShare < static_cast<size_t>(tree->SearchDataArray.size)) {
         std::merge(last.nameHits.begin(), last.nameHits.end(), last.numberHits.begin(),
                    last.numberHits.end(), std::back_inserter(numbered), byId);
-        searchNumbers(tree, numberQuery, &numbered, NameHitWalk(nameHits), numberHits, numberIds);
+        searchNumbers(tree, numberQuery, &numbered, NameHitWalk(nameHits), &numberHits, numberIds);
     } else {
-        searchNumbers(tree, numberQuery, nullptr, NameHitWalk(nameHits), numberHits, numberIds);
+        searchNumbers(tree, numberQuery, nullptr, NameHitWalk(nameHits), &numberHits, numberIds);
     }
 }
 
@@ -241,10 +248,9 @@ void searchFirstKey(SearchTree* tree, char16_t typed, RankedHits& names,
     marked.resize(tree->iRecords.capacity());
     for (const FirstKeyLists::Entry& entry : ranked)
         marked[entry.record] = 1;
-    Records& numberHits = tree->iSearchScratch.numberHits;
     searchNumbers(
         tree, NumberQuery(*tree, std::u16string_view(&typed, 1)), nullptr,
-        [&](int, uint32_t record) { return marked[record] != 0; }, numberHits, *phoneResults);
+        [&](int, uint32_t record) { return marked[record] != 0; }, nullptr, *phoneResults);
     for (const FirstKeyLists::Entry& entry : ranked)
         marked[entry.record] = 0;
 }
