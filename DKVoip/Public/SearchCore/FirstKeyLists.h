@@ -5,7 +5,8 @@
 // contacts come and go, so that a first keystroke never typed before costs a copy of its hits,
 // and an address-book change an insertion or removal in the few lists its contact is in. The
 // screens' lists are made by prepare() once the book is loaded (many changes in a row drop
-// them until then), another function's at its first search. Main thread only.
+// them until then), another function's at its first search. Each hit carries the keys that may
+// follow it, so that a second keystroke reads only the records it may match. Main thread only.
 #pragma once
 
 #include "DKVoip/Public/SearchCore/FoldTable.h"

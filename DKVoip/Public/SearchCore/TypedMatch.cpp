@@ -149,25 +149,32 @@ void nextLevel(SearchTree* tree, const TypedLevel& previous, char16_t t, TypedLe
 void listedSecondLevel(SearchTree* tree, char16_t first, char16_t second, TypedLevel& level) {
     const std::vector<FirstKeyLists::Entry>& ranked = tree->iFirstKeyLists.ranked(*tree, first);
     const char16_t key = FoldLetter(*tree, second);
-    std::vector<std::pair<int, uint32_t>>& byId = tree->iSearchScratch.listedRecords;
+    // Each as its id (sign bit flipped, so that ids order as numbers) above its pool place.
+    std::vector<uint64_t>& byId = tree->iSearchScratch.listedRecords;
     byId.clear();
     for (const FirstKeyLists::Entry& entry : ranked) {
-        if (MayBeSecondKey(entry.secondKeys, key))
-            byId.emplace_back(tree->iFirstKeyLists.idOf(entry.record), entry.record);
+        if (MayBeSecondKey(entry.secondKeys, key)) {
+            const auto id = static_cast<uint32_t>(tree->iFirstKeyLists.idOf(entry.record));
+            byId.push_back(uint64_t{id ^ 0x80000000u} << 32 | entry.record);
+        }
     }
     std::sort(byId.begin(), byId.end());
     LevelBuilder builder(level);
     TypedLevel& oneName = tree->iTypedLevels.oneName;
     const WordCode typed = Word2Code(*tree, second);
-    const auto record = [&](size_t k) { return tree->iRecords.at(byId[k].second); };
+    const auto record = [&](size_t k) { return tree->iRecords.at(static_cast<uint32_t>(byId[k])); };
     for (size_t k = 0; k < byId.size(); ++k) {
         if (k + 2 * kPrefetchAhead < byId.size())
             prefetch(record(k + 2 * kPrefetchAhead));
         if (k + kPrefetchAhead < byId.size())
             prefetchLongCodes(record(k + kPrefetchAhead));
         const SearchData* data = record(k);
-        LevelBuilder firstStates(oneName);
-        addFirstHit(tree, *data, first, firstStates);
+        // The first key's states of one name are told once each.
+        oneName.states.clear();
+        TypedHit firstHit;
+        FirstKeyHit(tree->iFolded, *data, first, firstHit, [&](int i, int j) {
+            oneName.states.push_back({SearchPos::pack(i, j, 0), i, true});
+        });
         extendHit(tree, data, oneName.states, typed, second, builder);
     }
 }
