@@ -65,11 +65,14 @@ private:
 };
 
 // Whether numbers whose summary may hold the number query hold it. `decided`: the summary told
-// exactly.
+// exactly, and the numbers are not read.
+template <class Numbers>
 bool holdsNumber(SearchTree* tree, const std::u16string& numberQuery, bool decided,
-                 std::u16string_view numbers) {
-    return decided || (numbers.size() >= numberQuery.size() &&
-                       IsMatchByKmp(tree, numbers, numberQuery, nullptr));
+                 Numbers&& numbers) {
+    if (decided)
+        return true;
+    const std::u16string_view text = numbers();
+    return text.size() >= numberQuery.size() && IsMatchByKmp(tree, text, numberQuery, nullptr);
 }
 
 // Of the pairs of neighbouring digits in `numberQuery`, the entries holding the pair that the
@@ -108,7 +111,7 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
             if (index.summaries()[data->iNumberSlot].mayHold(pattern) &&
                 !isNameHit(data->iId, data->iPoolIndex) &&
                 holdsNumber(tree, numberQuery, decided,
-                            index.numbers(index.entries()[data->iNumberSlot]))) {
+                            [&] { return index.numbers(index.entries()[data->iNumberSlot]); })) {
                 if (found)
                     found->push_back(data);
                 foundIds.push_back(data->iId);
@@ -119,7 +122,7 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
     const auto take = [&](uint32_t slot) {
         const NumberEntry& entry = index.entries()[slot];
         if (entry.data && !isNameHit(entry.id, entry.record) &&
-            holdsNumber(tree, numberQuery, decided, index.numbers(entry))) {
+            holdsNumber(tree, numberQuery, decided, [&] { return index.numbers(entry); })) {
             if (found)
                 found->push_back(entry.data);
             foundIds.push_back(entry.id);
@@ -138,8 +141,11 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
         }
         return;
     }
-    for (size_t k = 0; k < summaries.size(); ++k) {
-        if (summaries[k].mayHold(pattern))
+    // The summaries read one after another, their count and place read once.
+    const NumberMask* summary = summaries.data();
+    const size_t count = summaries.size();
+    for (size_t k = 0; k < count; ++k) {
+        if (summary[k].mayHold(pattern))
             take(static_cast<uint32_t>(k));
     }
 }
