@@ -19,6 +19,7 @@ struct SearchScratch {
     std::vector<const SearchData*> numberHits;
     std::vector<const SearchData*> numberCandidates;
     std::vector<uint64_t> listedRecords; // ids above pool places
+    std::vector<uint64_t> listedPlaces;  // a bit per pool place
     std::vector<uint8_t> marked;         // by pool place
 };
 

@@ -4,6 +4,7 @@
 #include "DKVoip/Public/SearchCore/SearchMatcher.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace searchcore {
 
@@ -149,16 +150,26 @@ void nextLevel(SearchTree* tree, const TypedLevel& previous, char16_t t, TypedLe
 void listedSecondLevel(SearchTree* tree, char16_t first, char16_t second, TypedLevel& level) {
     const std::vector<FirstKeyLists::Entry>& ranked = tree->iFirstKeyLists.ranked(*tree, first);
     const char16_t key = FoldLetter(*tree, second);
+    // The candidates' pool places, one bit each, then read in pool order: that is id order for
+    // a book filed by id, and a sort is left for other books.
+    std::vector<uint64_t>& places = tree->iSearchScratch.listedPlaces;
+    places.assign((tree->iRecords.capacity() + 63) / 64, 0);
+    for (const FirstKeyLists::Entry& entry : ranked) {
+        if (MayBeSecondKey(entry.secondKeys, key))
+            places[entry.record / 64] |= uint64_t{1} << (entry.record % 64);
+    }
     // Each as its id (sign bit flipped, so that ids order as numbers) above its pool place.
     std::vector<uint64_t>& byId = tree->iSearchScratch.listedRecords;
     byId.clear();
-    for (const FirstKeyLists::Entry& entry : ranked) {
-        if (MayBeSecondKey(entry.secondKeys, key)) {
-            const auto id = static_cast<uint32_t>(tree->iFirstKeyLists.idOf(entry.record));
-            byId.push_back(uint64_t{id ^ 0x80000000u} << 32 | entry.record);
+    for (size_t word = 0; word < places.size(); ++word) {
+        for (uint64_t bits = places[word]; bits != 0; bits &= bits - 1) {
+            const auto place = static_cast<uint32_t>(64 * word + std::countr_zero(bits));
+            const auto id = static_cast<uint32_t>(tree->iFirstKeyLists.idOf(place));
+            byId.push_back(uint64_t{id ^ 0x80000000u} << 32 | place);
         }
     }
-    std::sort(byId.begin(), byId.end());
+    if (!std::is_sorted(byId.begin(), byId.end()))
+        std::sort(byId.begin(), byId.end());
     LevelBuilder builder(level);
     TypedLevel& oneName = tree->iTypedLevels.oneName;
     const WordCode typed = Word2Code(*tree, second);
