@@ -5,6 +5,7 @@
 #include "DKVoip/Public/SearchCore/RankedHits.h"
 #include "DKVoip/Public/SearchCore/SearchSort.h"
 #include "DKVoip/Public/SearchCore/SearchTree.h"
+#include "DKVoip/Public/SearchCore/SlowGrowth.h"
 #include "DKVoip/Public/SearchCore/TypedMatch.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@ namespace searchcore {
 namespace {
 
 constexpr int kClamp = 255;
-constexpr size_t kGrowthShare = 8;
 
 char16_t keyOf(size_t index) {
     return index < 26 ? static_cast<char16_t>(u'a' + index)
@@ -46,7 +46,7 @@ bool FirstKeyLists::covers(const SearchTree& tree, char16_t typed) {
            (tree.iMatchFunc.empty() && typed >= u'a' && typed <= u'z');
 }
 
-// Calls `visit(key index, rank key)` for each list `data` belongs in: the keys whose candidate
+// Calls `visit(key index, entry)` for each list `data` belongs in: the keys whose candidate
 // list holds it (SearchCachedHit) and that match its name.
 template <class Visit>
 void FirstKeyLists::visitHits(const Function& function, const SearchData& data, Visit&& visit) {
@@ -76,7 +76,10 @@ void FirstKeyLists::visitHits(const Function& function, const SearchData& data, 
         if (!candidate || !mayMatch(FoldLetter(function.folded, typed)))
             continue;
         TypedHit hit;
-        if (!FirstKeyHit(function.folded, data, typed, hit, [](int, int) {}))
+        uint32_t secondKeys = 0;
+        if (!FirstKeyHit(function.folded, data, typed, hit, [&](int character, int reading) {
+                secondKeys |= SecondKeysAfter(function.folded, data.codes(), character, reading);
+            }))
             continue;
         SearchSort sort;
         sort.iData = &data;
@@ -84,16 +87,21 @@ void FirstKeyLists::visitHits(const Function& function, const SearchData& data, 
         sort.iEnd = std::min(hit.last, kClamp);
         sort.iFullSpell = hit.full;
         sort.iWholeName = hit.whole;
-        visit(k, RankedHits::rankKey(sort));
+        visit(k, Entry{RankedHits::rankKey(sort), data.iPoolIndex, secondKeys});
     }
+}
+
+void FirstKeyLists::setId(const SearchData& data) {
+    if (ids_.size() <= data.iPoolIndex)
+        ids_.resize(data.iPoolIndex + 1);
+    ids_[data.iPoolIndex] = data.iId;
 }
 
 void FirstKeyLists::make(const SearchTree& tree, Function& function) const {
     for (int k = 0; k < tree.SearchDataArray.size; ++k) {
         const SearchData& data = *tree.SearchDataArray.GetValue(k);
-        visitHits(function, data, [&](size_t key, uint64_t rankKey) {
-            function.keys[key].push_back({rankKey, data.iId, data.iPoolIndex});
-        });
+        visitHits(function, data,
+                  [&](size_t key, const Entry& entry) { function.keys[key].push_back(entry); });
     }
     for (std::vector<Entry>& entries : function.keys) {
         std::sort(entries.begin(), entries.end(),
@@ -207,37 +215,35 @@ void FirstKeyLists::visitFollowedHits(const SearchTree& tree, const SearchData& 
             continue;
         follow(tree, function);
         visitHits(function, data,
-                  [&](size_t key, uint64_t rankKey) { visit(function.keys[key], rankKey); });
+                  [&](size_t key, const Entry& entry) { visit(function.keys[key], entry); });
     }
 }
 
 void FirstKeyLists::add(const SearchTree& tree, const SearchData& data) {
-    visitFollowedHits(tree, data, [&](std::vector<Entry>& entries, uint64_t rankKey) {
+    setId(data);
+    visitFollowedHits(tree, data, [&](std::vector<Entry>& entries, const Entry& entry) {
         auto at = std::upper_bound(
-            entries.begin(), entries.end(), rankKey,
-            [](uint64_t value, const Entry& entry) { return value < entry.rankKey; });
-        // A list grows by an eighth, not twice its size, when full.
-        if (entries.size() == entries.capacity()) {
-            const auto place = at - entries.begin();
-            entries.reserve(entries.size() + entries.size() / kGrowthShare + 1);
-            at = entries.begin() + place;
-        }
-        entries.insert(at, {rankKey, data.iId, data.iPoolIndex});
+            entries.begin(), entries.end(), entry.rankKey,
+            [](uint64_t value, const Entry& listed) { return value < listed.rankKey; });
+        const auto place = at - entries.begin();
+        ReserveGrowingByEighth(entries, 1);
+        at = entries.begin() + place;
+        entries.insert(at, entry);
     });
 }
 
 void FirstKeyLists::remove(const SearchTree& tree, const SearchData& data) {
-    visitFollowedHits(tree, data, [&](std::vector<Entry>& entries, uint64_t rankKey) {
+    visitFollowedHits(tree, data, [&](std::vector<Entry>& entries, const Entry& entry) {
         const auto at = std::lower_bound(
-            entries.begin(), entries.end(), rankKey,
-            [](const Entry& entry, uint64_t value) { return entry.rankKey < value; });
-        if (at != entries.end() && at->id == data.iId)
+            entries.begin(), entries.end(), entry.rankKey,
+            [](const Entry& listed, uint64_t value) { return listed.rankKey < value; });
+        if (at != entries.end() && at->record == entry.record)
             entries.erase(at);
     });
 }
 
 size_t FirstKeyLists::memoryUsed() const {
-    size_t bytes = 0;
+    size_t bytes = ids_.capacity() * sizeof(int);
     for (const Function& function : functions_) {
         bytes += sizeof(Function);
         for (const std::vector<Entry>& entries : function.keys)

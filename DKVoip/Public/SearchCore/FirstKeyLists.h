@@ -5,7 +5,8 @@
 // contacts come and go, so that a first keystroke never typed before costs a copy of its hits,
 // and an address-book change an insertion or removal in the few lists its contact is in. The
 // screens' lists are made by prepare() once the book is loaded (many changes in a row drop
-// them until then), another function's at its first search. Main thread only.
+// them until then), another function's at its first search. Each hit carries the keys that may
+// follow it, so that a second keystroke reads only the records it may match. Main thread only.
 #pragma once
 
 #include "DKVoip/Public/SearchCore/FoldTable.h"
@@ -25,9 +26,9 @@ struct SearchTree;
 class FirstKeyLists {
 public:
     struct Entry {
-        uint64_t rankKey; // RankedHits::rankKey of the hit
-        int id;
-        uint32_t record; // SearchData::iPoolIndex
+        uint64_t rankKey;    // RankedHits::rankKey of the hit
+        uint32_t record;     // SearchData::iPoolIndex
+        uint32_t secondKeys; // the keys that may come next (SecondKeysAfter)
     };
 
     // Whether `typed` has a list under the tree's match function: a digit, or without a
@@ -35,6 +36,8 @@ public:
     static bool covers(const SearchTree& tree, char16_t typed);
     // The hits of `typed` (covered) under the tree's match function, in rank order.
     const std::vector<Entry>& ranked(const SearchTree& tree, char16_t typed);
+    // The id of the record of an entry.
+    int idOf(uint32_t record) const { return ids_[record]; }
     // A record stored (readings, sort place and candidate lists made), or about to be freed
     // (still in its sort place).
     void add(const SearchTree& tree, const SearchData& data);
@@ -72,12 +75,15 @@ private:
     void follow(const SearchTree& tree, Function& function) const;
     template <class Visit>
     static void visitHits(const Function& function, const SearchData& data, Visit&& visit);
+    void setId(const SearchData& data);
     // Brings each followed function up to date, then visits the list of every first key `data`
-    // is a hit for, with its rank key.
+    // is a hit for, with its entry.
     template <typename Visit>
     void visitFollowedHits(const SearchTree& tree, const SearchData& data, Visit&& visit);
 
     std::list<Function> functions_; // the most recently searched first
+    // Record ids by pool place, so that a first key's hits are listed without their records.
+    std::vector<int> ids_;
 };
 
 } // namespace searchcore

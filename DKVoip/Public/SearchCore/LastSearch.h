@@ -18,8 +18,9 @@ struct SearchScratch {
     std::vector<const SearchData*> nameHits;
     std::vector<const SearchData*> numberHits;
     std::vector<const SearchData*> numberCandidates;
-    std::vector<std::pair<int, uint32_t>> listedRecords; // ids and pool places
-    std::vector<uint8_t> marked;                         // by pool place
+    std::vector<uint64_t> listedRecords; // ids above pool places
+    std::vector<uint64_t> listedPlaces;  // a bit per pool place
+    std::vector<uint8_t> marked;         // by pool place
 };
 
 struct LastSearch {

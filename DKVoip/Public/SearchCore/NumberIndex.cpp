@@ -2,6 +2,7 @@
 #include "DKVoip/Public/SearchCore/NumberIndex.h"
 
 #include "DKVoip/Public/SearchCore/SearchData.h"
+#include "DKVoip/Public/SearchCore/SlowGrowth.h"
 
 #include <algorithm>
 #include <bit>
@@ -16,22 +17,25 @@ constexpr size_t kMostUnusedShare = 4;
 
 } // namespace
 
-void NumberIndex::listPairs(uint32_t slot, bool atEnd) {
+void NumberIndex::listPairs(uint32_t slot) {
     // A pair of digits "ab" has bit 10a + b of a summary's pairs.
     const NumberMask& summary = summaries_[slot];
-    for (uint32_t word = 0; word < std::size(summary.pairs); ++word) {
-        for (uint64_t bits = summary.pairs[word]; bits != 0; bits &= bits - 1) {
-            const uint32_t pair = 64 * word + static_cast<uint32_t>(std::countr_zero(bits));
+    const size_t word = slot / 64;
+    const uint64_t bit = uint64_t{1} << (slot % 64);
+    for (uint32_t half = 0; half < std::size(summary.pairs); ++half) {
+        for (uint64_t bits = summary.pairs[half]; bits != 0; bits &= bits - 1) {
+            const uint32_t pair = 64 * half + static_cast<uint32_t>(std::countr_zero(bits));
             if (pair >= std::size(withPair_))
                 continue;
-            std::vector<uint32_t>& entries = withPair_[pair];
-            if (atEnd) {
-                entries.push_back(slot);
-                continue;
+            EntrySet& entries = withPair_[pair];
+            if (entries.bits.size() <= word) {
+                ReserveGrowingByEighth(entries.bits, word + 1 - entries.bits.size());
+                entries.bits.resize(word + 1);
             }
-            const auto at = std::lower_bound(entries.begin(), entries.end(), slot);
-            if (at == entries.end() || *at != slot)
-                entries.insert(at, slot);
+            if ((entries.bits[word] & bit) == 0) {
+                entries.bits[word] |= bit;
+                ++entries.count;
+            }
         }
     }
 }
@@ -47,7 +51,8 @@ void NumberIndex::store(uint32_t slot, SearchData* data) {
     // A record stored again reuses the place of its numbers when they fit there.
     if (length > entry.length) {
         entry.start = static_cast<uint32_t>(numbers_.size());
-        numbers_ += data->iPhones;
+        ReserveGrowingByEighth(numbers_, length);
+        numbers_.insert(numbers_.end(), data->iPhones.begin(), data->iPhones.end());
     } else {
         unusedUnits_ -= length;
         std::copy(data->iPhones.begin(), data->iPhones.end(), numbers_.begin() + entry.start);
@@ -60,10 +65,12 @@ void NumberIndex::add(SearchData* data) {
         return;
     if (entries_.empty() || entries_.back().id < data->iId) {
         const auto slot = static_cast<uint32_t>(entries_.size());
+        ReserveGrowingByEighth(entries_, 1);
+        ReserveGrowingByEighth(summaries_, 1);
         entries_.emplace_back();
         summaries_.emplace_back();
         store(slot, data);
-        listPairs(slot, true);
+        listPairs(slot);
         return;
     }
     const auto at =
@@ -76,7 +83,7 @@ void NumberIndex::add(SearchData* data) {
     const auto slot = static_cast<uint32_t>(at - entries_.begin());
     --emptied_;
     store(slot, data);
-    listPairs(slot, false);
+    listPairs(slot);
 }
 
 void NumberIndex::remove(const SearchData* data) {
@@ -101,13 +108,24 @@ void NumberIndex::refresh(const Array<SearchData*>& records) {
     summaries_.clear();
     entries_.clear();
     numbers_.clear();
-    for (std::vector<uint32_t>& entries : withPair_)
-        entries.clear();
+    for (EntrySet& entries : withPair_)
+        entries = EntrySet();
     emptied_ = 0;
     unusedUnits_ = 0;
     behind_ = false;
     for (int k = 0; k < records.size; ++k)
         add(records.GetValue(k));
+    trim();
+}
+
+void NumberIndex::trim() {
+    if (behind_)
+        return; // made afresh at the next search, then trimmed
+    summaries_.shrink_to_fit();
+    entries_.shrink_to_fit();
+    numbers_.shrink_to_fit();
+    for (EntrySet& entries : withPair_)
+        entries.bits.shrink_to_fit();
 }
 
 } // namespace searchcore

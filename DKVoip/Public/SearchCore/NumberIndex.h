@@ -40,34 +40,41 @@ public:
     // Entry k's summary is summaries()[k]; an empty entry's holds nothing.
     const std::vector<NumberMask>& summaries() const { return summaries_; }
     const std::vector<NumberEntry>& entries() const { return entries_; }
-    // The entries (in order) whose numbers hold the two digits `first` and `second`, and some
-    // whose numbers did before their record was stored again.
-    const std::vector<uint32_t>& holdingDigits(char16_t first, char16_t second) const {
+    // Entries as one bit each (entry k: bit k % 64 of word k / 64), and how many are set.
+    struct EntrySet {
+        std::vector<uint64_t> bits;
+        size_t count = 0;
+    };
+    // The entries whose numbers hold the two digits `first` and `second`, and some whose
+    // numbers did before their record was stored again.
+    const EntrySet& holdingDigits(char16_t first, char16_t second) const {
         return withPair_[(first - u'0') * 10 + (second - u'0')];
     }
     std::u16string_view numbers(const NumberEntry& entry) const {
-        return std::u16string_view(numbers_).substr(entry.start, entry.length);
+        return std::u16string_view(numbers_.data() + entry.start, entry.length);
     }
+    // Gives back the room the lists grew into while the book was loaded.
+    void trim();
     size_t memoryUsed() const {
         size_t bytes = summaries_.capacity() * sizeof(NumberMask) +
                        entries_.capacity() * sizeof(NumberEntry) +
                        numbers_.capacity() * sizeof(char16_t);
-        for (const std::vector<uint32_t>& entries : withPair_)
-            bytes += entries.capacity() * sizeof(uint32_t);
+        for (const EntrySet& entries : withPair_)
+            bytes += entries.bits.capacity() * sizeof(uint64_t);
         return bytes;
     }
 
 private:
     void store(uint32_t slot, SearchData* data);
-    void listPairs(uint32_t slot, bool atEnd);
+    void listPairs(uint32_t slot);
 
     bool behind_ = false;    // a change was not followed: make the lists afresh
     size_t emptied_ = 0;     // empty entries
     size_t unusedUnits_ = 0; // units of numbers_ no entry uses
     std::vector<NumberMask> summaries_;
     std::vector<NumberEntry> entries_;
-    std::u16string numbers_; // every record's joined numbers, one after another
-    std::vector<uint32_t> withPair_[100];
+    std::vector<char16_t> numbers_; // every record's joined numbers, one after another
+    EntrySet withPair_[100];
 };
 
 } // namespace searchcore

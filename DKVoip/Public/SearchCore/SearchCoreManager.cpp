@@ -55,6 +55,7 @@ void SearchCoreManager::DeleteContact(int recordId) {
 
 void SearchCoreManager::PrepareSearch() {
     iSearchTree.iFirstKeyLists.prepare(iSearchTree);
+    iSearchTree.iNumberIndex.trim();
 }
 
 void SearchCoreManager::SetMatchFunction(const QString& function) {

@@ -8,6 +8,7 @@
 #include "DKVoip/Public/SearchCore/TypedMatch.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <span>
 
@@ -64,40 +65,44 @@ private:
 };
 
 // Whether numbers whose summary may hold the number query hold it. `decided`: the summary told
-// exactly.
+// exactly, and the numbers are not read.
+template <class Numbers>
 bool holdsNumber(SearchTree* tree, const std::u16string& numberQuery, bool decided,
-                 std::u16string_view numbers) {
-    return decided || (numbers.size() >= numberQuery.size() &&
-                       IsMatchByKmp(tree, numbers, numberQuery, nullptr));
+                 Numbers&& numbers) {
+    if (decided)
+        return true;
+    const std::u16string_view text = numbers();
+    return text.size() >= numberQuery.size() && IsMatchByKmp(tree, text, numberQuery, nullptr);
 }
 
 // Of the pairs of neighbouring digits in `numberQuery`, the entries holding the pair that the
 // fewest numbers hold (in entry order, so by id), or none without such a pair: every number
 // that holds the query is among them.
-const std::vector<uint32_t>* rarestDigitPair(const NumberIndex& index,
+const NumberIndex::EntrySet* rarestDigitPair(const NumberIndex& index,
                                              std::u16string_view numberQuery) {
     const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    const std::vector<uint32_t>* rarest = nullptr;
+    const NumberIndex::EntrySet* rarest = nullptr;
     for (size_t k = 0; k + 1 < numberQuery.size(); ++k) {
         if (!isDigit(numberQuery[k]) || !isDigit(numberQuery[k + 1]))
             continue;
-        const std::vector<uint32_t>& holding =
+        const NumberIndex::EntrySet& holding =
             index.holdingDigits(numberQuery[k], numberQuery[k + 1]);
-        if (!rarest || holding.size() < rarest->size())
+        if (!rarest || holding.count < rarest->count)
             rarest = &holding;
     }
     return rarest;
 }
 
 // Contacts (by id) whose numbers hold the number query and that are not name hits
-// (`isNameHit(id, pool place)`, asked in id order), into `found` and their ids into
+// (`isNameHit(id, pool place)`, asked in id order), into `found` when given and their ids into
 // `foundIds`: from `candidates` (by id) when given, else from every contact.
 template <class IsNameHit>
 void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Records* candidates,
-                   IsNameHit&& isNameHit, Records& found, std::vector<int>& foundIds) {
+                   IsNameHit&& isNameHit, Records* found, std::vector<int>& foundIds) {
     const NumberMask pattern = NumberMask::of(numberQuery);
     const bool decided = NumberMask::decides(numberQuery);
-    found.clear();
+    if (found)
+        found->clear();
     foundIds.clear();
     NumberIndex& index = tree->iNumberIndex;
     index.refresh(tree->SearchDataArray);
@@ -106,8 +111,9 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
             if (index.summaries()[data->iNumberSlot].mayHold(pattern) &&
                 !isNameHit(data->iId, data->iPoolIndex) &&
                 holdsNumber(tree, numberQuery, decided,
-                            index.numbers(index.entries()[data->iNumberSlot]))) {
-                found.push_back(data);
+                            [&] { return index.numbers(index.entries()[data->iNumberSlot]); })) {
+                if (found)
+                    found->push_back(data);
                 foundIds.push_back(data->iId);
             }
         }
@@ -116,23 +122,30 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
     const auto take = [&](uint32_t slot) {
         const NumberEntry& entry = index.entries()[slot];
         if (entry.data && !isNameHit(entry.id, entry.record) &&
-            holdsNumber(tree, numberQuery, decided, index.numbers(entry))) {
-            found.push_back(entry.data);
+            holdsNumber(tree, numberQuery, decided, [&] { return index.numbers(entry); })) {
+            if (found)
+                found->push_back(entry.data);
             foundIds.push_back(entry.id);
         }
     };
     const std::vector<NumberMask>& summaries = index.summaries();
-    if (const std::vector<uint32_t>* holding = rarestDigitPair(index, numberQuery)) {
+    if (const NumberIndex::EntrySet* holding = rarestDigitPair(index, numberQuery)) {
         // An entry may stay listed under a pair its record's numbers held before it was
         // stored again: the summary tells.
-        for (const uint32_t slot : *holding) {
-            if (summaries[slot].mayHold(pattern))
-                take(slot);
+        for (size_t word = 0; word < holding->bits.size(); ++word) {
+            for (uint64_t bits = holding->bits[word]; bits != 0; bits &= bits - 1) {
+                const auto slot = static_cast<uint32_t>(64 * word + std::countr_zero(bits));
+                if (summaries[slot].mayHold(pattern))
+                    take(slot);
+            }
         }
         return;
     }
-    for (size_t k = 0; k < summaries.size(); ++k) {
-        if (summaries[k].mayHold(pattern))
+    // The summaries read one after another, their count and place read once.
+    const NumberMask* summary = summaries.data();
+    const size_t count = summaries.size();
+    for (size_t k = 0; k < count; ++k) {
+        if (summary[k].mayHold(pattern))
             take(static_cast<uint32_t>(k));
     }
 }
@@ -205,7 +218,7 @@ void findNumberHits(SearchTree* tree, std::u16string_view query, const std::u16s
         query == tree->iCurSeachData->iName) {
         FirstKeyResult& kept = FirstKeys(tree, query);
         if (!kept.numbers) {
-            searchNumbers(tree, numberQuery, nullptr, NameHitWalk(nameHits), kept.numberHits,
+            searchNumbers(tree, numberQuery, nullptr, NameHitWalk(nameHits), &kept.numberHits,
                           kept.numberIds);
             kept.numbers = true;
         }
@@ -220,9 +233,9 @@ void findNumberHits(SearchTree* tree, std::u16string_view query, const std::u16s
         lastHits * kNarrowingShare < static_cast<size_t>(tree->SearchDataArray.size)) {
         std::merge(last.nameHits.begin(), last.nameHits.end(), last.numberHits.begin(),
                    last.numberHits.end(), std::back_inserter(numbered), byId);
-        searchNumbers(tree, numberQuery, &numbered, NameHitWalk(nameHits), numberHits, numberIds);
+        searchNumbers(tree, numberQuery, &numbered, NameHitWalk(nameHits), &numberHits, numberIds);
     } else {
-        searchNumbers(tree, numberQuery, nullptr, NameHitWalk(nameHits), numberHits, numberIds);
+        searchNumbers(tree, numberQuery, nullptr, NameHitWalk(nameHits), &numberHits, numberIds);
     }
 }
 
@@ -233,7 +246,7 @@ void searchFirstKey(SearchTree* tree, char16_t typed, RankedHits& names,
     const std::vector<FirstKeyLists::Entry>& ranked = tree->iFirstKeyLists.ranked(*tree, typed);
     names.reserve(ranked.size());
     for (const FirstKeyLists::Entry& entry : ranked)
-        names.add(entry.rankKey, entry.id);
+        names.add(entry.rankKey, tree->iFirstKeyLists.idOf(entry.record));
     names.setRanked();
     if (!phoneResults)
         return;
@@ -241,10 +254,9 @@ void searchFirstKey(SearchTree* tree, char16_t typed, RankedHits& names,
     marked.resize(tree->iRecords.capacity());
     for (const FirstKeyLists::Entry& entry : ranked)
         marked[entry.record] = 1;
-    Records& numberHits = tree->iSearchScratch.numberHits;
     searchNumbers(
         tree, NumberQuery(*tree, std::u16string_view(&typed, 1)), nullptr,
-        [&](int, uint32_t record) { return marked[record] != 0; }, numberHits, *phoneResults);
+        [&](int, uint32_t record) { return marked[record] != 0; }, nullptr, *phoneResults);
     for (const FirstKeyLists::Entry& entry : ranked)
         marked[entry.record] = 0;
 }

@@ -45,10 +45,8 @@ struct TypedLevels {
     static constexpr size_t kKeptLevels = 2;
     const TypedLevel* kept[kKeptLevels] = {};
     std::vector<TypedLevel> levels;
-    // While a second level is made from the first key's lists: one name's first level, and
-    // the hits in the lists' order.
+    // While a second level is made from the first key's lists: one name's first level.
     TypedLevel oneName;
-    TypedLevel unordered;
 
     const TypedLevel& level(size_t k) const { return k < kKeptLevels ? *kept[k] : levels[k]; }
 

@@ -4,6 +4,7 @@
 #include "DKVoip/Public/SearchCore/SearchMatcher.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace searchcore {
 
@@ -143,42 +144,82 @@ void nextLevel(SearchTree* tree, const TypedLevel& previous, char16_t t, TypedLe
 }
 
 // The level of the two-character query `first` `second` whose first character has first-key
-// lists: each of the first's listed records matched to the first, then extended by the second,
-// without keeping the first's level; the few hits left then put in id order.
+// lists: the listed records whose filter lets the second key through, in id order, each matched
+// to the first and extended by the second, without keeping the first's level. The filter reads
+// only the list, so the records that cannot match are never read.
 void listedSecondLevel(SearchTree* tree, char16_t first, char16_t second, TypedLevel& level) {
     const std::vector<FirstKeyLists::Entry>& ranked = tree->iFirstKeyLists.ranked(*tree, first);
-    TypedLevels& typedLevels = tree->iTypedLevels;
-    TypedLevel& unordered = typedLevels.unordered;
-    LevelBuilder builder(unordered);
+    const char16_t key = FoldLetter(*tree, second);
+    // The candidates' pool places, one bit each, then read in pool order: that is id order for
+    // a book filed by id, and a sort is left for other books.
+    std::vector<uint64_t>& places = tree->iSearchScratch.listedPlaces;
+    places.assign((tree->iRecords.capacity() + 63) / 64, 0);
+    for (const FirstKeyLists::Entry& entry : ranked) {
+        if (MayBeSecondKey(entry.secondKeys, key))
+            places[entry.record / 64] |= uint64_t{1} << (entry.record % 64);
+    }
+    // Each as its id (sign bit flipped, so that ids order as numbers) above its pool place.
+    std::vector<uint64_t>& byId = tree->iSearchScratch.listedRecords;
+    byId.clear();
+    for (size_t word = 0; word < places.size(); ++word) {
+        for (uint64_t bits = places[word]; bits != 0; bits &= bits - 1) {
+            const auto place = static_cast<uint32_t>(64 * word + std::countr_zero(bits));
+            const auto id = static_cast<uint32_t>(tree->iFirstKeyLists.idOf(place));
+            byId.push_back(uint64_t{id ^ 0x80000000u} << 32 | place);
+        }
+    }
+    if (!std::is_sorted(byId.begin(), byId.end()))
+        std::sort(byId.begin(), byId.end());
+    LevelBuilder builder(level);
+    TypedLevel& oneName = tree->iTypedLevels.oneName;
     const WordCode typed = Word2Code(*tree, second);
-    const auto record = [&](size_t k) { return tree->iRecords.at(ranked[k].record); };
-    for (size_t k = 0; k < ranked.size(); ++k) {
-        if (k + 2 * kPrefetchAhead < ranked.size())
+    const auto record = [&](size_t k) { return tree->iRecords.at(static_cast<uint32_t>(byId[k])); };
+    for (size_t k = 0; k < byId.size(); ++k) {
+        if (k + 2 * kPrefetchAhead < byId.size())
             prefetch(record(k + 2 * kPrefetchAhead));
-        if (k + kPrefetchAhead < ranked.size())
+        if (k + kPrefetchAhead < byId.size())
             prefetchLongCodes(record(k + kPrefetchAhead));
         const SearchData* data = record(k);
-        LevelBuilder firstStates(typedLevels.oneName);
-        addFirstHit(tree, *data, first, firstStates);
-        extendHit(tree, data, typedLevels.oneName.states, typed, second, builder);
-    }
-    std::vector<std::pair<int, uint32_t>>& byId = tree->iSearchScratch.listedRecords;
-    byId.clear();
-    for (size_t h = 0; h < unordered.hits.size(); ++h)
-        byId.emplace_back(unordered.hits[h].data->iId, static_cast<uint32_t>(h));
-    std::sort(byId.begin(), byId.end());
-    level.hits.clear();
-    level.states.clear();
-    for (const auto& [id, h] : byId) {
-        const uint32_t begin = h == 0 ? 0 : unordered.hits[h - 1].statesEnd;
-        level.states.insert(level.states.end(), unordered.states.begin() + begin,
-                            unordered.states.begin() + unordered.hits[h].statesEnd);
-        level.hits.push_back(unordered.hits[h]);
-        level.hits.back().statesEnd = static_cast<uint32_t>(level.states.size());
+        // The first key's states of one name are told once each.
+        oneName.states.clear();
+        TypedHit firstHit;
+        FirstKeyHit(tree->iFolded, *data, first, firstHit, [&](int i, int j) {
+            oneName.states.push_back({SearchPos::pack(i, j, 0), i, true});
+        });
+        extendHit(tree, data, oneName.states, typed, second, builder);
     }
 }
 
 } // namespace
+
+uint32_t SecondKeysAfter(const FoldTable& folded, std::span<const WordCode> name, int character,
+                         int reading) {
+    uint32_t keys = 0;
+    const auto add = [&](char16_t unit) {
+        const char16_t key = FoldLetter(folded, unit);
+        if (key < 0x80)
+            keys |= uint32_t{1} << (key % 32);
+    };
+    // The syllable's next letter.
+    if (const char16_t next = LetterOf(name[character], reading, 1))
+        add(next);
+    // A reading's first letter, or the character itself, of the next name character: the one
+    // right after, and the one a typed letter or digit moves on to past other characters.
+    const auto addStarts = [&](size_t k) {
+        const WordCode& wc = name[k];
+        if (!wc.hasReadings())
+            add(wc.iWord);
+        for (int r = 0; r < wc.iCodeNum; ++r)
+            add(LetterOf(wc, r, 0));
+    };
+    const auto after = static_cast<size_t>(character) + 1;
+    const auto past = static_cast<size_t>(NextNameCharacter(name, character, WordCode{u'a'}));
+    if (after < name.size())
+        addStarts(after);
+    if (past != after && past < name.size())
+        addStarts(past);
+    return keys;
+}
 
 FirstKeyResult& FirstKeys(SearchTree* tree, std::u16string_view text) {
     bool made = false;

@@ -9,6 +9,7 @@
 #include "DKVoip/Public/SearchCore/SearchTree.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 
 namespace searchcore {
@@ -48,6 +49,18 @@ bool FirstKeyHit(const FoldTable& folded, const SearchData& data, char16_t t, Ty
         }
     }
     return found;
+}
+
+// A filter for the second key of a text whose first key matched letter 0 of reading `reading`
+// of name character `character` (a state FirstKeyHit reports): one bit for each unit below 0x80
+// that the second key, folded by `folded`, may be for the match to go on (bit unit % 32). Read by
+// MayBeSecondKey, so that a second keystroke passes over the names it cannot match without
+// reading them.
+uint32_t SecondKeysAfter(const FoldTable& folded, std::span<const WordCode> name, int character,
+                         int reading);
+// Whether the second key `key`, folded, may go on from a match with the filter `secondKeys`.
+inline bool MayBeSecondKey(uint32_t secondKeys, char16_t key) {
+    return key >= 0x80 || (secondKeys >> (key % 32) & 1) != 0;
 }
 
 } // namespace searchcore

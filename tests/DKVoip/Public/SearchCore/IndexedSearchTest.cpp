@@ -118,11 +118,12 @@ protected:
         return QString::fromStdU16String(numbers.substr(start, 3 + random() % 4)).remove(u'/');
     }
 
-    Outcome indexed(const QString& typed, const QString& function) {
+    static Outcome indexed(SearchCoreManager& searcher, const QString& typed,
+                           const QString& function) {
         Outcome outcome;
         QList<int> nameMatch;
         QList<int> phoneMatch;
-        manager.SearchWithFunc(function, typed, nullptr, nameMatch, &phoneMatch);
+        searcher.SearchWithFunc(function, typed, nullptr, nameMatch, &phoneMatch);
         outcome.names = ids(nameMatch);
         outcome.phones = ids(phoneMatch);
         return outcome;
@@ -165,7 +166,7 @@ protected:
 
     void expectSame(const QString& typed, const QString& function) {
         SCOPED_TRACE(typed.toStdString());
-        const Outcome fast = indexed(typed, function);
+        const Outcome fast = indexed(manager, typed, function);
         EXPECT_EQ(fast, plain(typed));
     }
 };
@@ -294,6 +295,48 @@ TEST_F(IndexedSearch, PreparedFirstKeysBeforeTheFirstKeystrokeAndAfterReloads) {
         for (int k = 0; k < 300; ++k)
             changeBook();
         expectEveryFirstKey(); // made at the first key, no preparation since
+        if (HasFailure())
+            return;
+    }
+}
+
+// Two keys after a book changed in every way, the second of every kind (letters, digits, a
+// symbol passed over or matched, a character with readings, a full-width letter), and numbers,
+// as an index made afresh from the same book and as the plain matcher: what the first keys'
+// lists keep of each name for the second key, and the number index's digit pairs, follow each
+// change.
+TEST_F(IndexedSearch, TwoKeysAfterBookChangesAsAFreshIndex) {
+    for (int k = 0; k < 300; ++k)
+        addContact();
+    const QString functions[] = {QString::fromLatin1(kT9), QString()};
+    const QString firstKeys = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz");
+    const QString secondKeys = QStringLiteral("0279adhgmotz-·重长Ｔ");
+    manager.PrepareSearch();
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        for (int k = 0; k < 40; ++k)
+            changeBook();
+        SearchCoreManager fresh(fixturePath("multipy_small.dat"));
+        for (int k = 0; k < tree.SearchDataArray.size; ++k) {
+            const SearchData* data = tree.SearchDataArray.GetValue(k);
+            fresh.AddContact(
+                data->iId, QString::fromStdU16String(data->iName),
+                QString::fromStdU16String(data->iPhones).split(u'/', Qt::SkipEmptyParts));
+        }
+        fresh.PrepareSearch();
+        for (const QString& function : functions) {
+            for (const QChar first : firstKeys) {
+                for (const QChar second : secondKeys) {
+                    const QString typed = QString(first) + second;
+                    SCOPED_TRACE(typed.toStdString());
+                    const Outcome found = indexed(manager, typed, function);
+                    EXPECT_EQ(found, indexed(fresh, typed, function));
+                    EXPECT_EQ(found, plain(typed));
+                }
+            }
+            const QString number = numberPart();
+            EXPECT_EQ(indexed(manager, number, function), indexed(fresh, number, function));
+        }
         if (HasFailure())
             return;
     }
