@@ -688,10 +688,27 @@ class Plain(Fixture):
         self.assertEqual(phone.recv_until(lambda m: m.code >= 200).code, 200)
 
 
-def free_udp_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
-        sock.bind(("127.0.0.1", 0))
-        return sock.getsockname()[1]
+def free_udp_port(count=1):
+    """The first of `count` UDP ports in a row on 127.0.0.1 that are free now."""
+    for _ in range(100):
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as first:
+            first.bind(("127.0.0.1", 0))
+            base = first.getsockname()[1]
+            if base + count > 65536:
+                continue
+            others = []
+            try:
+                for port in range(base + 1, base + count):
+                    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+                    others.append(sock)
+                    sock.bind(("127.0.0.1", port))
+                return base
+            except OSError:
+                continue
+            finally:
+                for sock in others:
+                    sock.close()
+    raise RuntimeError("no %d free UDP ports in a row" % count)
 
 
 class SippThroughTheRelay(Fixture):
@@ -721,9 +738,10 @@ class SippThroughTheRelay(Fixture):
 
     def sipp(self, scenario, service, **keys):
         with tempfile.TemporaryDirectory(prefix="sipp-") as folder:
+            # SIPp binds its audio and video RTP and RTCP ports from -mp up: four in a row.
             args = ["sipp", "127.0.0.1:%d" % self.relay_port, "-sf",
                     os.path.join(SCENARIOS, scenario), "-i", "127.0.0.1", "-p",
-                    str(free_udp_port()), "-mp", str(free_udp_port()), "-nostdin", "-m", "1",
+                    str(free_udp_port()), "-mp", str(free_udp_port(4)), "-nostdin", "-m", "1",
                     "-timeout", "20", "-timeout_error", "-trace_err", "-s", service,
                     "-au", USER, "-ap", PASSWORD_MD5, "-key", "caller", USER]
             for name, value in keys.items():
