@@ -242,6 +242,13 @@ TEST(StreamRtcp, ReportBlocksCarryTheFractionLostAndTheRoundTrip) {
     EXPECT_GE(seen.roundTripMs, 2 * double(kRtcpDelay.count()) - slackMs);
 }
 
+// One PCMU packet of 20 ms from a plain peer to `side`.
+void sendRtp(mediatest::UdpTestSocket& peer, Side& side, uint16_t seq, uint32_t ssrc) {
+    std::vector<uint8_t> packet(RtpHeaderSize + 160, 0xFF);
+    writeRtpHeader(RtpHeader{false, 0, seq, 160u * seq, ssrc}, packet.data());
+    peer.sendTo(side.transport->rtpPort(), packet);
+}
+
 // Packets from a plain peer, sent in the order of the case: each an offset from the first
 // sequence number sent. Reordering at the start must not hide a packet that never came.
 TEST(StreamRtcp, LossCountsFromTheFirstPacketSentWhateverCameFirst) {
@@ -263,15 +270,54 @@ TEST(StreamRtcp, LossCountsFromTheFirstPacketSentWhateverCameFirst) {
         mediatest::UdpTestSocket peer;
         Side side(endpoint, mediatest::freePortRun(2));
         side.start(endpoint, peer.address(), peer.address());
-        std::vector<uint8_t> packet(RtpHeaderSize + 160, 0xFF);
-        for (const uint16_t offset : c.arrivals) {
-            const uint16_t seq = uint16_t(c.firstSeq + offset);
-            writeRtpHeader(RtpHeader{false, 0, seq, 160u * offset, 0x1234}, packet.data());
-            peer.sendTo(side.transport->rtpPort(), packet);
-        }
+        for (const uint16_t offset : c.arrivals)
+            sendRtp(peer, side, uint16_t(c.firstSeq + offset), 0x1234);
         ASSERT_TRUE(waitUntil([&] { return side.stream->stats().rxPackets == c.arrivals.size(); }))
             << c.name;
         EXPECT_EQ(side.stream->stats().lost, c.lost) << c.name;
+    }
+}
+
+// A packet far from the sequence, or from another source, is taken for a restart only when the
+// next one follows it; alone it is a stray (a late duplicate, a leftover of another stream):
+// dropped, it neither counts nor resets the loss count of the stream it fell into.
+TEST(StreamRtcp, AStrayPacketFarFromTheSequenceLeavesTheLossCountAlone) {
+    struct Arrival {
+        uint16_t offset; // from the first sequence number of the stream
+        uint32_t ssrc = 0x1234;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Arrival> arrivals;
+        int64_t lost;
+        uint64_t taken; // the rest are dropped
+    };
+    const uint16_t longBefore = uint16_t(-200);
+    const Case cases[] = {
+        {"a duplicate from long before", {{0}, {1}, {3}, {longBefore}, {4}, {5}}, 1, 5},
+        {"a packet of another source", {{0}, {1}, {3}, {7, 0x5678}, {4}, {5}}, 1, 5},
+        {"a packet far ahead", {{0}, {1}, {3}, {1000}, {4}, {5}}, 1, 5},
+        {"a sender that renumbers", {{0}, {1}, {3}, {1000}, {1001}, {1003}}, 1, 5},
+        {"another source that goes on",
+         {{0}, {1}, {3}, {500, 0x5678}, {4}, {501, 0x5678}, {503, 0x5678}},
+         1,
+         6},
+    };
+    MediaEndpoint endpoint;
+    ASSERT_EQ(endpoint.init(MediaConfig{}), Status::Success);
+    for (const Case& c : cases) {
+        mediatest::UdpTestSocket peer;
+        Side side(endpoint, mediatest::freePortRun(2));
+        side.start(endpoint, peer.address(), peer.address());
+        for (const Arrival& a : c.arrivals)
+            sendRtp(peer, side, uint16_t(1000 + a.offset), a.ssrc);
+        ASSERT_TRUE(waitUntil([&] {
+            const StreamStats s = side.stream->stats();
+            return s.rxPackets + s.discarded == c.arrivals.size();
+        })) << c.name;
+        const StreamStats s = side.stream->stats();
+        EXPECT_EQ(s.lost, c.lost) << c.name;
+        EXPECT_EQ(s.rxPackets, c.taken) << c.name;
     }
 }
 
