@@ -242,11 +242,30 @@ TEST(StreamRtcp, ReportBlocksCarryTheFractionLostAndTheRoundTrip) {
     EXPECT_GE(seen.roundTripMs, 2 * double(kRtcpDelay.count()) - slackMs);
 }
 
-// One PCMU packet of 20 ms from a plain peer to `side`.
-void sendRtp(mediatest::UdpTestSocket& peer, Side& side, uint16_t seq, uint32_t ssrc) {
+// An RTP packet from a plain peer.
+struct Arrival {
+    uint16_t seq;
+    uint32_t ssrc = 0x1234;
+};
+
+// The stats of a fresh stream that `arrivals` came to (20 ms PCMU packets from a plain peer, in
+// this order), once it has taken or dropped each of them; nothing if it has not in time.
+std::optional<StreamStats> statsAfter(MediaEndpoint& endpoint,
+                                      const std::vector<Arrival>& arrivals) {
+    mediatest::UdpTestSocket peer;
+    Side side(endpoint, mediatest::freePortRun(2));
+    side.start(endpoint, peer.address(), peer.address());
     std::vector<uint8_t> packet(RtpHeaderSize + 160, 0xFF);
-    writeRtpHeader(RtpHeader{false, 0, seq, 160u * seq, ssrc}, packet.data());
-    peer.sendTo(side.transport->rtpPort(), packet);
+    for (const Arrival& a : arrivals) {
+        writeRtpHeader(RtpHeader{false, 0, a.seq, 160u * a.seq, a.ssrc}, packet.data());
+        peer.sendTo(side.transport->rtpPort(), packet);
+    }
+    if (!waitUntil([&] {
+            const StreamStats s = side.stream->stats();
+            return s.rxPackets + s.discarded == arrivals.size();
+        }))
+        return std::nullopt;
+    return side.stream->stats();
 }
 
 // Packets from a plain peer, sent in the order of the case: each an offset from the first
@@ -255,7 +274,7 @@ TEST(StreamRtcp, LossCountsFromTheFirstPacketSentWhateverCameFirst) {
     struct Case {
         const char* name;
         uint16_t firstSeq;
-        std::vector<uint16_t> arrivals;
+        std::vector<uint16_t> offsets;
         int64_t lost;
     };
     const Case cases[] = {
@@ -267,14 +286,13 @@ TEST(StreamRtcp, LossCountsFromTheFirstPacketSentWhateverCameFirst) {
     MediaEndpoint endpoint;
     ASSERT_EQ(endpoint.init(MediaConfig{}), Status::Success);
     for (const Case& c : cases) {
-        mediatest::UdpTestSocket peer;
-        Side side(endpoint, mediatest::freePortRun(2));
-        side.start(endpoint, peer.address(), peer.address());
-        for (const uint16_t offset : c.arrivals)
-            sendRtp(peer, side, uint16_t(c.firstSeq + offset), 0x1234);
-        ASSERT_TRUE(waitUntil([&] { return side.stream->stats().rxPackets == c.arrivals.size(); }))
-            << c.name;
-        EXPECT_EQ(side.stream->stats().lost, c.lost) << c.name;
+        std::vector<Arrival> arrivals;
+        for (const uint16_t offset : c.offsets)
+            arrivals.push_back({uint16_t(c.firstSeq + offset)});
+        const std::optional<StreamStats> stats = statsAfter(endpoint, arrivals);
+        ASSERT_TRUE(stats) << c.name;
+        EXPECT_EQ(stats->rxPackets, arrivals.size()) << c.name;
+        EXPECT_EQ(stats->lost, c.lost) << c.name;
     }
 }
 
@@ -282,42 +300,33 @@ TEST(StreamRtcp, LossCountsFromTheFirstPacketSentWhateverCameFirst) {
 // next one follows it; alone it is a stray (a late duplicate, a leftover of another stream):
 // dropped, it neither counts nor resets the loss count of the stream it fell into.
 TEST(StreamRtcp, AStrayPacketFarFromTheSequenceLeavesTheLossCountAlone) {
-    struct Arrival {
-        uint16_t offset; // from the first sequence number of the stream
-        uint32_t ssrc = 0x1234;
-    };
     struct Case {
         const char* name;
         std::vector<Arrival> arrivals;
         int64_t lost;
         uint64_t taken; // the rest are dropped
     };
-    const uint16_t longBefore = uint16_t(-200);
+    const uint32_t other = 0x5678;
     const Case cases[] = {
-        {"a duplicate from long before", {{0}, {1}, {3}, {longBefore}, {4}, {5}}, 1, 5},
-        {"a packet of another source", {{0}, {1}, {3}, {7, 0x5678}, {4}, {5}}, 1, 5},
-        {"a packet far ahead", {{0}, {1}, {3}, {1000}, {4}, {5}}, 1, 5},
-        {"a sender that renumbers", {{0}, {1}, {3}, {1000}, {1001}, {1003}}, 1, 5},
+        {"a duplicate from long before", {{1000}, {1001}, {1003}, {800}, {1004}, {1005}}, 1, 5},
+        {"a packet of another source",
+         {{1000}, {1001}, {1003}, {1007, other}, {1004}, {1005}},
+         1,
+         5},
+        {"a packet far ahead", {{1000}, {1001}, {1003}, {2000}, {1004}, {1005}}, 1, 5},
+        {"a sender that renumbers", {{1000}, {1001}, {1003}, {2000}, {2001}, {2003}}, 1, 5},
         {"another source that goes on",
-         {{0}, {1}, {3}, {500, 0x5678}, {4}, {501, 0x5678}, {503, 0x5678}},
+         {{1000}, {1001}, {1003}, {1500, other}, {1004}, {1501, other}, {1503, other}},
          1,
          6},
     };
     MediaEndpoint endpoint;
     ASSERT_EQ(endpoint.init(MediaConfig{}), Status::Success);
     for (const Case& c : cases) {
-        mediatest::UdpTestSocket peer;
-        Side side(endpoint, mediatest::freePortRun(2));
-        side.start(endpoint, peer.address(), peer.address());
-        for (const Arrival& a : c.arrivals)
-            sendRtp(peer, side, uint16_t(1000 + a.offset), a.ssrc);
-        ASSERT_TRUE(waitUntil([&] {
-            const StreamStats s = side.stream->stats();
-            return s.rxPackets + s.discarded == c.arrivals.size();
-        })) << c.name;
-        const StreamStats s = side.stream->stats();
-        EXPECT_EQ(s.lost, c.lost) << c.name;
-        EXPECT_EQ(s.rxPackets, c.taken) << c.name;
+        const std::optional<StreamStats> stats = statsAfter(endpoint, c.arrivals);
+        ASSERT_TRUE(stats) << c.name;
+        EXPECT_EQ(stats->lost, c.lost) << c.name;
+        EXPECT_EQ(stats->rxPackets, c.taken) << c.name;
     }
 }
 
