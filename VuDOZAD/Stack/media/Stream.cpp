@@ -289,10 +289,19 @@ void Stream::onRtp(const uint8_t* data, std::size_t size) {
         }
         if (!receives(info_.direction))
             return;
-        const bool restart =
-            haveSource_ && (header.ssrc != sourceSsrc_ ||
-                            std::abs(int(int16_t(uint16_t(header.seq - maxSeq_)))) > MaxSeqJump);
-        if (restart) {
+        // A packet of another source or far from the sequence restarts the stream only when
+        // the next one follows it (RFC 3550 A.1); alone it is a stray, a late duplicate say,
+        // and is dropped.
+        if (haveSource_ && (header.ssrc != sourceSsrc_ ||
+                            std::abs(int(int16_t(uint16_t(header.seq - maxSeq_)))) > MaxSeqJump)) {
+            if (!haveStray_ || header.ssrc != straySsrc_ || header.seq != uint16_t(straySeq_ + 1)) {
+                haveStray_ = true;
+                straySsrc_ = header.ssrc;
+                straySeq_ = header.seq;
+                ++stats_.discarded;
+                return;
+            }
+            haveStray_ = false;
             jitter_.reset();
             haveSource_ = false;
         }

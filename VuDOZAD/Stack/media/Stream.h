@@ -46,7 +46,7 @@ struct StreamStats {
     uint64_t txPackets = 0, txBytes = 0;
     uint64_t rxPackets = 0, rxBytes = 0;
     int64_t lost = 0;       // received side, from the sequence numbers
-    uint64_t discarded = 0; // malformed, foreign payload type, foreign source
+    uint64_t discarded = 0; // malformed, foreign payload type, foreign source, stray
     unsigned jitterMs = 0;  // received side, RFC 3550 inter-arrival jitter
     unsigned bufferDelayMs = 0;
     unsigned bufferTargetMs = 0; // the delay the receive buffer steers to for the jitter seen
@@ -113,6 +113,11 @@ private:
     uint16_t maxSeq_ = 0;
     uint32_t cycles_ = 0;
     int64_t baseSeq_ = 0; // extended: below zero when an early packet came after the first
+    // The last packet that fell far from the sequence or came from another source: the stream
+    // restarts when the next packet follows it.
+    bool haveStray_ = false;
+    uint32_t straySsrc_ = 0;
+    uint16_t straySeq_ = 0;
     uint64_t received_ = 0;
     double jitter_ts_ = 0;
     int64_t lastTransit_ = 0;

@@ -56,7 +56,7 @@ using PeerMediaTest = mediatest::CallFixture;
 
 // SIPp returns our packets as they are: what we decode is what we sent.
 TEST_F(PeerMediaTest, SippEchoReturnsOurG729AndPcma) {
-    const quint16 mediaPort = freePort(QHostAddress::LocalHost, Transport::Udp);
+    const quint16 mediaPort = freePortRun(QHostAddress::LocalHost, 4); // RTP, RTCP, video's two
     const quint16 sipPort = freePort(QHostAddress::LocalHost, Transport::Udp);
     PeerProcess sipp("sipp", {"-sn", "uas", "-rtp_echo", "-mp", QString::number(mediaPort), "-p",
                               QString::number(sipPort), "-i", "127.0.0.1", "-nostdin"});

@@ -65,7 +65,7 @@ double rms(const int16_t* samples, int count) {
 }
 
 bool carriesTone(const int16_t* samples, int count, double hz, int rate) {
-    return rms(samples, count) > 1000 && goertzelShare(samples, count, hz, rate) > 0.5;
+    return rms(samples, count) > 1000 && goertzelShare(samples, count, hz, rate) > 0.7;
 }
 
 int toneBlocks(const int16_t* samples, std::size_t count, double hz, int rate) {

@@ -26,7 +26,8 @@ double goertzelShare(const int16_t* samples, int count, double hz, int rate = 80
 double rms(const int16_t* samples, int count);
 
 // Whether a short block (a 20 ms one, say) is a tone at `hz` as loud as a played-back test
-// tone: most of its power at `hz`, its level well above noise.
+// tone: over 70% of its power at `hz` (a block of the tone half silenced has about half), its
+// level well above noise.
 bool carriesTone(const int16_t* samples, int count, double hz, int rate = 8000);
 // How many of the 20 ms blocks of the `count` samples carry the tone at `hz`.
 int toneBlocks(const int16_t* samples, std::size_t count, double hz, int rate = 8000);

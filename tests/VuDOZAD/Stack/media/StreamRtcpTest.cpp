@@ -242,13 +242,39 @@ TEST(StreamRtcp, ReportBlocksCarryTheFractionLostAndTheRoundTrip) {
     EXPECT_GE(seen.roundTripMs, 2 * double(kRtcpDelay.count()) - slackMs);
 }
 
+// An RTP packet from a plain peer.
+struct Arrival {
+    uint16_t seq;
+    uint32_t ssrc = 0x1234;
+};
+
+// The stats of a fresh stream that `arrivals` came to (20 ms PCMU packets from a plain peer, in
+// this order), once it has taken or dropped each of them; nothing if it has not in time.
+std::optional<StreamStats> statsAfter(MediaEndpoint& endpoint,
+                                      const std::vector<Arrival>& arrivals) {
+    mediatest::UdpTestSocket peer;
+    Side side(endpoint, mediatest::freePortRun(2));
+    side.start(endpoint, peer.address(), peer.address());
+    std::vector<uint8_t> packet(RtpHeaderSize + 160, 0xFF);
+    for (const Arrival& a : arrivals) {
+        writeRtpHeader(RtpHeader{false, 0, a.seq, 160u * a.seq, a.ssrc}, packet.data());
+        peer.sendTo(side.transport->rtpPort(), packet);
+    }
+    if (!waitUntil([&] {
+            const StreamStats s = side.stream->stats();
+            return s.rxPackets + s.discarded == arrivals.size();
+        }))
+        return std::nullopt;
+    return side.stream->stats();
+}
+
 // Packets from a plain peer, sent in the order of the case: each an offset from the first
 // sequence number sent. Reordering at the start must not hide a packet that never came.
 TEST(StreamRtcp, LossCountsFromTheFirstPacketSentWhateverCameFirst) {
     struct Case {
         const char* name;
         uint16_t firstSeq;
-        std::vector<uint16_t> arrivals;
+        std::vector<uint16_t> offsets;
         int64_t lost;
     };
     const Case cases[] = {
@@ -260,18 +286,47 @@ TEST(StreamRtcp, LossCountsFromTheFirstPacketSentWhateverCameFirst) {
     MediaEndpoint endpoint;
     ASSERT_EQ(endpoint.init(MediaConfig{}), Status::Success);
     for (const Case& c : cases) {
-        mediatest::UdpTestSocket peer;
-        Side side(endpoint, mediatest::freePortRun(2));
-        side.start(endpoint, peer.address(), peer.address());
-        std::vector<uint8_t> packet(RtpHeaderSize + 160, 0xFF);
-        for (const uint16_t offset : c.arrivals) {
-            const uint16_t seq = uint16_t(c.firstSeq + offset);
-            writeRtpHeader(RtpHeader{false, 0, seq, 160u * offset, 0x1234}, packet.data());
-            peer.sendTo(side.transport->rtpPort(), packet);
-        }
-        ASSERT_TRUE(waitUntil([&] { return side.stream->stats().rxPackets == c.arrivals.size(); }))
-            << c.name;
-        EXPECT_EQ(side.stream->stats().lost, c.lost) << c.name;
+        std::vector<Arrival> arrivals;
+        for (const uint16_t offset : c.offsets)
+            arrivals.push_back({uint16_t(c.firstSeq + offset)});
+        const std::optional<StreamStats> stats = statsAfter(endpoint, arrivals);
+        ASSERT_TRUE(stats) << c.name;
+        EXPECT_EQ(stats->rxPackets, arrivals.size()) << c.name;
+        EXPECT_EQ(stats->lost, c.lost) << c.name;
+    }
+}
+
+// A packet far from the sequence, or from another source, is taken for a restart only when the
+// next one follows it; alone it is a stray (a late duplicate, a leftover of another stream):
+// dropped, it neither counts nor resets the loss count of the stream it fell into.
+TEST(StreamRtcp, AStrayPacketFarFromTheSequenceLeavesTheLossCountAlone) {
+    struct Case {
+        const char* name;
+        std::vector<Arrival> arrivals;
+        int64_t lost;
+        uint64_t taken; // the rest are dropped
+    };
+    const uint32_t other = 0x5678;
+    const Case cases[] = {
+        {"a duplicate from long before", {{1000}, {1001}, {1003}, {800}, {1004}, {1005}}, 1, 5},
+        {"a packet of another source",
+         {{1000}, {1001}, {1003}, {1007, other}, {1004}, {1005}},
+         1,
+         5},
+        {"a packet far ahead", {{1000}, {1001}, {1003}, {2000}, {1004}, {1005}}, 1, 5},
+        {"a sender that renumbers", {{1000}, {1001}, {1003}, {2000}, {2001}, {2003}}, 1, 5},
+        {"another source that goes on",
+         {{1000}, {1001}, {1003}, {1500, other}, {1004}, {1501, other}, {1503, other}},
+         1,
+         6},
+    };
+    MediaEndpoint endpoint;
+    ASSERT_EQ(endpoint.init(MediaConfig{}), Status::Success);
+    for (const Case& c : cases) {
+        const std::optional<StreamStats> stats = statsAfter(endpoint, c.arrivals);
+        ASSERT_TRUE(stats) << c.name;
+        EXPECT_EQ(stats->lost, c.lost) << c.name;
+        EXPECT_EQ(stats->rxPackets, c.taken) << c.name;
     }
 }
 
