@@ -300,17 +300,29 @@ TEST_F(IndexedSearch, PreparedFirstKeysBeforeTheFirstKeystrokeAndAfterReloads) {
     }
 }
 
-// Two keys after a book changed in every way, the second of every kind (letters, digits, a
-// symbol passed over or matched, a character with readings, a full-width letter), and numbers,
-// as an index made afresh from the same book and as the plain matcher: what the first keys'
-// lists keep of each name for the second key, and the number index's digit pairs, follow each
-// change.
+// Two keys after a book of names of every kind changed in every way, the second of every kind
+// (letters, capitals, digits, a symbol passed over or matched, a character with readings, a
+// full-width letter, half an astral character), and numbers, as an index made afresh from the
+// same book and as the plain matcher: what the first keys' lists keep of each name for the
+// second key, and the number index's digit pairs, follow each change.
 TEST_F(IndexedSearch, TwoKeysAfterBookChangesAsAFreshIndex) {
     for (int k = 0; k < 300; ++k)
         addContact();
+    // Names the random parts do not make, filed before every other id (numbers made afresh,
+    // candidates put in id order across the sign) and changed with the others.
+    const QString kinds[] = {
+        kParts + kParts + kParts, // over 50 characters, readings to the end
+        QStringLiteral("-·!_"),   // symbols only
+        QString(),
+        QStringLiteral("😀安娜😀"),     // astral characters beside readings
+        QStringLiteral("ＡＴａ１张"), // full-width letters and digit
+        QStringLiteral("TOM 7Zhang"), // capitals, a digit and a blank
+    };
+    for (int k = 0; k < static_cast<int>(std::size(kinds)); ++k)
+        manager.AddContact(-1 - k, kinds[k], randomNumbers());
     const QString functions[] = {QString::fromLatin1(kT9), QString()};
     const QString firstKeys = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz");
-    const QString secondKeys = QStringLiteral("0279adhgmotz-·重长Ｔ");
+    const QString secondKeys = QStringLiteral("0279adhgmotz-·重长ＴＡT!\xD83D");
     manager.PrepareSearch();
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
