@@ -171,6 +171,9 @@ void listedSecondLevel(SearchTree* tree, char16_t first, char16_t second, TypedL
     if (!std::is_sorted(byId.begin(), byId.end()))
         std::sort(byId.begin(), byId.end());
     LevelBuilder builder(level);
+    // Nearly every candidate is a hit, most with one state: the lists grow at most once.
+    level.hits.reserve(byId.size());
+    level.states.reserve(byId.size());
     TypedLevel& oneName = tree->iTypedLevels.oneName;
     const WordCode typed = Word2Code(*tree, second);
     const auto record = [&](size_t k) { return tree->iRecords.at(static_cast<uint32_t>(byId[k])); };
