@@ -67,14 +67,20 @@ inline int NextNameCharacter(std::span<const WordCode> name, int i, const WordCo
     }
     return k;
 }
+// Typed `t`, folded by `folded` to `key`, against letter `letter` of reading `reading` of a
+// name character: for loops that test one typed character against many letters.
+inline bool IsMatchKey(const FoldTable& folded, const WordCode& wc, int reading, int letter,
+                       char16_t t, char16_t key) {
+    if (t >= 0x100 || (!wc.hasReadings() && reading == 0 && letter == 0))
+        return FoldLetter(folded, wc.iWord) == key;
+    const char16_t c = LetterOf(wc, reading, letter);
+    return c != 0 && FoldLetter(folded, c) == key;
+}
 // Typed `t` against letter `letter` of reading `reading` of a name character, letters folded
 // by `folded`.
 inline bool IsMatch(const FoldTable& folded, const WordCode& wc, int reading, int letter,
                     char16_t t) {
-    if (t >= 0x100 || (!wc.hasReadings() && reading == 0 && letter == 0))
-        return FoldLetter(folded, wc.iWord) == FoldLetter(folded, t);
-    const char16_t c = LetterOf(wc, reading, letter);
-    return c != 0 && FoldLetter(folded, c) == FoldLetter(folded, t);
+    return IsMatchKey(folded, wc, reading, letter, t, FoldLetter(folded, t));
 }
 inline bool IsMatch(const SearchTree& tree, const WordCode& wc, int reading, int letter,
                     char16_t t) {

@@ -91,6 +91,8 @@ void extendHit(SearchTree* tree, const SearchData* data, std::span<const TypedSt
                const WordCode& typed, char16_t t, LevelBuilder& builder) {
     const int n = data->iNameLen;
     const std::span<const WordCode> name = data->codes();
+    const FoldTable& folded = tree->iFolded;
+    const char16_t key = FoldLetter(folded, t);
     for (const TypedState& state : states) {
         const SearchPos at{state.pos};
         const int i = at.character();
@@ -100,13 +102,13 @@ void extendHit(SearchTree* tree, const SearchData* data, std::span<const TypedSt
         if (k < n) {
             const bool complete = state.complete && TypedToSyllableEnd(name[i], j, p);
             for (int r = std::max(1, name[k].iCodeNum) - 1; r >= 0; --r) {
-                if (IsMatch(*tree, name[k], r, 0, t))
+                if (IsMatchKey(folded, name[k], r, 0, t, key))
                     builder.add(k, r, 0, state.first, complete);
             }
         }
         if (!typed.hasReadings()) {
             const char16_t next = LetterOf(name[i], j, p + 1);
-            if (next != 0 && CompareWord(*tree, next, t))
+            if (next != 0 && FoldLetter(folded, next) == key)
                 builder.add(i, j, p + 1, state.first, state.complete);
         }
     }
