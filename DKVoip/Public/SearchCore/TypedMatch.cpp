@@ -16,8 +16,11 @@ namespace {
 constexpr size_t kPrefetchAhead = 8;
 
 void prefetch(const SearchData* data) {
+    // What the matcher reads of a record runs to the end of its long readings' vector: three
+    // cache lines where the record does not start a line.
     __builtin_prefetch(data);
     __builtin_prefetch(reinterpret_cast<const char*>(data) + 64);
+    __builtin_prefetch(reinterpret_cast<const char*>(&data->iLongCodes + 1) - 1);
 }
 
 void prefetchLongCodes(const SearchData* data) {
@@ -99,15 +102,16 @@ void extendHit(SearchTree* tree, const SearchData* data, std::span<const TypedSt
         const int j = at.reading();
         const int p = at.letter();
         const int k = NextNameCharacter(name, i, typed);
+        // The syllable's next letter; none at its end, or in a character without readings.
+        const char16_t next = LetterOf(name[i], j, p + 1);
         if (k < n) {
-            const bool complete = state.complete && TypedToSyllableEnd(name[i], j, p);
+            const bool complete = state.complete && next == 0;
             for (int r = std::max(1, name[k].iCodeNum) - 1; r >= 0; --r) {
                 if (IsMatchKey(folded, name[k], r, 0, t, key))
                     builder.add(k, r, 0, state.first, complete);
             }
         }
         if (!typed.hasReadings()) {
-            const char16_t next = LetterOf(name[i], j, p + 1);
             if (next != 0 && FoldLetter(folded, next) == key)
                 builder.add(i, j, p + 1, state.first, state.complete);
         }
