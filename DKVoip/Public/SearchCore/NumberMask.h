@@ -17,6 +17,11 @@ struct NumberMask {
     static NumberMask of(std::u16string_view text);
     // Whether `mayHold` answers exactly for `pattern`.
     static bool decides(std::u16string_view pattern);
+    bool hasPairs() const { return (pairs[0] | pairs[1]) != 0; }
+    // mayHold() for a pattern without pairs (one unit).
+    bool mayHoldUnits(const NumberMask& pattern) const {
+        return (units & pattern.units) == pattern.units;
+    }
     // False when a text of this summary cannot hold a text of `pattern`'s.
     bool mayHold(const NumberMask& pattern) const {
         return (units & pattern.units) == pattern.units &&

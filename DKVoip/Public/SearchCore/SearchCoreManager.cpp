@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Shared.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace searchcore;
@@ -107,8 +108,12 @@ void SearchCoreManager::SearchDefault(const QString& query, const QList<int>* se
     std::vector<int>& phones = iPhoneHits;
     Tree_SearchRanked(&iSearchTree, view(query), searchArray ? &candidates : nullptr, nameMatch,
                       phoneMatch ? &phones : nullptr);
-    if (phoneMatch)
-        *phoneMatch = QList<int>(phones.begin(), phones.end());
+    if (phoneMatch) {
+        // Into the list's own memory (cleared above), which a screen's list keeps from one
+        // keystroke to the next.
+        phoneMatch->resize(static_cast<qsizetype>(phones.size()));
+        std::copy(phones.begin(), phones.end(), phoneMatch->begin());
+    }
 }
 
 int SearchCoreManager::GetPinYin(int recordId, QString& pinYin, QList<int>& matchPos) {

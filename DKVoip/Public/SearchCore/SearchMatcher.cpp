@@ -11,10 +11,6 @@ namespace {
 
 constexpr int kPoolBlock = 126;
 
-bool isDigitOrLetter(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
 // The depth-first search's stack of positions, taken from the tree's pool by number.
 class PathStack {
 public:
@@ -83,24 +79,10 @@ HitResult describe(SearchTree* tree, const SearchPos* final, int n, bool trace) 
 
 } // namespace
 
-bool TypedToSyllableEnd(const WordCode& wc, int reading, int letter) {
-    return !wc.hasReadings() || LetterOf(wc, reading, letter + 1) == 0;
-}
-
 void LoadCodes(const SearchTree& tree, std::u16string_view text, std::vector<WordCode>& codes) {
     codes.resize(text.size());
     for (size_t k = 0; k < text.size(); ++k)
         codes[k] = Word2Code(tree, text[k]);
-}
-
-int NextNameCharacter(std::span<const WordCode> name, int i, const WordCode& typed) {
-    const int n = static_cast<int>(name.size());
-    int k = i + 1;
-    if (typed.hasReadings() || isDigitOrLetter(typed.iWord)) {
-        while (k < n && !name[k].hasReadings() && !isDigitOrLetter(name[k].iWord))
-            ++k;
-    }
-    return k;
 }
 
 SearchPos* GetSearchPos(SearchTree* tree, int k) {

@@ -45,22 +45,42 @@ inline char16_t LetterOf(const WordCode& wc, int reading, int letter) {
     return static_cast<char16_t>(syllable[letter]);
 }
 // Whether a match whose last letter in a name character is `letter` of `reading` typed that
-// character to its syllable's end (always so for a character without readings).
-bool TypedToSyllableEnd(const WordCode& wc, int reading, int letter);
+// character to its syllable's end (always so for a character without readings). Inline, as the
+// next two, for the keystroke's loop over every candidate name.
+inline bool TypedToSyllableEnd(const WordCode& wc, int reading, int letter) {
+    return !wc.hasReadings() || LetterOf(wc, reading, letter + 1) == 0;
+}
+inline bool IsDigitOrLetter(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 // The readings of each character of `text`.
 void LoadCodes(const SearchTree& tree, std::u16string_view text, std::vector<WordCode>& codes);
 // The name character a match moves on to after character `i` for the typed character `typed`:
 // after a Chinese character, a digit or a letter, name characters without readings that are
 // neither digits nor letters are passed over. May be `name.size()` (no next character).
-int NextNameCharacter(std::span<const WordCode> name, int i, const WordCode& typed);
+inline int NextNameCharacter(std::span<const WordCode> name, int i, const WordCode& typed) {
+    const int n = static_cast<int>(name.size());
+    int k = i + 1;
+    if (typed.hasReadings() || IsDigitOrLetter(typed.iWord)) {
+        while (k < n && !name[k].hasReadings() && !IsDigitOrLetter(name[k].iWord))
+            ++k;
+    }
+    return k;
+}
+// Typed `t`, folded by `folded` to `key`, against letter `letter` of reading `reading` of a
+// name character: for loops that test one typed character against many letters.
+inline bool IsMatchKey(const FoldTable& folded, const WordCode& wc, int reading, int letter,
+                       char16_t t, char16_t key) {
+    if (t >= 0x100 || (!wc.hasReadings() && reading == 0 && letter == 0))
+        return FoldLetter(folded, wc.iWord) == key;
+    const char16_t c = LetterOf(wc, reading, letter);
+    return c != 0 && FoldLetter(folded, c) == key;
+}
 // Typed `t` against letter `letter` of reading `reading` of a name character, letters folded
 // by `folded`.
 inline bool IsMatch(const FoldTable& folded, const WordCode& wc, int reading, int letter,
                     char16_t t) {
-    if (t >= 0x100 || (!wc.hasReadings() && reading == 0 && letter == 0))
-        return FoldLetter(folded, wc.iWord) == FoldLetter(folded, t);
-    const char16_t c = LetterOf(wc, reading, letter);
-    return c != 0 && FoldLetter(folded, c) == FoldLetter(folded, t);
+    return IsMatchKey(folded, wc, reading, letter, t, FoldLetter(folded, t));
 }
 inline bool IsMatch(const SearchTree& tree, const WordCode& wc, int reading, int letter,
                     char16_t t) {

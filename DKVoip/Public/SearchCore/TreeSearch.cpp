@@ -141,13 +141,20 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
         }
         return;
     }
-    // The summaries read one after another, their count and place read once.
+    // The summaries read one after another, their count and place read once; a query of one
+    // unit (a first key) has no pairs to test.
     const NumberMask* summary = summaries.data();
     const size_t count = summaries.size();
-    for (size_t k = 0; k < count; ++k) {
-        if (summary[k].mayHold(pattern))
-            take(static_cast<uint32_t>(k));
-    }
+    const auto scan = [&](auto&& mayHold) {
+        for (size_t k = 0; k < count; ++k) {
+            if (mayHold(summary[k]))
+                take(static_cast<uint32_t>(k));
+        }
+    };
+    if (pattern.hasPairs())
+        scan([&](const NumberMask& numbers) { return numbers.mayHold(pattern); });
+    else
+        scan([&](const NumberMask& numbers) { return numbers.mayHoldUnits(pattern); });
 }
 
 void addHit(RankedHits& names, Records& nameHits, const SearchData* data, int first, int last,

@@ -16,8 +16,11 @@ namespace {
 constexpr size_t kPrefetchAhead = 8;
 
 void prefetch(const SearchData* data) {
+    // What the matcher reads of a record runs to the end of its long readings' vector: three
+    // cache lines where the record does not start a line.
     __builtin_prefetch(data);
     __builtin_prefetch(reinterpret_cast<const char*>(data) + 64);
+    __builtin_prefetch(reinterpret_cast<const char*>(&data->iLongCodes + 1) - 1);
 }
 
 void prefetchLongCodes(const SearchData* data) {
@@ -91,22 +94,25 @@ void extendHit(SearchTree* tree, const SearchData* data, std::span<const TypedSt
                const WordCode& typed, char16_t t, LevelBuilder& builder) {
     const int n = data->iNameLen;
     const std::span<const WordCode> name = data->codes();
+    const FoldTable& folded = tree->iFolded;
+    const char16_t key = FoldLetter(folded, t);
     for (const TypedState& state : states) {
         const SearchPos at{state.pos};
         const int i = at.character();
         const int j = at.reading();
         const int p = at.letter();
         const int k = NextNameCharacter(name, i, typed);
+        // The syllable's next letter; none at its end, or in a character without readings.
+        const char16_t next = LetterOf(name[i], j, p + 1);
         if (k < n) {
-            const bool complete = state.complete && TypedToSyllableEnd(name[i], j, p);
+            const bool complete = state.complete && next == 0;
             for (int r = std::max(1, name[k].iCodeNum) - 1; r >= 0; --r) {
-                if (IsMatch(*tree, name[k], r, 0, t))
+                if (IsMatchKey(folded, name[k], r, 0, t, key))
                     builder.add(k, r, 0, state.first, complete);
             }
         }
         if (!typed.hasReadings()) {
-            const char16_t next = LetterOf(name[i], j, p + 1);
-            if (next != 0 && CompareWord(*tree, next, t))
+            if (next != 0 && FoldLetter(folded, next) == key)
                 builder.add(i, j, p + 1, state.first, state.complete);
         }
     }
@@ -171,6 +177,9 @@ void listedSecondLevel(SearchTree* tree, char16_t first, char16_t second, TypedL
     if (!std::is_sorted(byId.begin(), byId.end()))
         std::sort(byId.begin(), byId.end());
     LevelBuilder builder(level);
+    // Nearly every candidate is a hit, most with one state: the lists grow at most once.
+    level.hits.reserve(byId.size());
+    level.states.reserve(byId.size());
     TypedLevel& oneName = tree->iTypedLevels.oneName;
     const WordCode typed = Word2Code(*tree, second);
     const auto record = [&](size_t k) { return tree->iRecords.at(static_cast<uint32_t>(byId[k])); };

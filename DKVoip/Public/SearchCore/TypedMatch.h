@@ -32,12 +32,13 @@ bool FirstKeyHit(const FoldTable& folded, const SearchData& data, char16_t t, Ty
                  OnState&& onState) {
     const int n = data.iNameLen;
     const std::span<const WordCode> name = data.codes();
+    const char16_t key = FoldLetter(folded, t);
     bool found = false;
     hit.data = &data;
     for (int i = 0; i < n; ++i) {
         const WordCode& wc = name[i];
         for (int j = std::max(1, wc.iCodeNum) - 1; j >= 0; --j) {
-            if (!IsMatch(folded, wc, j, 0, t))
+            if (!IsMatchKey(folded, wc, j, 0, t, key))
                 continue;
             onState(i, j);
             if (found && hit.first != i)
