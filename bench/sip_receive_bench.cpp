@@ -2,16 +2,20 @@
 // The SIP receive path per datagram: bare libosip2 parse and free (the baseline) against our
 // path for the same bytes scrambled: descramble, parse, dispatch (to the matching transaction
 // for a response; a fresh INVITE, one never seen before, gets its Via marked with where it
-// came from and goes to the endpoint's modules).
+// came from and goes to the endpoint's modules). Both sides copy each datagram into a receive
+// buffer first and start it with their code out of the first-level instruction cache.
 #include "VuDOZAD/Stack/sip/Endpoint.h"
 #include "VuDOZAD/Stack/sip/Scramble.h"
 #include "VuDOZAD/Stack/sip/StackLock.h"
+
+#include "CodeCacheFlush.h"
 
 #include <osipparser2/osip_parser.h>
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 using namespace stack;
@@ -108,18 +112,36 @@ Datagrams freshInvites() {
     return invites;
 }
 
-void bareParse(benchmark::State& state, const Datagrams& datagrams) {
-    initializeSipParser();
+// Times `receive(n)` for the datagrams in turn, each started with the code out of the first-level
+// instruction cache as a datagram finds it in a receiver (the flush itself is not timed): in a
+// tight loop a bare parse keeps its code cached as no receiver ever does, our longer path
+// cannot, and the loop would measure that rather than the work.
+template <typename Receive>
+void timeEachColdStarted(benchmark::State& state, std::size_t count, const Receive& receive) {
     std::size_t next = 0;
     for (auto _ : state) {
-        const QByteArray& bytes = datagrams[next];
-        next = next + 1 == datagrams.size() ? 0 : next + 1;
+        flushCodeCache();
+        const auto start = std::chrono::steady_clock::now();
+        receive(next);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        next = next + 1 == count ? 0 : next + 1;
+    }
+}
+
+void bareParse(benchmark::State& state, const Datagrams& datagrams) {
+    initializeSipParser();
+    QByteArray buffer(qsizetype(Transport::kMaxDatagram), '\0');
+    timeEachColdStarted(state, datagrams.size(), [&](std::size_t n) {
+        const QByteArray& bytes = datagrams[n];
+        // Into the receive buffer, as the socket read does for any receiver.
+        memcpy(buffer.data(), bytes.constData(), size_t(bytes.size()));
         osip_message_t* message = nullptr;
         osip_message_init(&message);
         benchmark::DoNotOptimize(
-            osip_message_parse(message, bytes.constData(), size_t(bytes.size())));
+            osip_message_parse(message, buffer.constData(), size_t(bytes.size())));
         osip_message_free(message);
-    }
+    });
     state.SetLabel(std::to_string(datagrams.front().size()) + " bytes");
 }
 
@@ -147,14 +169,12 @@ void receivePath(benchmark::State& state, const Datagrams& plain, bool response)
     for (QByteArray& datagram : wire)
         rc4_crypt2(datagram.data(), int(datagram.size()));
     QByteArray buffer(qsizetype(Transport::kMaxDatagram), '\0');
-    std::size_t next = 0;
-    for (auto _ : state) {
-        const QByteArray& datagram = wire[next];
-        next = next + 1 == wire.size() ? 0 : next + 1;
+    timeEachColdStarted(state, wire.size(), [&](std::size_t n) {
+        const QByteArray& datagram = wire[n];
         // As the socket read does.
         memcpy(buffer.data(), datagram.constData(), size_t(datagram.size()));
         transport->deliver(buffer.data(), int(datagram.size()), source);
-    }
+    });
     state.SetLabel(std::to_string(plain.front().size()) + " bytes");
     clearScrambleKey();
 }
@@ -177,7 +197,7 @@ constexpr int kRepetitions = 7;
 
 } // namespace
 
-BENCHMARK(BM_Register200_Baseline)->Repetitions(kRepetitions);
-BENCHMARK(BM_Register200)->Repetitions(kRepetitions);
-BENCHMARK(BM_FreshInvite_Baseline)->Repetitions(kRepetitions);
-BENCHMARK(BM_FreshInvite)->Repetitions(kRepetitions);
+BENCHMARK(BM_Register200_Baseline)->Repetitions(kRepetitions)->UseManualTime();
+BENCHMARK(BM_Register200)->Repetitions(kRepetitions)->UseManualTime();
+BENCHMARK(BM_FreshInvite_Baseline)->Repetitions(kRepetitions)->UseManualTime();
+BENCHMARK(BM_FreshInvite)->Repetitions(kRepetitions)->UseManualTime();

@@ -17,7 +17,8 @@ public:
         endpoint.setTransport(std::move(owned));
     }
 
-    // Moves the clock forward, firing every timer at its own time.
+    // Moves the clock forward, firing every timer at its own time (one with slack at the wake
+    // it rides on).
     void advance(qint64 ms) {
         const qint64 target = clock.nowMs() + ms;
         for (;;) {

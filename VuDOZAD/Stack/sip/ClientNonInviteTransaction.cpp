@@ -42,7 +42,11 @@ void ClientNonInviteTransaction::onResponse(const SipMessage& response) {
     stopTimer(Retransmit);
     stopTimer(Timeout);
     setState(State::Completed);
-    startTimer(Linger, timerConfig().t4, [this] { terminate(lastStatus()); });
+    // Timer K only absorbs retransmitted finals: it ends the transaction at the first wake-up
+    // after T4 (a registration refresh, a datagram) and wakes the stack on its own only after
+    // another 64*T1, so an idle registered stack does not wake just for it.
+    startTimer(
+        Linger, timerConfig().t4, [this] { terminate(lastStatus()); }, 64 * timerConfig().t1);
     deliver(response);
 }
 

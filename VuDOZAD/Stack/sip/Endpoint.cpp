@@ -43,7 +43,12 @@ int checkReadable(const TxData& printed) {
 
 Endpoint::Endpoint(const Clock& clock, TransactionTimers timers)
     : clock_(clock), timers_(clock), timerConfig_(timers) {
-    timers_.setEarliestChanged([this] { wake_.notify(); });
+    // Only a thread in (or committed to) its wait needs telling: the one doing the work
+    // computes its next wait after the work, with the new timer in view.
+    timers_.setEarliestChanged([this] {
+        if (waiters_ > 0)
+            wake_.notify();
+    });
 }
 
 Endpoint::~Endpoint() {
@@ -290,12 +295,14 @@ int Endpoint::handleEvents(int maxWaitMs) {
                 ? -1
                 : int(timers_.msUntilNext(unlimited ? std::numeric_limits<int>::max() : maxWaitMs));
         fd = transport_ ? transport_->pollFd() : -1;
+        ++waiters_;
     }
     // Negative descriptors are skipped by poll(). A wake() after this point leaves the signal
     // readable, so the wait ends at once; one before it is already seen in `wait` and `fd`.
     pollfd watched[] = {{wake_.fd(), POLLIN, 0}, {fd, POLLIN, 0}};
     const int ready = poll(watched, 2, wait);
     StackLock lock;
+    --waiters_;
     int events = 0;
     if (ready > 0 && (watched[0].revents & POLLIN))
         wake_.clear(); // before the next wait is computed: later wakes are not lost

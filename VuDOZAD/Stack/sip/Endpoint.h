@@ -108,6 +108,7 @@ private:
     std::vector<Module*> modules_;
     QHash<QByteArray, Transaction*> transactions_;
     QByteArray matchKey_; // reused by findTransaction, so matching allocates nothing
+    int waiters_ = 0;     // threads between computing their wait and its end in handleEvents
     bool shuttingDown_ = false;
     SdpProvider sdpProvider_;
 };

@@ -87,16 +87,18 @@ void* rc4_crypt2(void* buffer, int size) {
         stack::rc4Transform(keystream->key, stack::kScrambleKeySize, bytes, size);
         return buffer;
     }
-    // A word at a time: short plain code on the path of every datagram.
+    // Sixteen bytes at a time (one SSE2 register): short plain code on the path of every
+    // datagram.
+    using Block = quint8 __attribute__((vector_size(16)));
     const quint8* key = keystream->bytes;
     int i = 0;
-    for (; i + 8 <= size; i += 8) {
-        quint64 word;
-        quint64 mask;
-        std::memcpy(&word, bytes + i, sizeof word);
+    for (; i + int(sizeof(Block)) <= size; i += int(sizeof(Block))) {
+        Block block;
+        Block mask;
+        std::memcpy(&block, bytes + i, sizeof block);
         std::memcpy(&mask, key + i, sizeof mask);
-        word ^= mask;
-        std::memcpy(bytes + i, &word, sizeof word);
+        block ^= mask;
+        std::memcpy(bytes + i, &block, sizeof block);
     }
     for (; i < size; ++i)
         bytes[i] ^= key[i];

@@ -5,22 +5,26 @@
 
 namespace stack {
 
-TimerHeap::TimerId TimerHeap::schedule(qint64 delayMs, std::function<void()> callback) {
+TimerHeap::TimerId TimerHeap::schedule(qint64 delayMs, std::function<void()> callback,
+                                       qint64 slackMs) {
     const TimerId id = nextId_++;
     const qint64 due = clock_.nowMs() + std::max<qint64>(delayMs, 0);
-    const auto added = timers_.emplace(Key{due, id}, std::move(callback)).first;
-    dueById_.emplace(id, due);
-    if (added == timers_.begin() && earliestChanged_)
+    const qint64 wake = due + std::max<qint64>(slackMs, 0);
+    timers_.emplace(Key{due, id}, std::move(callback));
+    const auto added = wakes_.emplace(wake, id).first;
+    timesById_.emplace(id, Times{due, wake});
+    if (added == wakes_.begin() && earliestChanged_)
         earliestChanged_();
     return id;
 }
 
 bool TimerHeap::cancel(TimerId id) {
-    const auto found = dueById_.find(id);
-    if (found == dueById_.end())
+    const auto found = timesById_.find(id);
+    if (found == timesById_.end())
         return false;
-    timers_.erase(Key{found->second, id});
-    dueById_.erase(found);
+    timers_.erase(Key{found->second.due, id});
+    wakes_.erase(Key{found->second.wake, id});
+    timesById_.erase(found);
     return true;
 }
 
@@ -30,7 +34,9 @@ int TimerHeap::poll() {
     // One at a time: a callback may schedule or cancel other timers.
     while (!timers_.empty() && timers_.begin()->first.first <= now) {
         auto node = timers_.extract(timers_.begin());
-        dueById_.erase(node.key().second);
+        const auto times = timesById_.find(node.key().second);
+        wakes_.erase(Key{times->second.wake, node.key().second});
+        timesById_.erase(times);
         node.mapped()();
         ++fired;
     }
@@ -38,9 +44,9 @@ int TimerHeap::poll() {
 }
 
 qint64 TimerHeap::msUntilNext(qint64 cap) const {
-    if (timers_.empty())
+    if (wakes_.empty())
         return cap;
-    const qint64 wait = timers_.begin()->first.first - clock_.nowMs();
+    const qint64 wait = wakes_.begin()->first - clock_.nowMs();
     return std::clamp<qint64>(wait, 0, cap);
 }
 

@@ -44,13 +44,17 @@ bool Transaction::writeKey(bool client, const SipMessage& message, QByteArray& o
     return true;
 }
 
-void Transaction::startTimer(TimerSlot slot, qint64 ms, std::function<void()> onFire) {
+void Transaction::startTimer(TimerSlot slot, qint64 ms, std::function<void()> onFire,
+                             qint64 slackMs) {
     stopTimer(slot);
-    timers_[slot] = endpoint_.timers().schedule(ms, [this, slot, onFire = std::move(onFire)] {
-        timers_[slot] = TimerHeap::NoTimer;
-        HandlerScope scope(*this);
-        onFire();
-    });
+    timers_[slot] = endpoint_.timers().schedule(
+        ms,
+        [this, slot, onFire = std::move(onFire)] {
+            timers_[slot] = TimerHeap::NoTimer;
+            HandlerScope scope(*this);
+            onFire();
+        },
+        slackMs);
 }
 
 void Transaction::stopTimer(TimerSlot slot) {

@@ -50,7 +50,8 @@ protected:
     Transaction(Endpoint& endpoint, bool client, std::unique_ptr<SipMessage> request);
 
     enum TimerSlot { Retransmit, Timeout, Linger, SlotCount };
-    void startTimer(TimerSlot slot, qint64 ms, std::function<void()> onFire);
+    // `slackMs`: how much later it may fire when nothing else wakes the stack (TimerHeap).
+    void startTimer(TimerSlot slot, qint64 ms, std::function<void()> onFire, qint64 slackMs = 0);
     void stopTimer(TimerSlot slot);
     void setState(State state) { state_ = state; }
     const TransactionTimers& timerConfig() const;

@@ -114,3 +114,18 @@ TEST(EndpointWait, ADatagramOnATransportSetWhileAsleepIsReadAtOnce) {
     ASSERT_EQ(send(transport->peerFd(), "OPTIONS", 7, 0), 7);
     EXPECT_TRUE(waitUntil([&] { return transport->read == 1; }, kPromptMs, 1));
 }
+
+TEST(EndpointWait, ATimerScheduledByTheWorkItselfDoesNotEndTheNextWaitEarly) {
+    SteadyClock clock;
+    Endpoint endpoint(clock);
+    {
+        StackLock lock;
+        endpoint.timers().schedule(0, [&] { endpoint.timers().schedule(60000, [] {}); });
+    }
+    EXPECT_EQ(endpoint.handleEvents(Endpoint::kWaitForever), 1);
+    // Nobody waited while the later timer was scheduled: the next wait runs its full length.
+    constexpr int kWaitMs = 50;
+    const qint64 start = clock.nowMs();
+    EXPECT_EQ(endpoint.handleEvents(kWaitMs), 0);
+    EXPECT_GE(clock.nowMs() - start, kWaitMs) << "a needless wake-up ended the wait";
+}

@@ -80,6 +80,21 @@ TEST(ClientTransactions, NonInviteFinalThenTimerKAndAbsorbedRetransmission) {
     EXPECT_EQ(h.transport->sent.size(), 2);
 }
 
+TEST(ClientTransactions, TimerKWakesTheStackOnlyWhenNothingElseDoesWithin64T1) {
+    EndpointHarness h;
+    Outcome outcome;
+    ASSERT_EQ(h.endpoint.sendRequest(request("REGISTER"), outcome.handler()), 0);
+    const auto sent = h.sentMessage(0);
+    h.transport->receive(responseTo(*sent, 200), kServer);
+    ASSERT_EQ(h.endpoint.transactionCount(), 1);
+    EXPECT_EQ(h.endpoint.timers().msUntilNext(100000), 5000 + 64 * 500)
+        << "no wake-up of its own at T4";
+    h.clock.advance(5000);
+    h.endpoint.timers().poll();
+    EXPECT_EQ(h.endpoint.transactionCount(), 0) << "ended at the first wake-up from T4 on";
+    EXPECT_EQ(outcome.codes, QList<int>{200});
+}
+
 TEST(ClientTransactions, InviteTimersAckAndSetTimeout) {
     EndpointHarness h;
     Outcome outcome;
