@@ -200,10 +200,11 @@ TEST(VoIPCoreCallPeer, EndCallBeforeAnyAnswerEndsAtOnceWithoutCancel) {
 
 // A new call while one is connected: the old call is hung up, the new one finds the one slot
 // still taken (its end is reported at once), and the old call ends after its BYE unreported:
-// its end is not the new call's.
+// its end is not the new call's. The far end answers the BYE a second late: an answer at once
+// could free the slot before the new call on a loaded machine.
 TEST(VoIPCoreCallPeer, CallWhileConnected) {
     EngineCallRig rig;
-    ASSERT_TRUE(rig.loggedIn("invite-late-200.xml"));
+    ASSERT_TRUE(rig.loggedIn("invite-200-late-bye-answer.xml"));
     rig.delegate.clear();
     rig.core->call(rig.callee());
     ASSERT_TRUE(rig.delegate.waitFor("onCallOK")); // answered from CALLING: no onCallRing
