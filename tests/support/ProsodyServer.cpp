@@ -8,6 +8,14 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace {
+
+// Prosody's start loads Lua and its modules: well under a second alone, but a loaded machine
+// running sanitized tests beside it has taken it past 10 s.
+constexpr int kListeningWaitMs = 30000;
+
+} // namespace
+
 ProsodyServer::ProsodyServer(const QString& certificateName)
     : certificateName_(certificateName),
       process_(std::make_unique<PeerProcess>(
@@ -92,7 +100,8 @@ bool ProsodyServer::restart() {
         ADD_FAILURE() << "prosody did not start (is the prosody package installed?)";
         return false;
     }
-    if (!process_->waitForListening(QHostAddress::LocalHost, port_, Transport::Tcp)) {
+    if (!process_->waitForListening(QHostAddress::LocalHost, port_, Transport::Tcp,
+                                    kListeningWaitMs)) {
         ADD_FAILURE() << "prosody does not listen on port " << port_;
         return false;
     }

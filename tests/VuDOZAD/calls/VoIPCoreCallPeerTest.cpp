@@ -106,6 +106,15 @@ public:
                 out.append(request);
         return out;
     }
+    // The same, each request once: the stack retransmits a request byte for byte until its
+    // answer comes (T1 500 ms), and on a loaded machine the answer may come after that.
+    QStringList requests(const QString& method) const {
+        QStringList out;
+        for (const QString& request : sent(method))
+            if (!out.contains(request))
+                out.append(request);
+        return out;
+    }
 
     SipTestNet net;
     QTemporaryDir dir;
@@ -191,10 +200,11 @@ TEST(VoIPCoreCallPeer, EndCallBeforeAnyAnswerEndsAtOnceWithoutCancel) {
 
 // A new call while one is connected: the old call is hung up, the new one finds the one slot
 // still taken (its end is reported at once), and the old call ends after its BYE unreported:
-// its end is not the new call's.
+// its end is not the new call's. The far end answers the BYE a second late: an answer at once
+// could free the slot before the new call on a loaded machine.
 TEST(VoIPCoreCallPeer, CallWhileConnected) {
     EngineCallRig rig;
-    ASSERT_TRUE(rig.loggedIn("invite-late-200.xml"));
+    ASSERT_TRUE(rig.loggedIn("invite-200-late-bye-answer.xml"));
     rig.delegate.clear();
     rig.core->call(rig.callee());
     ASSERT_TRUE(rig.delegate.waitFor("onCallOK")); // answered from CALLING: no onCallRing
@@ -202,8 +212,8 @@ TEST(VoIPCoreCallPeer, CallWhileConnected) {
     ASSERT_TRUE(rig.delegate.waitFor("onCallEnd 0"));
     EXPECT_EQ(rig.peers.wait(), (QList<int>{0, 0}));
     EXPECT_EQ(rig.delegate.callEvents(), (QStringList{"onCallOK", "onCallEnd 0"}));
-    EXPECT_EQ(rig.sent("INVITE").size(), 1);
-    EXPECT_EQ(rig.sent("BYE").size(), 1);
+    EXPECT_EQ(rig.requests("INVITE").size(), 1);
+    EXPECT_EQ(rig.requests("BYE").size(), 1);
     EXPECT_EQ(rig.core->getCallState(), 0);
 }
 
@@ -216,7 +226,7 @@ TEST(VoIPCoreCallPeer, AnswerWithoutSdpEndsTheCallAtOnce) {
     ASSERT_TRUE(rig.delegate.waitFor("onCallEnd 0"));
     EXPECT_EQ(rig.peers.wait(), (QList<int>{0, 0}));
     EXPECT_EQ(rig.delegate.callEvents(), (QStringList{"onCallOK", "onCallEnd 0"}));
-    EXPECT_EQ(rig.sent("BYE").size(), 1);
+    EXPECT_EQ(rig.requests("BYE").size(), 1);
     EXPECT_EQ(rig.core->getCallState(), 0);
 }
 
@@ -279,7 +289,7 @@ TEST(VoIPCoreCallPeer, SlowLookUpOfADialledHostLeavesTheStackRunning) {
     EXPECT_FALSE(resolver.hasReturned());
     resolver.release();
     waitUntil([&] { return !rig.sent("INVITE").isEmpty(); });
-    EXPECT_EQ(rig.sent("INVITE").size(), 1);
+    EXPECT_EQ(rig.requests("INVITE").size(), 1);
     rig.core->endCall();
     EXPECT_TRUE(rig.delegate.waitFor("onCallEnd 0"));
 }
@@ -310,7 +320,7 @@ TEST(VoIPCoreCallPeer, DiallingOverARingingCallReportsOnlyTheDialledCallsEnd) {
     ASSERT_TRUE(rig.delegate.waitFor("onCallIn 01380001111"));
     rig.core->call("01380001111@" + rig.net.address(2, 6061));
     waitUntil([&] { return !rig.sent("INVITE").isEmpty(); });
-    ASSERT_EQ(rig.sent("INVITE").size(), 1);
+    ASSERT_EQ(rig.requests("INVITE").size(), 1);
     // The engine records the dialled call once the stack reports it sent, a moment after the
     // INVITE is on the wire.
     EXPECT_TRUE(waitUntil([&] { return rig.core->getCallState() == 1; }))

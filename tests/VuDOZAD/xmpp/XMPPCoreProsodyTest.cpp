@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The presence session against a real prosody on loopback.
+#include "ConnectionWait.h"
 #include "SessionRecorder.h"
 #include "VuDOZAD/XMPPCore.h"
 #include "VuDOZAD/xmpp/StropheClient.h"
@@ -51,7 +52,8 @@ struct Session {
         core.reset();
     }
     bool waitOnline() const {
-        return waitUntil([this] { return core->isOnline() && recorder.countSent(kAvailable) > 0; });
+        return waitUntil([this] { return core->isOnline() && recorder.countSent(kAvailable) > 0; },
+                         kConnectionWaitMs);
     }
 
     SessionRecorder recorder;
@@ -108,7 +110,8 @@ TEST_F(XMPPCoreProsodyTest, WrongPasswordFailsOnceAndKeepsSecretsOutOfTheLog) {
         Session session(configFor(*server));
         session.core->loginSync(kNumber, wrong);
         ASSERT_TRUE(
-            waitUntil([&] { return log.contains(QStringLiteral("authentication refused")); }));
+            waitUntil([&] { return log.contains(QStringLiteral("authentication refused")); },
+                      kConnectionWaitMs));
         QThread::msleep(3 * kReconnectIntervalMs);
         EXPECT_EQ(session.recorder.countSent(kStartTls), 1) << "no further connection attempt";
         EXPECT_FALSE(session.core->isOnline());
@@ -217,7 +220,8 @@ TEST_F(XMPPCoreProsodyTest, LoginAgainKeepsTheStreamForTheSameIdentityAndSwitche
     EXPECT_EQ(session.recorder.countSent(QStringLiteral("<presence")), 1);
 
     session.core->loginSync(kOtherNumber, kOtherPassword);
-    ASSERT_TRUE(waitUntil([&] { return session.recorder.countSent(kAvailable) == 2; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return session.recorder.countSent(kAvailable) == 2; }, kConnectionWaitMs));
     EXPECT_TRUE(session.core->isOnline());
     EXPECT_EQ(session.recorder.countSent(kUnavailable), 1);
     EXPECT_EQ(session.recorder.countReceived(
@@ -234,7 +238,7 @@ TEST_F(XMPPCoreProsodyTest, EveryIqGetOrSetFromAnotherClientGetsOneReply) {
     StropheClient other;
     ASSERT_TRUE(other.connect(kOtherNumber + QStringLiteral("@im.test/probe"), kOtherPassword,
                               QStringLiteral("127.0.0.1"), server->port(), server->caFile()));
-    ASSERT_TRUE(other.runUntil([&] { return other.isConnected(); }, 5000));
+    ASSERT_TRUE(other.runUntil([&] { return other.isConnected(); }, kConnectionWaitMs));
     const QString to = QStringLiteral(" to='%1'").arg(kFullJid);
     other.send("<iq type='get' id='p1'" + to + "><ping xmlns='urn:xmpp:ping'/></iq>");
     other.send("<iq type='get' id='v1'" + to + "><query xmlns='jabber:iq:version'/></iq>");
@@ -277,7 +281,8 @@ TEST_F(XMPPCoreProsodyTest, ServerRestartReconnectsAndAnnouncesAgain) {
     ASSERT_TRUE(server->stop());
     ASSERT_TRUE(waitUntil([&] { return !session.core->isOnline(); }));
     ASSERT_TRUE(server->restart());
-    ASSERT_TRUE(waitUntil([&] { return session.recorder.countSent(kAvailable) == 2; }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return session.recorder.countSent(kAvailable) == 2; }, kConnectionWaitMs));
     EXPECT_TRUE(session.core->isOnline());
 }
 
@@ -297,7 +302,8 @@ TEST_F(XMPPCoreProsodyTest, UntrustedCertificateIsRefusedBeforeAuthentication) {
         Session session(c.config);
         session.core->loginSync(kNumber, kPassword);
         ASSERT_TRUE(
-            waitUntil([&] { return log.contains(QStringLiteral("server certificate refused")); }));
+            waitUntil([&] { return log.contains(QStringLiteral("server certificate refused")); },
+                      kConnectionWaitMs));
         QThread::msleep(kReconnectIntervalMs);
         EXPECT_EQ(session.recorder.countSent(QStringLiteral("<auth")), 0);
         EXPECT_FALSE(session.core->isOnline());
@@ -336,7 +342,8 @@ TEST_F(XMPPCoreProsodyTest, OptionalTlsLogsInWithScramWhereTheServerHasNoTls) {
     LogCapture log;
     Session session(config);
     session.core->loginSync(kNumber, kOtherPassword);
-    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("authentication refused")); }));
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("authentication refused")); },
+                          kConnectionWaitMs));
     EXPECT_FALSE(session.core->isOnline());
 }
 

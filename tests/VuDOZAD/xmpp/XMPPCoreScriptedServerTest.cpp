@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The presence session against a small scripted server, for stream errors and stream features
 // that a real server does not produce on demand.
+#include "ConnectionWait.h"
 #include "SessionRecorder.h"
 #include "VuDOZAD/XMPPCore.h"
 #include "support/LogCapture.h"
@@ -72,10 +73,12 @@ TEST_F(XMPPCoreScriptedServerTest, OnlyAConflictInTheStreamsNamespaceKicksOtherE
         startServer(QString::fromLatin1(c.mode));
         startSession();
         ASSERT_TRUE(
-            waitUntil([&] { return server_->output().contains("sending the stream error"); }));
+            waitUntil([&] { return server_->output().contains("sending the stream error"); },
+                      kConnectionWaitMs));
         // A kick ends it; anything else is a drop that the session reconnects after.
         if (c.kicks == 0) {
-            ASSERT_TRUE(waitUntil([&] { return recorder_->countSent(kAvailable) >= 2; }));
+            ASSERT_TRUE(waitUntil([&] { return recorder_->countSent(kAvailable) >= 2; },
+                                  kConnectionWaitMs));
         } else {
             QThread::msleep(3 * kReconnectIntervalMs);
             EXPECT_EQ(recorder_->countSent(kAvailable), 1) << "no reconnect after a kick";
@@ -99,7 +102,8 @@ TEST_F(XMPPCoreScriptedServerTest, PlainWithoutTlsIsNeverUsed) {
         startServer(QStringLiteral("plain-without-tls"));
         config_.tlsPolicy = c.policy;
         startSession();
-        ASSERT_TRUE(waitUntil([&] { return log.contains(QString::fromLatin1(c.warning)); }));
+        ASSERT_TRUE(waitUntil([&] { return log.contains(QString::fromLatin1(c.warning)); },
+                              kConnectionWaitMs));
         QThread::msleep(3 * kReconnectIntervalMs);
         EXPECT_EQ(recorder_->countSent(QStringLiteral("<auth")), 0);
         EXPECT_FALSE(session_->isOnline());
@@ -114,7 +118,8 @@ TEST_F(XMPPCoreScriptedServerTest, OptionalTlsUsesAnotherMechanismThanPlainWitho
     LogCapture log;
     startSession();
     // The server refuses every mechanism, so a fallback to PLAIN would show.
-    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("authentication refused")); }));
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("authentication refused")); },
+                          kConnectionWaitMs));
     EXPECT_EQ(recorder_->countSent(QStringLiteral("<auth")), 1);
     EXPECT_EQ(recorder_->countSent(QStringLiteral("PLAIN")), 0);
     EXPECT_TRUE(server_->output().contains("SCRAM-SHA-1"));
@@ -130,9 +135,11 @@ TEST_F(XMPPCoreScriptedServerTest, TheLoginIsHeldToWhatTheProbeSaw) {
         startServer(QString::fromLatin1(mode));
         config_.tlsPolicy = XMPPConfig::TLSPolicy::Optional;
         startSession();
-        ASSERT_TRUE(waitUntil([&] { return server_->output().contains("connection 2"); }));
+        ASSERT_TRUE(waitUntil([&] { return server_->output().contains("connection 2"); },
+                              kConnectionWaitMs));
         ASSERT_TRUE(waitUntil(
-            [&] { return log.contains(QStringLiteral("server offers only PLAIN without TLS")); }));
+            [&] { return log.contains(QStringLiteral("server offers only PLAIN without TLS")); },
+            kConnectionWaitMs));
         QThread::msleep(3 * kReconnectIntervalMs);
         EXPECT_FALSE(server_->output().contains("auth received"))
             << server_->output().toStdString();
@@ -158,12 +165,15 @@ TEST_F(XMPPCoreScriptedServerTest, NoCredentialLeavesWithoutTlsBesideAnyOtherMec
             startServer(mode);
             config_.tlsPolicy = XMPPConfig::TLSPolicy::Optional;
             startSession();
-            ASSERT_TRUE(waitUntil([&] {
-                return log.contains(QStringLiteral("server offers only PLAIN without TLS"));
-            }));
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return log.contains(QStringLiteral("server offers only PLAIN without TLS"));
+                },
+                kConnectionWaitMs));
             const QByteArray lastClosed =
                 probeSawScram ? "connection 2 closed" : "connection 1 closed";
-            ASSERT_TRUE(waitUntil([&] { return server_->output().contains(lastClosed); }));
+            ASSERT_TRUE(waitUntil([&] { return server_->output().contains(lastClosed); },
+                                  kConnectionWaitMs));
             EXPECT_FALSE(server_->output().contains("auth received"))
                 << server_->output().toStdString();
             EXPECT_FALSE(session_->isOnline());

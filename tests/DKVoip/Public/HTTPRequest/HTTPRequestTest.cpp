@@ -20,6 +20,9 @@ const QString kPhone = QStringLiteral("13800138000");
 const QString kLoginKey = QStringLiteral("test-key-ios_login");
 const QString kWenboKey = QStringLiteral("test-key-ios_share_wenbo+/=");
 const QString kPath = QStringLiteral("/qe-beacon/voip/presentCharge.do");
+// A request's time limit where the server answers: far beyond a loaded machine's delays, so
+// only a server that holds its answer makes a request time out.
+constexpr int kAnsweredTimeoutS = 20;
 
 QVariantMap channelKeys() {
     return {{"ios_login", kLoginKey}, {"ios_share_wenbo", kWenboKey}};
@@ -38,18 +41,20 @@ protected:
             log_.expectNeverContains(key);
     }
 
-    void useBase(const QString& rewardBase, const QVariantMap& keys = channelKeys()) {
+    void useBase(const QString& rewardBase, const QVariantMap& keys = channelKeys(),
+                 int requestTimeoutS = kAnsweredTimeoutS) {
         env_.reset();
-        env_ = std::make_unique<NetTestEnvironment>(
-            QVariantMap{}, QVariantMap{{"HTTPRequest.rewardBase", rewardBase},
-                                       {"HTTPRequest.ZLChannelURL", keys}});
+        env_ =
+            std::make_unique<NetTestEnvironment>(QVariantMap{{"requestTimeout", requestTimeoutS}},
+                                                 QVariantMap{{"HTTPRequest.rewardBase", rewardBase},
+                                                             {"HTTPRequest.ZLChannelURL", keys}});
     }
 
     // Sends one request for `channel` with the nonce 10000 + `random` and waits for its reply.
     void send(const QString& channel, quint32 random = 3) {
         auto request = std::make_shared<HTTPRequest>(channel, [random] { return random; });
         request->sendRequest();
-        ASSERT_TRUE(waitForQueueIdle(env_->net()));
+        ASSERT_TRUE(waitForQueueIdle(env_->net(), 2 * kAnsweredTimeoutS * 1000));
     }
 
     bool toastShown(const QString& text) {
@@ -149,7 +154,7 @@ TEST_P(RewardReplyTest, ActsOnlyOnAcceptedObjects) {
     StubReply reply = StubReply::with(c.status ? c.status : 200, c.body, "application/json");
     reply.hold = c.status == 0;
     stub.setReply("*", kPath, reply);
-    useBase(stub.url("").toString());
+    useBase(stub.url("").toString(), channelKeys(), c.status == 0 ? 1 : kAnsweredTimeoutS);
     UConfig::setSavePayState({{"before", 1}});
     NotificationSpy first("firstTimeLogin");
     NotificationSpy rate("PhoneRateNofication");
