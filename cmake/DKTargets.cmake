@@ -12,6 +12,14 @@ if(DK_SANITIZE)
     add_link_options(-fsanitize=${DK_SANITIZE})
 endif()
 
+# lld links the test binaries three to four times faster than the default linker, and links are
+# most of a build whose objects come from the compiler cache.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld DK_HAVE_LLD)
+if(DK_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 # The fuzz build (its own tree, clang): every target with coverage feedback for libFuzzer and
 # with ASan and UBSan; dk_add_fuzzer then adds the libFuzzer binaries.
 option(DK_FUZZ "Build the libFuzzer targets under ASan and UBSan (needs clang)" OFF)
