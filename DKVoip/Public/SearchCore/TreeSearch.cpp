@@ -4,7 +4,6 @@
 #include "DKVoip/Public/SearchCore/NumberMatch.h"
 #include "DKVoip/Public/SearchCore/PinYinTables.h"
 #include "DKVoip/Public/SearchCore/SearchMatcher.h"
-#include "DKVoip/Public/SearchCore/SearchSort.h"
 #include "DKVoip/Public/SearchCore/TypedMatch.h"
 
 #include <algorithm>
@@ -16,7 +15,6 @@ namespace searchcore {
 
 namespace {
 
-constexpr int kClamp = 255;
 constexpr size_t kNarrowingShare = 8;
 constexpr std::ptrdiff_t kWalkAhead = 8;
 
@@ -159,13 +157,7 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
 
 void addHit(RankedHits& names, Records& nameHits, const SearchData* data, int first, int last,
             bool full, bool whole) {
-    SearchSort hit;
-    hit.iData = data;
-    hit.iStart = std::min(first, kClamp);
-    hit.iEnd = std::min(last, kClamp);
-    hit.iFullSpell = full;
-    hit.iWholeName = whole;
-    names.add(RankedHits::rankKey(hit), data->iId);
+    names.add(RankedHits::rankKey(full, whole, first, last, data->iSortOrdinal), data->iId);
     nameHits.push_back(data);
 }
 
@@ -246,6 +238,36 @@ void findNumberHits(SearchTree* tree, std::u16string_view query, const std::u16s
     }
 }
 
+// The contacts (by id) whose numbers hold `digit` and that are not among the name hits
+// `ranked`: the entries listed under the digit less the name hits' entries, a bit each, so that
+// neither the records nor every summary are read.
+void searchOneDigit(SearchTree* tree, char16_t digit,
+                    const std::vector<FirstKeyLists::Entry>& ranked, std::vector<int>& foundIds) {
+    NumberIndex& index = tree->iNumberIndex;
+    index.refresh(tree->SearchDataArray);
+    const NumberIndex::EntrySet& holding = index.holdingDigit(digit);
+    std::vector<uint64_t>& named = tree->iSearchScratch.namedEntries;
+    named.assign(holding.bits.size(), 0);
+    for (const FirstKeyLists::Entry& entry : ranked) {
+        const uint32_t slot = index.slotOf(entry.record);
+        if (slot / 64 < named.size())
+            named[slot / 64] |= uint64_t{1} << (slot % 64);
+    }
+    const NumberMask pattern = NumberMask::of(std::u16string_view(&digit, 1));
+    const std::vector<NumberMask>& summaries = index.summaries();
+    const std::vector<NumberEntry>& entries = index.entries();
+    foundIds.clear();
+    for (size_t word = 0; word < named.size(); ++word) {
+        for (uint64_t bits = holding.bits[word] & ~named[word]; bits != 0; bits &= bits - 1) {
+            const size_t slot = 64 * word + static_cast<size_t>(std::countr_zero(bits));
+            // An entry stays listed under a digit its record's numbers held before they were
+            // stored again or removed: the summary tells.
+            if (summaries[slot].mayHoldUnits(pattern))
+                foundIds.push_back(entries[slot].id);
+        }
+    }
+}
+
 // A one-character query with first-key lists over every contact: its ranked hits copied, the
 // number hits those hits leave. The next keystroke does not narrow from it.
 void searchFirstKey(SearchTree* tree, char16_t typed, RankedHits& names,
@@ -257,12 +279,17 @@ void searchFirstKey(SearchTree* tree, char16_t typed, RankedHits& names,
     names.setRanked();
     if (!phoneResults)
         return;
+    const std::u16string numberQuery = NumberQuery(*tree, std::u16string_view(&typed, 1));
+    if (numberQuery[0] >= u'0' && numberQuery[0] <= u'9') {
+        searchOneDigit(tree, numberQuery[0], ranked, *phoneResults);
+        return;
+    }
     std::vector<uint8_t>& marked = tree->iSearchScratch.marked;
     marked.resize(tree->iRecords.capacity());
     for (const FirstKeyLists::Entry& entry : ranked)
         marked[entry.record] = 1;
     searchNumbers(
-        tree, NumberQuery(*tree, std::u16string_view(&typed, 1)), nullptr,
+        tree, numberQuery, nullptr,
         [&](int, uint32_t record) { return marked[record] != 0; }, nullptr, *phoneResults);
     for (const FirstKeyLists::Entry& entry : ranked)
         marked[entry.record] = 0;
