@@ -204,6 +204,55 @@ void searchNames(SearchTree* tree, const std::vector<int>* candidates, RankedHit
         addHit(names, nameHits, hit.data, hit.first, hit.last, hit.full, hit.whole);
 }
 
+// The contacts (by id) whose numbers hold the number query of one or two digits, which their
+// summaries decide, and whose entries are not among `named` (a bit per entry, the name hits'):
+// the entries listed under the digit or pair less the named ones, a word of bits at a time, so
+// that neither every summary nor the name hits' records are read again. Their records into
+// `found` when given, their ids into `foundIds`.
+void searchDecidedNumbers(const NumberIndex& index, const std::u16string& numberQuery,
+                          std::vector<uint64_t>& named, Records* found,
+                          std::vector<int>& foundIds) {
+    const NumberIndex::EntrySet& holding =
+        numberQuery.size() == 1 ? index.holdingDigit(numberQuery[0])
+                                : index.holdingDigits(numberQuery[0], numberQuery[1]);
+    named.resize(holding.bits.size());
+    const NumberMask pattern = NumberMask::of(numberQuery);
+    const std::vector<NumberMask>& summaries = index.summaries();
+    const std::vector<NumberEntry>& entries = index.entries();
+    if (found)
+        found->clear();
+    foundIds.clear();
+    const auto take = [&](auto&& mayHold) {
+        for (size_t word = 0; word < holding.bits.size(); ++word) {
+            for (uint64_t bits = holding.bits[word] & ~named[word]; bits != 0; bits &= bits - 1) {
+                const size_t slot = 64 * word + static_cast<size_t>(std::countr_zero(bits));
+                // An entry stays listed under digits its record's numbers held before they
+                // were stored again or removed: the summary tells.
+                if (!mayHold(summaries[slot]))
+                    continue;
+                if (found)
+                    found->push_back(entries[slot].data);
+                foundIds.push_back(entries[slot].id);
+            }
+        }
+    };
+    if (pattern.hasPairs())
+        take([&](const NumberMask& numbers) { return numbers.mayHold(pattern); });
+    else
+        take([&](const NumberMask& numbers) { return numbers.mayHoldUnits(pattern); });
+}
+
+// A bit per number entry, none set, for the name hits' entries.
+std::vector<uint64_t>& noEntries(SearchTree* tree) {
+    std::vector<uint64_t>& named = tree->iSearchScratch.namedEntries;
+    named.assign((tree->iNumberIndex.entries().size() + 63) / 64, 0);
+    return named;
+}
+
+void setEntry(std::vector<uint64_t>& entries, uint32_t slot) {
+    entries[slot / 64] |= uint64_t{1} << (slot % 64);
+}
+
 // Number hits of the number query, and their ids: the first keys' kept ones for a one- or
 // two-character query without blanks over every contact, else from the last search's hits when
 // the query only grew, else from every contact.
@@ -216,6 +265,15 @@ void findNumberHits(SearchTree* tree, std::u16string_view query, const std::u16s
     if (everyContact && !query.empty() && query.size() <= TypedLevels::kKeptLevels &&
         query == tree->iCurSeachData->iName) {
         FirstKeyResult& kept = FirstKeys(tree, query);
+        if (!kept.numbers && NumberMask::decides(numberQuery)) {
+            NumberIndex& index = tree->iNumberIndex;
+            index.refresh(tree->SearchDataArray);
+            std::vector<uint64_t>& named = noEntries(tree);
+            for (const SearchData* data : nameHits)
+                setEntry(named, data->iNumberSlot);
+            searchDecidedNumbers(index, numberQuery, named, &kept.numberHits, kept.numberIds);
+            kept.numbers = true;
+        }
         if (!kept.numbers) {
             searchNumbers(tree, numberQuery, nullptr, NameHitWalk(nameHits), &kept.numberHits,
                           kept.numberIds);
@@ -238,36 +296,6 @@ void findNumberHits(SearchTree* tree, std::u16string_view query, const std::u16s
     }
 }
 
-// The contacts (by id) whose numbers hold `digit` and that are not among the name hits
-// `ranked`: the entries listed under the digit less the name hits' entries, a bit each, so that
-// neither the records nor every summary are read.
-void searchOneDigit(SearchTree* tree, char16_t digit,
-                    const std::vector<FirstKeyLists::Entry>& ranked, std::vector<int>& foundIds) {
-    NumberIndex& index = tree->iNumberIndex;
-    index.refresh(tree->SearchDataArray);
-    const NumberIndex::EntrySet& holding = index.holdingDigit(digit);
-    std::vector<uint64_t>& named = tree->iSearchScratch.namedEntries;
-    named.assign(holding.bits.size(), 0);
-    for (const FirstKeyLists::Entry& entry : ranked) {
-        const uint32_t slot = index.slotOf(entry.record);
-        if (slot / 64 < named.size())
-            named[slot / 64] |= uint64_t{1} << (slot % 64);
-    }
-    const NumberMask pattern = NumberMask::of(std::u16string_view(&digit, 1));
-    const std::vector<NumberMask>& summaries = index.summaries();
-    const std::vector<NumberEntry>& entries = index.entries();
-    foundIds.clear();
-    for (size_t word = 0; word < named.size(); ++word) {
-        for (uint64_t bits = holding.bits[word] & ~named[word]; bits != 0; bits &= bits - 1) {
-            const size_t slot = 64 * word + static_cast<size_t>(std::countr_zero(bits));
-            // An entry stays listed under a digit its record's numbers held before they were
-            // stored again or removed: the summary tells.
-            if (summaries[slot].mayHoldUnits(pattern))
-                foundIds.push_back(entries[slot].id);
-        }
-    }
-}
-
 // A one-character query with first-key lists over every contact: its ranked hits copied, the
 // number hits those hits leave. The next keystroke does not narrow from it.
 void searchFirstKey(SearchTree* tree, char16_t typed, RankedHits& names,
@@ -280,8 +308,13 @@ void searchFirstKey(SearchTree* tree, char16_t typed, RankedHits& names,
     if (!phoneResults)
         return;
     const std::u16string numberQuery = NumberQuery(*tree, std::u16string_view(&typed, 1));
-    if (numberQuery[0] >= u'0' && numberQuery[0] <= u'9') {
-        searchOneDigit(tree, numberQuery[0], ranked, *phoneResults);
+    if (NumberMask::decides(numberQuery)) {
+        NumberIndex& index = tree->iNumberIndex;
+        index.refresh(tree->SearchDataArray);
+        std::vector<uint64_t>& named = noEntries(tree);
+        for (const FirstKeyLists::Entry& entry : ranked)
+            setEntry(named, index.slotOf(entry.record));
+        searchDecidedNumbers(index, numberQuery, named, nullptr, *phoneResults);
         return;
     }
     std::vector<uint8_t>& marked = tree->iSearchScratch.marked;
