@@ -65,12 +65,13 @@ private:
 // Whether numbers whose summary may hold the number query hold it. `decided`: the summary told
 // exactly, and the numbers are not read.
 template <class Numbers>
-bool holdsNumber(SearchTree* tree, const std::u16string& numberQuery, bool decided,
-                 Numbers&& numbers) {
+bool holdsNumber(const std::u16string& numberQuery, bool decided, Numbers&& numbers) {
     if (decided)
         return true;
+    // Short texts, one pattern: a plain search, without the positions a row shows. No number
+    // holds even an empty query.
     const std::u16string_view text = numbers();
-    return text.size() >= numberQuery.size() && IsMatchByKmp(tree, text, numberQuery, nullptr);
+    return !text.empty() && text.find(numberQuery) != std::u16string_view::npos;
 }
 
 // Of the pairs of neighbouring digits in `numberQuery`, the entries holding the pair that the
@@ -108,7 +109,7 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
         for (const SearchData* data : *candidates) {
             if (index.summaries()[data->iNumberSlot].mayHold(pattern) &&
                 !isNameHit(data->iId, data->iPoolIndex) &&
-                holdsNumber(tree, numberQuery, decided,
+                holdsNumber(numberQuery, decided,
                             [&] { return index.numbers(index.entries()[data->iNumberSlot]); })) {
                 if (found)
                     found->push_back(data);
@@ -120,7 +121,7 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
     const auto take = [&](uint32_t slot) {
         const NumberEntry& entry = index.entries()[slot];
         if (entry.data && !isNameHit(entry.id, entry.record) &&
-            holdsNumber(tree, numberQuery, decided, [&] { return index.numbers(entry); })) {
+            holdsNumber(numberQuery, decided, [&] { return index.numbers(entry); })) {
             if (found)
                 found->push_back(entry.data);
             foundIds.push_back(entry.id);
