@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every contact's number summary, and where its numbers are, in lists by id, and per digit and
-// per pair of digits the entries whose numbers hold it. A number search over the whole book reads the
-// entries of the query's rarest pair of digits (or, without one, scans the summaries alone) and
+// per pair of digits the entries whose numbers hold it. A number search over the whole book reads
+// the entries of the query's rarest pair of digits (or, without one, scans the summaries alone) and
 // reads a contact's numbers from one text instead of visiting every record. The lists follow
 // each change of the records in place: a record stored again under its id takes back its
 // entry, one with an id after every other is added at the end, a removed one leaves an empty

@@ -107,10 +107,10 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
     index.refresh(tree->SearchDataArray);
     if (candidates) {
         for (const SearchData* data : *candidates) {
+            const auto numbers = [&] { return index.numbers(index.entries()[data->iNumberSlot]); };
             if (index.summaries()[data->iNumberSlot].mayHold(pattern) &&
                 !isNameHit(data->iId, data->iPoolIndex) &&
-                holdsNumber(numberQuery, decided,
-                            [&] { return index.numbers(index.entries()[data->iNumberSlot]); })) {
+                holdsNumber(numberQuery, decided, numbers)) {
                 if (found)
                     found->push_back(data);
                 foundIds.push_back(data->iId);
@@ -323,8 +323,8 @@ void searchFirstKey(SearchTree* tree, char16_t typed, RankedHits& names,
     for (const FirstKeyLists::Entry& entry : ranked)
         marked[entry.record] = 1;
     searchNumbers(
-        tree, numberQuery, nullptr,
-        [&](int, uint32_t record) { return marked[record] != 0; }, nullptr, *phoneResults);
+        tree, numberQuery, nullptr, [&](int, uint32_t record) { return marked[record] != 0; },
+        nullptr, *phoneResults);
     for (const FirstKeyLists::Entry& entry : ranked)
         marked[entry.record] = 0;
 }
