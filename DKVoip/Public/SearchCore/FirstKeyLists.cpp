@@ -3,7 +3,6 @@
 
 #include "DKVoip/Public/SearchCore/PinYinTables.h"
 #include "DKVoip/Public/SearchCore/RankedHits.h"
-#include "DKVoip/Public/SearchCore/SearchSort.h"
 #include "DKVoip/Public/SearchCore/SearchTree.h"
 #include "DKVoip/Public/SearchCore/SlowGrowth.h"
 #include "DKVoip/Public/SearchCore/TypedMatch.h"
@@ -13,8 +12,6 @@
 namespace searchcore {
 
 namespace {
-
-constexpr int kClamp = 255;
 
 char16_t keyOf(size_t index) {
     return index < 26 ? static_cast<char16_t>(u'a' + index)
@@ -81,13 +78,9 @@ void FirstKeyLists::visitHits(const Function& function, const SearchData& data, 
                 secondKeys |= SecondKeysAfter(function.folded, data.codes(), character, reading);
             }))
             continue;
-        SearchSort sort;
-        sort.iData = &data;
-        sort.iStart = std::min(hit.first, kClamp);
-        sort.iEnd = std::min(hit.last, kClamp);
-        sort.iFullSpell = hit.full;
-        sort.iWholeName = hit.whole;
-        visit(k, Entry{RankedHits::rankKey(sort), data.iPoolIndex, secondKeys});
+        const uint64_t rankKey =
+            RankedHits::rankKey(hit.full, hit.whole, hit.first, hit.last, data.iSortOrdinal);
+        visit(k, Entry{rankKey, data.iPoolIndex, secondKeys});
     }
 }
 

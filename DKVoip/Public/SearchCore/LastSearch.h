@@ -21,6 +21,7 @@ struct SearchScratch {
     std::vector<uint64_t> listedRecords; // ids above pool places
     std::vector<uint64_t> listedPlaces;  // a bit per pool place
     std::vector<uint8_t> marked;         // by pool place
+    std::vector<uint64_t> namedEntries;  // a bit per number entry
 };
 
 struct LastSearch {

@@ -15,27 +15,34 @@ namespace {
 // Empty entries and unused number text beyond this share of the lists have them made afresh.
 constexpr size_t kMostUnusedShare = 4;
 
-} // namespace
-
-void NumberIndex::listPairs(uint32_t slot) {
-    // A pair of digits "ab" has bit 10a + b of a summary's pairs.
-    const NumberMask& summary = summaries_[slot];
+// Entry `slot` in `entries`, unless it is there.
+void addEntry(NumberIndex::EntrySet& entries, uint32_t slot) {
     const size_t word = slot / 64;
     const uint64_t bit = uint64_t{1} << (slot % 64);
+    if (entries.bits.size() <= word) {
+        ReserveGrowingByEighth(entries.bits, word + 1 - entries.bits.size());
+        entries.bits.resize(word + 1);
+    }
+    if ((entries.bits[word] & bit) == 0) {
+        entries.bits[word] |= bit;
+        ++entries.count;
+    }
+}
+
+} // namespace
+
+void NumberIndex::listDigits(uint32_t slot) {
+    // A digit "a" has bit a of a summary's units, a pair of digits "ab" bit 10a + b of its pairs.
+    const NumberMask& summary = summaries_[slot];
+    for (uint32_t digit = 0; digit < std::size(withDigit_); ++digit) {
+        if ((summary.units >> digit & 1) != 0)
+            addEntry(withDigit_[digit], slot);
+    }
     for (uint32_t half = 0; half < std::size(summary.pairs); ++half) {
         for (uint64_t bits = summary.pairs[half]; bits != 0; bits &= bits - 1) {
             const uint32_t pair = 64 * half + static_cast<uint32_t>(std::countr_zero(bits));
-            if (pair >= std::size(withPair_))
-                continue;
-            EntrySet& entries = withPair_[pair];
-            if (entries.bits.size() <= word) {
-                ReserveGrowingByEighth(entries.bits, word + 1 - entries.bits.size());
-                entries.bits.resize(word + 1);
-            }
-            if ((entries.bits[word] & bit) == 0) {
-                entries.bits[word] |= bit;
-                ++entries.count;
-            }
+            if (pair < std::size(withPair_))
+                addEntry(withPair_[pair], slot);
         }
     }
 }
@@ -46,6 +53,11 @@ void NumberIndex::store(uint32_t slot, SearchData* data) {
     entry.data = data;
     entry.record = data->iPoolIndex;
     data->iNumberSlot = slot;
+    if (slots_.size() <= data->iPoolIndex) {
+        ReserveGrowingByEighth(slots_, data->iPoolIndex + 1 - slots_.size());
+        slots_.resize(data->iPoolIndex + 1);
+    }
+    slots_[data->iPoolIndex] = slot;
     summaries_[slot] = NumberMask::of(data->iPhones);
     const auto length = static_cast<uint32_t>(data->iPhones.size());
     // A record stored again reuses the place of its numbers when they fit there.
@@ -70,7 +82,7 @@ void NumberIndex::add(SearchData* data) {
         entries_.emplace_back();
         summaries_.emplace_back();
         store(slot, data);
-        listPairs(slot);
+        listDigits(slot);
         return;
     }
     const auto at =
@@ -83,7 +95,7 @@ void NumberIndex::add(SearchData* data) {
     const auto slot = static_cast<uint32_t>(at - entries_.begin());
     --emptied_;
     store(slot, data);
-    listPairs(slot);
+    listDigits(slot);
 }
 
 void NumberIndex::remove(const SearchData* data) {
@@ -110,6 +122,9 @@ void NumberIndex::refresh(const Array<SearchData*>& records) {
     numbers_.clear();
     for (EntrySet& entries : withPair_)
         entries = EntrySet();
+    for (EntrySet& entries : withDigit_)
+        entries = EntrySet();
+    slots_.clear();
     emptied_ = 0;
     unusedUnits_ = 0;
     behind_ = false;
@@ -126,6 +141,9 @@ void NumberIndex::trim() {
     numbers_.shrink_to_fit();
     for (EntrySet& entries : withPair_)
         entries.bits.shrink_to_fit();
+    for (EntrySet& entries : withDigit_)
+        entries.bits.shrink_to_fit();
+    slots_.shrink_to_fit();
 }
 
 } // namespace searchcore

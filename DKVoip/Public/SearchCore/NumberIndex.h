@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every contact's number summary, and where its numbers are, in lists by id, and per pair of
-// digits the entries whose numbers hold it. A number search over the whole book reads the
-// entries of the query's rarest pair of digits (or, without one, scans the summaries alone) and
+// Every contact's number summary, and where its numbers are, in lists by id, and per digit and
+// per pair of digits the entries whose numbers hold it. A number search over the whole book reads
+// the entries of the query's rarest pair of digits (or, without one, scans the summaries alone) and
 // reads a contact's numbers from one text instead of visiting every record. The lists follow
 // each change of the records in place: a record stored again under its id takes back its
 // entry, one with an id after every other is added at the end, a removed one leaves an empty
@@ -50,6 +50,11 @@ public:
     const EntrySet& holdingDigits(char16_t first, char16_t second) const {
         return withPair_[(first - u'0') * 10 + (second - u'0')];
     }
+    // The same for the one digit `digit`.
+    const EntrySet& holdingDigit(char16_t digit) const { return withDigit_[digit - u'0']; }
+    // The entry of the record at pool place `record` (SearchData::iPoolIndex), for a record
+    // stored and not removed since, once refreshed.
+    uint32_t slotOf(uint32_t record) const { return slots_[record]; }
     std::u16string_view numbers(const NumberEntry& entry) const {
         return std::u16string_view(numbers_.data() + entry.start, entry.length);
     }
@@ -61,12 +66,14 @@ public:
                        numbers_.capacity() * sizeof(char16_t);
         for (const EntrySet& entries : withPair_)
             bytes += entries.bits.capacity() * sizeof(uint64_t);
-        return bytes;
+        for (const EntrySet& entries : withDigit_)
+            bytes += entries.bits.capacity() * sizeof(uint64_t);
+        return bytes + slots_.capacity() * sizeof(uint32_t);
     }
 
 private:
     void store(uint32_t slot, SearchData* data);
-    void listPairs(uint32_t slot);
+    void listDigits(uint32_t slot);
 
     bool behind_ = false;    // a change was not followed: make the lists afresh
     size_t emptied_ = 0;     // empty entries
@@ -75,6 +82,8 @@ private:
     std::vector<NumberEntry> entries_;
     std::vector<char16_t> numbers_; // every record's joined numbers, one after another
     EntrySet withPair_[100];
+    EntrySet withDigit_[10];
+    std::vector<uint32_t> slots_; // by pool place
 };
 
 } // namespace searchcore

@@ -12,16 +12,11 @@ namespace searchcore {
 namespace {
 
 constexpr size_t kFirstRows = 32; // more than a screen's rows
-constexpr int kOrdinalBits = SortOrdinals::kBits;
-constexpr uint64_t kOrdinalMask = (uint64_t{1} << kOrdinalBits) - 1;
 
 } // namespace
 
 uint64_t RankedHits::rankKey(const SearchSort& hit) {
-    const auto start = static_cast<uint64_t>(std::clamp(hit.iStart, 0, 255));
-    const auto end = static_cast<uint64_t>(255 - std::clamp(hit.iEnd, 0, 255));
-    return uint64_t{!hit.iFullSpell} << 63 | uint64_t{!hit.iWholeName} << 62 | start << 54 |
-           end << kOrdinalBits | (hit.iData->iSortOrdinal & kOrdinalMask);
+    return rankKey(hit.iFullSpell, hit.iWholeName, hit.iStart, hit.iEnd, hit.iData->iSortOrdinal);
 }
 
 void RankedHits::clear() {

@@ -4,7 +4,10 @@
 // ids for a table's data source. Main thread only.
 #pragma once
 
+#include "DKVoip/Public/SearchCore/SortOrdinals.h"
+
 #include <QList>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +21,14 @@ public:
     // A hit's rank key: lower ranks first. Flags, then first and last matched character, then
     // the record's sort ordinal (its place by sort key, then id), so no two records tie.
     static uint64_t rankKey(const SearchSort& hit);
+    // The same from the hit's parts, for the loops that rank every hit of a keystroke.
+    static uint64_t rankKey(bool fullSpell, bool wholeName, int start, int end,
+                            uint64_t sortOrdinal) {
+        const auto first = static_cast<uint64_t>(std::clamp(start, 0, kPlaces));
+        const auto last = static_cast<uint64_t>(kPlaces - std::clamp(end, 0, kPlaces));
+        return uint64_t{!fullSpell} << 63 | uint64_t{!wholeName} << 62 | first << 54 |
+               last << kOrdinalBits | (sortOrdinal & kOrdinalMask);
+    }
 
     void clear();
     void reserve(size_t count) { hits_.reserve(count); }
@@ -37,6 +48,9 @@ public:
     size_t memoryUsed() const { return hits_.capacity() * sizeof(Hit); }
 
 private:
+    static constexpr int kPlaces = 255;
+    static constexpr int kOrdinalBits = SortOrdinals::kBits;
+    static constexpr uint64_t kOrdinalMask = (uint64_t{1} << kOrdinalBits) - 1;
     struct Hit {
         uint64_t key;
         int id;

@@ -4,7 +4,6 @@
 #include "DKVoip/Public/SearchCore/NumberMatch.h"
 #include "DKVoip/Public/SearchCore/PinYinTables.h"
 #include "DKVoip/Public/SearchCore/SearchMatcher.h"
-#include "DKVoip/Public/SearchCore/SearchSort.h"
 #include "DKVoip/Public/SearchCore/TypedMatch.h"
 
 #include <algorithm>
@@ -16,7 +15,6 @@ namespace searchcore {
 
 namespace {
 
-constexpr int kClamp = 255;
 constexpr size_t kNarrowingShare = 8;
 constexpr std::ptrdiff_t kWalkAhead = 8;
 
@@ -67,12 +65,13 @@ private:
 // Whether numbers whose summary may hold the number query hold it. `decided`: the summary told
 // exactly, and the numbers are not read.
 template <class Numbers>
-bool holdsNumber(SearchTree* tree, const std::u16string& numberQuery, bool decided,
-                 Numbers&& numbers) {
+bool holdsNumber(const std::u16string& numberQuery, bool decided, Numbers&& numbers) {
     if (decided)
         return true;
+    // Short texts, one pattern: a plain search, without the positions a row shows. No number
+    // holds even an empty query.
     const std::u16string_view text = numbers();
-    return text.size() >= numberQuery.size() && IsMatchByKmp(tree, text, numberQuery, nullptr);
+    return !text.empty() && text.find(numberQuery) != std::u16string_view::npos;
 }
 
 // Of the pairs of neighbouring digits in `numberQuery`, the entries holding the pair that the
@@ -108,10 +107,10 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
     index.refresh(tree->SearchDataArray);
     if (candidates) {
         for (const SearchData* data : *candidates) {
+            const auto numbers = [&] { return index.numbers(index.entries()[data->iNumberSlot]); };
             if (index.summaries()[data->iNumberSlot].mayHold(pattern) &&
                 !isNameHit(data->iId, data->iPoolIndex) &&
-                holdsNumber(tree, numberQuery, decided,
-                            [&] { return index.numbers(index.entries()[data->iNumberSlot]); })) {
+                holdsNumber(numberQuery, decided, numbers)) {
                 if (found)
                     found->push_back(data);
                 foundIds.push_back(data->iId);
@@ -122,7 +121,7 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
     const auto take = [&](uint32_t slot) {
         const NumberEntry& entry = index.entries()[slot];
         if (entry.data && !isNameHit(entry.id, entry.record) &&
-            holdsNumber(tree, numberQuery, decided, [&] { return index.numbers(entry); })) {
+            holdsNumber(numberQuery, decided, [&] { return index.numbers(entry); })) {
             if (found)
                 found->push_back(entry.data);
             foundIds.push_back(entry.id);
@@ -159,13 +158,7 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
 
 void addHit(RankedHits& names, Records& nameHits, const SearchData* data, int first, int last,
             bool full, bool whole) {
-    SearchSort hit;
-    hit.iData = data;
-    hit.iStart = std::min(first, kClamp);
-    hit.iEnd = std::min(last, kClamp);
-    hit.iFullSpell = full;
-    hit.iWholeName = whole;
-    names.add(RankedHits::rankKey(hit), data->iId);
+    names.add(RankedHits::rankKey(full, whole, first, last, data->iSortOrdinal), data->iId);
     nameHits.push_back(data);
 }
 
@@ -212,6 +205,55 @@ void searchNames(SearchTree* tree, const std::vector<int>* candidates, RankedHit
         addHit(names, nameHits, hit.data, hit.first, hit.last, hit.full, hit.whole);
 }
 
+// The contacts (by id) whose numbers hold the number query of one or two digits, which their
+// summaries decide, and whose entries are not among `named` (a bit per entry, the name hits'):
+// the entries listed under the digit or pair less the named ones, a word of bits at a time, so
+// that neither every summary nor the name hits' records are read again. Their records into
+// `found` when given, their ids into `foundIds`.
+void searchDecidedNumbers(const NumberIndex& index, const std::u16string& numberQuery,
+                          std::vector<uint64_t>& named, Records* found,
+                          std::vector<int>& foundIds) {
+    const NumberIndex::EntrySet& holding =
+        numberQuery.size() == 1 ? index.holdingDigit(numberQuery[0])
+                                : index.holdingDigits(numberQuery[0], numberQuery[1]);
+    named.resize(holding.bits.size());
+    const NumberMask pattern = NumberMask::of(numberQuery);
+    const std::vector<NumberMask>& summaries = index.summaries();
+    const std::vector<NumberEntry>& entries = index.entries();
+    if (found)
+        found->clear();
+    foundIds.clear();
+    const auto take = [&](auto&& mayHold) {
+        for (size_t word = 0; word < holding.bits.size(); ++word) {
+            for (uint64_t bits = holding.bits[word] & ~named[word]; bits != 0; bits &= bits - 1) {
+                const size_t slot = 64 * word + static_cast<size_t>(std::countr_zero(bits));
+                // An entry stays listed under digits its record's numbers held before they
+                // were stored again or removed: the summary tells.
+                if (!mayHold(summaries[slot]))
+                    continue;
+                if (found)
+                    found->push_back(entries[slot].data);
+                foundIds.push_back(entries[slot].id);
+            }
+        }
+    };
+    if (pattern.hasPairs())
+        take([&](const NumberMask& numbers) { return numbers.mayHold(pattern); });
+    else
+        take([&](const NumberMask& numbers) { return numbers.mayHoldUnits(pattern); });
+}
+
+// A bit per number entry, none set, for the name hits' entries.
+std::vector<uint64_t>& noEntries(SearchTree* tree) {
+    std::vector<uint64_t>& named = tree->iSearchScratch.namedEntries;
+    named.assign((tree->iNumberIndex.entries().size() + 63) / 64, 0);
+    return named;
+}
+
+void setEntry(std::vector<uint64_t>& entries, uint32_t slot) {
+    entries[slot / 64] |= uint64_t{1} << (slot % 64);
+}
+
 // Number hits of the number query, and their ids: the first keys' kept ones for a one- or
 // two-character query without blanks over every contact, else from the last search's hits when
 // the query only grew, else from every contact.
@@ -224,6 +266,15 @@ void findNumberHits(SearchTree* tree, std::u16string_view query, const std::u16s
     if (everyContact && !query.empty() && query.size() <= TypedLevels::kKeptLevels &&
         query == tree->iCurSeachData->iName) {
         FirstKeyResult& kept = FirstKeys(tree, query);
+        if (!kept.numbers && NumberMask::decides(numberQuery)) {
+            NumberIndex& index = tree->iNumberIndex;
+            index.refresh(tree->SearchDataArray);
+            std::vector<uint64_t>& named = noEntries(tree);
+            for (const SearchData* data : nameHits)
+                setEntry(named, data->iNumberSlot);
+            searchDecidedNumbers(index, numberQuery, named, &kept.numberHits, kept.numberIds);
+            kept.numbers = true;
+        }
         if (!kept.numbers) {
             searchNumbers(tree, numberQuery, nullptr, NameHitWalk(nameHits), &kept.numberHits,
                           kept.numberIds);
@@ -257,13 +308,23 @@ void searchFirstKey(SearchTree* tree, char16_t typed, RankedHits& names,
     names.setRanked();
     if (!phoneResults)
         return;
+    const std::u16string numberQuery = NumberQuery(*tree, std::u16string_view(&typed, 1));
+    if (NumberMask::decides(numberQuery)) {
+        NumberIndex& index = tree->iNumberIndex;
+        index.refresh(tree->SearchDataArray);
+        std::vector<uint64_t>& named = noEntries(tree);
+        for (const FirstKeyLists::Entry& entry : ranked)
+            setEntry(named, index.slotOf(entry.record));
+        searchDecidedNumbers(index, numberQuery, named, nullptr, *phoneResults);
+        return;
+    }
     std::vector<uint8_t>& marked = tree->iSearchScratch.marked;
     marked.resize(tree->iRecords.capacity());
     for (const FirstKeyLists::Entry& entry : ranked)
         marked[entry.record] = 1;
     searchNumbers(
-        tree, NumberQuery(*tree, std::u16string_view(&typed, 1)), nullptr,
-        [&](int, uint32_t record) { return marked[record] != 0; }, nullptr, *phoneResults);
+        tree, numberQuery, nullptr, [&](int, uint32_t record) { return marked[record] != 0; },
+        nullptr, *phoneResults);
     for (const FirstKeyLists::Entry& entry : ranked)
         marked[entry.record] = 0;
 }

@@ -106,9 +106,16 @@ void extendHit(SearchTree* tree, const SearchData* data, std::span<const TypedSt
         const char16_t next = LetterOf(name[i], j, p + 1);
         if (k < n) {
             const bool complete = state.complete && next == 0;
-            for (int r = std::max(1, name[k].iCodeNum) - 1; r >= 0; --r) {
-                if (IsMatchKey(folded, name[k], r, 0, t, key))
-                    builder.add(k, r, 0, state.first, complete);
+            const WordCode& wc = name[k];
+            if (!wc.hasReadings()) {
+                // Its one letter, whatever is typed.
+                if (FoldLetter(folded, wc.iWord) == key)
+                    builder.add(k, 0, 0, state.first, complete);
+            } else {
+                for (int r = wc.iCodeNum - 1; r >= 0; --r) {
+                    if (IsMatchKey(folded, wc, r, 0, t, key))
+                        builder.add(k, r, 0, state.first, complete);
+                }
             }
         }
         if (!typed.hasReadings()) {

@@ -37,8 +37,11 @@ bool FirstKeyHit(const FoldTable& folded, const SearchData& data, char16_t t, Ty
     hit.data = &data;
     for (int i = 0; i < n; ++i) {
         const WordCode& wc = name[i];
+        // A character without readings is its one letter, whatever is typed.
+        if (!wc.hasReadings() && FoldLetter(folded, wc.iWord) != key)
+            continue;
         for (int j = std::max(1, wc.iCodeNum) - 1; j >= 0; --j) {
-            if (!IsMatchKey(folded, wc, j, 0, t, key))
+            if (wc.hasReadings() && !IsMatchKey(folded, wc, j, 0, t, key))
                 continue;
             onState(i, j);
             if (found && hit.first != i)
