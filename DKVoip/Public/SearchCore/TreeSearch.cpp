@@ -243,15 +243,18 @@ void searchDecidedNumbers(const NumberIndex& index, const std::u16string& number
         take([&](const NumberMask& numbers) { return numbers.mayHoldUnits(pattern); });
 }
 
-// A bit per number entry, none set, for the name hits' entries.
-std::vector<uint64_t>& noEntries(SearchTree* tree) {
+// searchDecidedNumbers over the whole book, less the entries `forEachNamedSlot(mark)` marks
+// (the name hits' entries, by slot), with the index brought up to date first.
+template <class ForEachNamedSlot>
+void searchDecidedNumbersExcept(SearchTree* tree, const std::u16string& numberQuery,
+                                ForEachNamedSlot&& forEachNamedSlot, Records* found,
+                                std::vector<int>& foundIds) {
+    NumberIndex& index = tree->iNumberIndex;
+    index.refresh(tree->SearchDataArray);
     std::vector<uint64_t>& named = tree->iSearchScratch.namedEntries;
-    named.assign((tree->iNumberIndex.entries().size() + 63) / 64, 0);
-    return named;
-}
-
-void setEntry(std::vector<uint64_t>& entries, uint32_t slot) {
-    entries[slot / 64] |= uint64_t{1} << (slot % 64);
+    named.assign((index.entries().size() + 63) / 64, 0);
+    forEachNamedSlot([&named](uint32_t slot) { named[slot / 64] |= uint64_t{1} << (slot % 64); });
+    searchDecidedNumbers(index, numberQuery, named, found, foundIds);
 }
 
 // Number hits of the number query, and their ids: the first keys' kept ones for a one- or
@@ -267,12 +270,12 @@ void findNumberHits(SearchTree* tree, std::u16string_view query, const std::u16s
         query == tree->iCurSeachData->iName) {
         FirstKeyResult& kept = FirstKeys(tree, query);
         if (!kept.numbers && NumberMask::decides(numberQuery)) {
-            NumberIndex& index = tree->iNumberIndex;
-            index.refresh(tree->SearchDataArray);
-            std::vector<uint64_t>& named = noEntries(tree);
-            for (const SearchData* data : nameHits)
-                setEntry(named, data->iNumberSlot);
-            searchDecidedNumbers(index, numberQuery, named, &kept.numberHits, kept.numberIds);
+            const auto forEachNamedSlot = [&](auto&& mark) {
+                for (const SearchData* data : nameHits)
+                    mark(data->iNumberSlot);
+            };
+            searchDecidedNumbersExcept(tree, numberQuery, forEachNamedSlot, &kept.numberHits,
+                                       kept.numberIds);
             kept.numbers = true;
         }
         if (!kept.numbers) {
@@ -310,12 +313,13 @@ void searchFirstKey(SearchTree* tree, char16_t typed, RankedHits& names,
         return;
     const std::u16string numberQuery = NumberQuery(*tree, std::u16string_view(&typed, 1));
     if (NumberMask::decides(numberQuery)) {
-        NumberIndex& index = tree->iNumberIndex;
-        index.refresh(tree->SearchDataArray);
-        std::vector<uint64_t>& named = noEntries(tree);
-        for (const FirstKeyLists::Entry& entry : ranked)
-            setEntry(named, index.slotOf(entry.record));
-        searchDecidedNumbers(index, numberQuery, named, nullptr, *phoneResults);
+        // slotOf holds once the index is refreshed, which happens before the marks are asked.
+        const NumberIndex& index = tree->iNumberIndex;
+        const auto forEachNamedSlot = [&](auto&& mark) {
+            for (const FirstKeyLists::Entry& entry : ranked)
+                mark(index.slotOf(entry.record));
+        };
+        searchDecidedNumbersExcept(tree, numberQuery, forEachNamedSlot, nullptr, *phoneResults);
         return;
     }
     std::vector<uint8_t>& marked = tree->iSearchScratch.marked;
