@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every contact's outcome for each one-character query of a digit, or a letter "a"-"z" when no
-// match function is set, ranked,
+// match function is set, ranked, and under a match function (the dial pad's) for each query of
+// two digits too,
 // for the screens' match functions and the one searched with lately; kept up to date as
-// contacts come and go, so that a first keystroke never typed before costs a copy of its hits,
-// and an address-book change an insertion or removal in the few lists its contact is in. The
-// screens' lists are made by prepare() once the book is loaded (many changes in a row drop
-// them until then), another function's at its first search. Each hit carries the keys that may
-// follow it, so that a second keystroke reads only the records it may match. Main thread only.
+// contacts come and go, so that a first or second keystroke never typed before costs a copy of
+// its hits, and an address-book change an insertion or removal in the few lists its contact is
+// in. The screens' lists are made by prepare() once the book is loaded (many changes in a row
+// drop them until then), another function's at its first search. Each hit carries the keys that
+// may follow it, so that the next keystroke reads only the records it may match. Main thread
+// only.
 #pragma once
 
 #include "DKVoip/Public/SearchCore/FoldTable.h"
+#include "DKVoip/Public/SearchCore/SortOrdinals.h"
+#include "DKVoip/Public/SearchCore/TypedLevels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +32,33 @@ public:
     struct Entry {
         uint64_t rankKey;    // RankedHits::rankKey of the hit
         uint32_t record;     // SearchData::iPoolIndex
-        uint32_t secondKeys; // the keys that may come next (SecondKeysAfter)
+        uint32_t secondKeys; // the keys that may come next (NextKeysAfter)
+    };
+    // A hit of a query of two keys: its rank key less the sort ordinal (the lists keep their
+    // records' sort order without it), the keys that may come third (TenKeyFilter), its one
+    // match state when it has only one (and it ends before the rank key's last place), and its
+    // record.
+    class PairEntry {
+    public:
+        // Records from this pool place on are not listed.
+        static constexpr uint32_t kRecords = uint32_t{1} << 28;
+
+        PairEntry() = default;
+        PairEntry(uint64_t rankKey, uint32_t thirdKeys, uint32_t record,
+                  const TypedState* onlyState);
+        // The rank key with the record's sort ordinal `ordinal`.
+        uint64_t rankKey(uint64_t ordinal) const {
+            return bits_ >> SortOrdinals::kBits << SortOrdinals::kBits | ordinal;
+        }
+        uint32_t thirdKeys() const { return static_cast<uint32_t>(bits_ >> 36) & 0x3FF; }
+        uint32_t record() const { return static_cast<uint32_t>(bits_) & (kRecords - 1); }
+        // Its one match state into `state`; false when it has more, or it was not kept.
+        bool onlyState(TypedState& state) const;
+
+    private:
+        // Rank key's top 18 bits, third keys (10), the one state (8: kept, complete, reading,
+        // letter), record (28).
+        uint64_t bits_ = 0;
     };
 
     // Whether `typed` has a list under the tree's match function: a digit, or without a
@@ -36,6 +66,10 @@ public:
     static bool covers(const SearchTree& tree, char16_t typed);
     // The hits of `typed` (covered) under the tree's match function, in rank order.
     const std::vector<Entry>& ranked(const SearchTree& tree, char16_t typed);
+    // Whether `typed` starts with two covered keys: pairs() lists its first two.
+    static bool listsPairs(const SearchTree& tree, std::u16string_view typed);
+    // The hits of the keys `first` `second` under the tree's match function, in rank order.
+    const std::vector<PairEntry>& pairs(const SearchTree& tree, char16_t first, char16_t second);
     // The id of the record of an entry.
     int idOf(uint32_t record) const { return ids_[record]; }
     // A record stored (readings, sort place and candidate lists made), or about to be freed
@@ -52,6 +86,7 @@ public:
 
 private:
     static constexpr size_t kKeys = 36; // "a"-"z", "0"-"9"
+    static constexpr size_t kPairs = kKeys * kKeys;
     // Functions searched with that no screen uses, the most recent kept.
     static constexpr size_t kOtherFunctions = 1;
     // Changes in a row, with no search between, after which a function's lists are dropped
@@ -66,7 +101,10 @@ private:
         size_t changes = 0;        // records added or removed since made or searched
         uint64_t renumberings = 0; // the sort places' numbering the rank keys hold
         std::vector<Entry> keys[kKeys];
+        std::vector<PairEntry> pairs[kPairs]; // by first key, then second
     };
+    // The function searched with now, its lists made, first in `functions_`.
+    Function& current(const SearchTree& tree);
     void make(const SearchTree& tree, Function& function) const;
     static void unmake(Function& function);
     void dropOldestOther();
@@ -75,11 +113,15 @@ private:
     void follow(const SearchTree& tree, Function& function) const;
     template <class Visit>
     static void visitHits(const Function& function, const SearchData& data, Visit&& visit);
+    template <class Visit>
+    static void visitPairHits(const Function& function, const SearchData& data, size_t firstKey,
+                              uint32_t secondKeys, Visit&& visit);
     void setId(const SearchData& data);
-    // Brings each followed function up to date, then visits the list of every first key `data`
-    // is a hit for, with its entry.
-    template <typename Visit>
-    void visitFollowedHits(const SearchTree& tree, const SearchData& data, Visit&& visit);
+    // Brings each followed function up to date, then visits the list of every first key and
+    // pair of digits `data` is a hit for, with its entry.
+    template <typename VisitFirst, typename VisitPair>
+    void visitFollowedHits(const SearchTree& tree, const SearchData& data, VisitFirst&& visitFirst,
+                           VisitPair&& visitPair);
 
     std::list<Function> functions_; // the most recently searched first
     // Record ids by pool place, so that a first key's hits are listed without their records.

@@ -59,6 +59,7 @@ void NumberIndex::store(uint32_t slot, SearchData* data) {
     }
     slots_[data->iPoolIndex] = slot;
     summaries_[slot] = NumberMask::of(data->iPhones);
+    everyNumber_ |= summaries_[slot];
     const auto length = static_cast<uint32_t>(data->iPhones.size());
     // A record stored again reuses the place of its numbers when they fit there.
     if (length > entry.length) {
@@ -118,6 +119,7 @@ void NumberIndex::refresh(const Array<SearchData*>& records) {
     if (!behind_)
         return;
     summaries_.clear();
+    everyNumber_ = NumberMask();
     entries_.clear();
     numbers_.clear();
     for (EntrySet& entries : withPair_)

@@ -39,6 +39,9 @@ public:
     void refresh(const Array<SearchData*>& records);
     // Entry k's summary is summaries()[k]; an empty entry's holds nothing.
     const std::vector<NumberMask>& summaries() const { return summaries_; }
+    // Holds every entry's summary (and some of removed entries'), so a pattern it cannot hold
+    // no number holds.
+    const NumberMask& everyNumber() const { return everyNumber_; }
     const std::vector<NumberEntry>& entries() const { return entries_; }
     // Entries as one bit each (entry k: bit k % 64 of word k / 64), and how many are set.
     struct EntrySet {
@@ -79,6 +82,7 @@ private:
     size_t emptied_ = 0;     // empty entries
     size_t unusedUnits_ = 0; // units of numbers_ no entry uses
     std::vector<NumberMask> summaries_;
+    NumberMask everyNumber_;
     std::vector<NumberEntry> entries_;
     std::vector<char16_t> numbers_; // every record's joined numbers, one after another
     EntrySet withPair_[100];

@@ -17,6 +17,12 @@ struct NumberMask {
     static NumberMask of(std::u16string_view text);
     // Whether `mayHold` answers exactly for `pattern`.
     static bool decides(std::u16string_view pattern);
+    NumberMask& operator|=(const NumberMask& other) {
+        units |= other.units;
+        pairs[0] |= other.pairs[0];
+        pairs[1] |= other.pairs[1];
+        return *this;
+    }
     bool hasPairs() const { return (pairs[0] | pairs[1]) != 0; }
     // mayHold() for a pattern without pairs (one unit).
     bool mayHoldUnits(const NumberMask& pattern) const {

@@ -117,11 +117,12 @@ void SearchCoreManager::SearchDefault(const QString& query, const QList<int>* se
 }
 
 int SearchCoreManager::GetPinYin(int recordId, QString& pinYin, QList<int>& matchPos) {
-    std::u16string spelling;
-    std::vector<int> positions;
-    const int result = Tree_GetPinYin(&iSearchTree, recordId, spelling, positions);
-    pinYin = QString::fromStdU16String(spelling);
-    matchPos = QList<int>(positions.begin(), positions.end());
+    const int result = Tree_GetPinYin(&iSearchTree, recordId, iRowSpelling, iRowPositions);
+    // Into the caller's own memory: a screen reads its rows into the same two lists.
+    pinYin.resize(static_cast<qsizetype>(iRowSpelling.size()));
+    std::copy(iRowSpelling.begin(), iRowSpelling.end(), reinterpret_cast<char16_t*>(pinYin.data()));
+    matchPos.resize(static_cast<qsizetype>(iRowPositions.size()));
+    std::copy(iRowPositions.begin(), iRowPositions.end(), matchPos.begin());
     return result;
 }
 

@@ -74,4 +74,7 @@ private:
     QString joined(const QStringList& phones) const;
 
     std::vector<int> iPhoneHits; // the last search's number hits, its memory kept for the next
+    // The row GetPinYin read last, its memory kept for the next row.
+    std::u16string iRowSpelling;
+    std::vector<int> iRowPositions;
 };

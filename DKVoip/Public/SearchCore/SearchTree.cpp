@@ -45,6 +45,7 @@ SearchTree::~SearchTree() {
 
 void SearchTreeInit(SearchTree* tree) {
     tree->SearchDataArray.ArrayInit();
+    tree->iRecordIds.clear();
     for (auto& list : tree->iCachedHits)
         list.ArrayInit();
     tree->iMatchTrace.ArrayInit();
@@ -81,6 +82,18 @@ int FindSearchDataIndex(const Array<SearchData*>& list, int id, bool* found) {
         list, id, [](const SearchData* data) { return data->iId; }, found);
 }
 
+int FindRecordIndex(const SearchTree& tree, int id, bool* found) {
+    const auto at = std::lower_bound(tree.iRecordIds.begin(), tree.iRecordIds.end(), id);
+    *found = at != tree.iRecordIds.end() && *at == id;
+    return static_cast<int>(at - tree.iRecordIds.begin());
+}
+
+const SearchData* FindRecord(const SearchTree& tree, int id) {
+    bool found = false;
+    const int index = FindRecordIndex(tree, id, &found);
+    return found ? tree.SearchDataArray.GetValue(index) : nullptr;
+}
+
 void AddToCachedHitSingle(Array<SearchData*>& list, SearchData* data) {
     bool found = false;
     const int index = FindSearchDataIndex(list, data->iId, &found);
@@ -103,7 +116,7 @@ void AddToCachedHit(SearchTree* tree, SearchData* data) {
 
 void Tree_AddData(SearchTree* tree, int id, std::u16string_view name, std::u16string_view phones) {
     bool found = false;
-    const int index = FindSearchDataIndex(tree->SearchDataArray, id, &found);
+    const int index = FindRecordIndex(*tree, id, &found);
     if (found)
         return;
     SearchData* data = tree->iRecords.take();
@@ -112,6 +125,7 @@ void Tree_AddData(SearchTree* tree, int id, std::u16string_view name, std::u16st
     storeReadings(*tree, *data);
     tree->iSortOrdinals.add(data);
     tree->SearchDataArray.Insert(data, index);
+    tree->iRecordIds.insert(tree->iRecordIds.begin() + index, id);
     AddToCachedHit(tree, data);
     tree->iNumberIndex.add(data);
     tree->iFirstKeyLists.add(*tree, *data);
@@ -121,7 +135,7 @@ void Tree_AddData(SearchTree* tree, int id, std::u16string_view name, std::u16st
 
 void Tree_DeleteData(SearchTree* tree, int id) {
     bool found = false;
-    const int index = FindSearchDataIndex(tree->SearchDataArray, id, &found);
+    const int index = FindRecordIndex(*tree, id, &found);
     if (!found)
         return;
     for (auto& list : tree->iCachedHits) {
@@ -135,6 +149,7 @@ void Tree_DeleteData(SearchTree* tree, int id) {
     tree->iNumberIndex.remove(tree->SearchDataArray.GetValue(index));
     tree->iRecords.give(tree->SearchDataArray.GetValue(index));
     tree->SearchDataArray.Remove(index);
+    tree->iRecordIds.erase(tree->iRecordIds.begin() + index);
     ++tree->iGeneration;
     ++tree->iRecordsVersion;
 }

@@ -43,6 +43,7 @@ struct SearchTree {
 
     SearchDataPool iRecords;            // where the records are
     Array<SearchData*> SearchDataArray; // the records, sorted by id
+    std::vector<int> iRecordIds;        // their ids in the same order, found without the records
     Array<SearchData*> iCachedHits[kListCount];
     std::unique_ptr<SearchData> iCurSeachData; // the last query without blanks
     Array<int> iMatchTrace;                    // SearchPos::iPos values, last match first
@@ -89,6 +90,10 @@ void Tree_SetMatchFunction(SearchTree* tree, std::u16string_view function);
 
 // Index of `id` in a list sorted by id, or where it would go (`found` false).
 int FindSearchDataIndex(const Array<SearchData*>& list, int id, bool* found);
+// The same in the tree's records (SearchDataArray), reading only their ids.
+int FindRecordIndex(const SearchTree& tree, int id, bool* found);
+// The record of `id`, or none.
+const SearchData* FindRecord(const SearchTree& tree, int id);
 void AddToCachedHit(SearchTree* tree, SearchData* data);
 void AddToCachedHitSingle(Array<SearchData*>& list, SearchData* data);
 

@@ -7,9 +7,11 @@
 #include "DKVoip/Public/SearchCore/TypedMatch.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <iterator>
 #include <span>
+#include <utility>
 
 namespace searchcore {
 
@@ -17,14 +19,6 @@ namespace {
 
 constexpr size_t kNarrowingShare = 8;
 constexpr std::ptrdiff_t kWalkAhead = 8;
-
-const SearchData* findRecord(const SearchTree& tree, int id) {
-    // By a search through the array: only a screenful of rows is read, and a map by id beside
-    // it would hold as much memory as the first-key lists.
-    bool found = false;
-    const int index = FindSearchDataIndex(tree.SearchDataArray, id, &found);
-    return found ? tree.SearchDataArray.GetValue(index) : nullptr;
-}
 
 using Records = std::vector<const SearchData*>;
 
@@ -36,7 +30,7 @@ bool byId(const SearchData* a, const SearchData* b) {
 Records givenCandidates(const SearchTree& tree, const std::vector<int>& candidates) {
     Records records;
     for (const int id : candidates) {
-        if (const SearchData* data = findRecord(tree, id))
+        if (const SearchData* data = FindRecord(tree, id))
             records.push_back(data);
     }
     return records;
@@ -74,23 +68,53 @@ bool holdsNumber(const std::u16string& numberQuery, bool decided, Numbers&& numb
     return !text.empty() && text.find(numberQuery) != std::u16string_view::npos;
 }
 
-// Of the pairs of neighbouring digits in `numberQuery`, the entries holding the pair that the
-// fewest numbers hold (in entry order, so by id), or none without such a pair: every number
-// that holds the query is among them.
-const NumberIndex::EntrySet* rarestDigitPair(const NumberIndex& index,
-                                             std::u16string_view numberQuery) {
-    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    const NumberIndex::EntrySet* rarest = nullptr;
-    for (size_t k = 0; k + 1 < numberQuery.size(); ++k) {
-        if (!isDigit(numberQuery[k]) || !isDigit(numberQuery[k + 1]))
-            continue;
-        const NumberIndex::EntrySet& holding =
-            index.holdingDigits(numberQuery[k], numberQuery[k + 1]);
-        if (!rarest || holding.count < rarest->count)
-            rarest = &holding;
+// The entries holding every pair of neighbouring digits in `numberQuery` (its distinct pairs,
+// the rarest first, in `pairs`): every number that holds the query is among them. None
+// without such a pair.
+struct DigitPairs {
+    std::array<const NumberIndex::EntrySet*, 100> sets{};
+    size_t count = 0;
+
+    static bool isPairAt(std::u16string_view numberQuery, size_t k) {
+        const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+        return isDigit(numberQuery[k]) && isDigit(numberQuery[k + 1]);
     }
-    return rarest;
-}
+    static bool any(std::u16string_view numberQuery) {
+        for (size_t k = 0; k + 1 < numberQuery.size(); ++k) {
+            if (isPairAt(numberQuery, k))
+                return true;
+        }
+        return false;
+    }
+
+    DigitPairs(const NumberIndex& index, std::u16string_view numberQuery) {
+        std::array<bool, 100> seen{};
+        for (size_t k = 0; k + 1 < numberQuery.size(); ++k) {
+            if (!isPairAt(numberQuery, k))
+                continue;
+            const size_t pair = (numberQuery[k] - u'0') * 10u + (numberQuery[k + 1] - u'0');
+            if (std::exchange(seen[pair], true))
+                continue;
+            sets[count++] = &index.holdingDigits(numberQuery[k], numberQuery[k + 1]);
+        }
+        std::sort(sets.begin(), sets.begin() + count,
+                  [](const auto* a, const auto* b) { return a->count < b->count; });
+    }
+
+    // Calls `take(entry)` for each entry in every set, in entry order (so by id).
+    template <class Take> void forEachInAll(Take&& take) const {
+        size_t words = sets[0]->bits.size();
+        for (size_t k = 1; k < count; ++k)
+            words = std::min(words, sets[k]->bits.size());
+        for (size_t word = 0; word < words; ++word) {
+            uint64_t bits = sets[0]->bits[word];
+            for (size_t k = 1; k < count && bits != 0; ++k)
+                bits &= sets[k]->bits[word];
+            for (; bits != 0; bits &= bits - 1)
+                take(static_cast<uint32_t>(64 * word + std::countr_zero(bits)));
+        }
+    }
+};
 
 // Contacts (by id) whose numbers hold the number query and that are not name hits
 // (`isNameHit(id, pool place)`, asked in id order), into `found` when given and their ids into
@@ -105,6 +129,9 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
     foundIds.clear();
     NumberIndex& index = tree->iNumberIndex;
     index.refresh(tree->SearchDataArray);
+    // A query with a unit or pair no number holds (letters, mostly) finds none.
+    if (!index.everyNumber().mayHold(pattern))
+        return;
     if (candidates) {
         for (const SearchData* data : *candidates) {
             const auto numbers = [&] { return index.numbers(index.entries()[data->iNumberSlot]); };
@@ -128,16 +155,13 @@ void searchNumbers(SearchTree* tree, const std::u16string& numberQuery, const Re
         }
     };
     const std::vector<NumberMask>& summaries = index.summaries();
-    if (const NumberIndex::EntrySet* holding = rarestDigitPair(index, numberQuery)) {
+    if (const DigitPairs pairs(index, numberQuery); pairs.count > 0) {
         // An entry may stay listed under a pair its record's numbers held before it was
         // stored again: the summary tells.
-        for (size_t word = 0; word < holding->bits.size(); ++word) {
-            for (uint64_t bits = holding->bits[word]; bits != 0; bits &= bits - 1) {
-                const auto slot = static_cast<uint32_t>(64 * word + std::countr_zero(bits));
-                if (summaries[slot].mayHold(pattern))
-                    take(slot);
-            }
-        }
+        pairs.forEachInAll([&](uint32_t slot) {
+            if (summaries[slot].mayHold(pattern))
+                take(slot);
+        });
         return;
     }
     // The summaries read one after another, their count and place read once; a query of one
@@ -288,9 +312,11 @@ void findNumberHits(SearchTree* tree, std::u16string_view query, const std::u16s
         return;
     }
     // Narrowing pays while the last hits are a small part of the book; else the summaries'
-    // scan is quicker than merging them.
+    // scan is quicker than merging them. A query with a pair of digits takes the entries
+    // listed under all its pairs, without reading the last hits' records.
     const size_t lastHits = last.nameHits.size() + last.numberHits.size();
     if (narrows && last.numbers && numberQuery.starts_with(last.numberQuery) &&
+        !DigitPairs::any(numberQuery) &&
         lastHits * kNarrowingShare < static_cast<size_t>(tree->SearchDataArray.size)) {
         std::merge(last.nameHits.begin(), last.nameHits.end(), last.numberHits.begin(),
                    last.numberHits.end(), std::back_inserter(numbered), byId);
@@ -300,37 +326,57 @@ void findNumberHits(SearchTree* tree, std::u16string_view query, const std::u16s
     }
 }
 
-// A one-character query with first-key lists over every contact: its ranked hits copied, the
-// number hits those hits leave. The next keystroke does not narrow from it.
-void searchFirstKey(SearchTree* tree, char16_t typed, RankedHits& names,
-                    std::vector<int>* phoneResults) {
-    const std::vector<FirstKeyLists::Entry>& ranked = tree->iFirstKeyLists.ranked(*tree, typed);
-    names.reserve(ranked.size());
-    for (const FirstKeyLists::Entry& entry : ranked)
-        names.add(entry.rankKey, tree->iFirstKeyLists.idOf(entry.record));
+// A query over every contact whose hits are listed (`listed`, in rank order: a first key's, or
+// two digits'): the hits copied, with the rank key `rankKeyOf(entry, row)` and the record (pool
+// place) `entry.record`, and the number hits those hits leave. The next keystroke does not
+// narrow from it.
+template <class Listed, class RankKeyOf, class RecordOf>
+void searchListed(SearchTree* tree, std::u16string_view query, const Listed& listed,
+                  RankKeyOf&& rankKeyOf, RecordOf&& recordOf, RankedHits& names,
+                  std::vector<int>* phoneResults) {
+    names.reserve(listed.size());
+    for (size_t row = 0; row < listed.size(); ++row)
+        names.add(rankKeyOf(listed[row], row), tree->iFirstKeyLists.idOf(recordOf(listed[row])));
     names.setRanked();
     if (!phoneResults)
         return;
-    const std::u16string numberQuery = NumberQuery(*tree, std::u16string_view(&typed, 1));
+    const std::u16string numberQuery = NumberQuery(*tree, query);
     if (NumberMask::decides(numberQuery)) {
         // slotOf holds once the index is refreshed, which happens before the marks are asked.
         const NumberIndex& index = tree->iNumberIndex;
         const auto forEachNamedSlot = [&](auto&& mark) {
-            for (const FirstKeyLists::Entry& entry : ranked)
-                mark(index.slotOf(entry.record));
+            for (const auto& entry : listed)
+                mark(index.slotOf(recordOf(entry)));
         };
         searchDecidedNumbersExcept(tree, numberQuery, forEachNamedSlot, nullptr, *phoneResults);
         return;
     }
     std::vector<uint8_t>& marked = tree->iSearchScratch.marked;
     marked.resize(tree->iRecords.capacity());
-    for (const FirstKeyLists::Entry& entry : ranked)
-        marked[entry.record] = 1;
+    for (const auto& entry : listed)
+        marked[recordOf(entry)] = 1;
     searchNumbers(
         tree, numberQuery, nullptr, [&](int, uint32_t record) { return marked[record] != 0; },
         nullptr, *phoneResults);
-    for (const FirstKeyLists::Entry& entry : ranked)
-        marked[entry.record] = 0;
+    for (const auto& entry : listed)
+        marked[recordOf(entry)] = 0;
+}
+
+void searchFirstKey(SearchTree* tree, char16_t typed, RankedHits& names,
+                    std::vector<int>* phoneResults) {
+    searchListed(
+        tree, std::u16string_view(&typed, 1), tree->iFirstKeyLists.ranked(*tree, typed),
+        [](const FirstKeyLists::Entry& entry, size_t) { return entry.rankKey; },
+        [](const FirstKeyLists::Entry& entry) { return entry.record; }, names, phoneResults);
+}
+
+// The listed pairs' rank keys leave out the sort ordinal; their rows, in order, stand for it.
+void searchTwoDigits(SearchTree* tree, std::u16string_view digits, RankedHits& names,
+                     std::vector<int>* phoneResults) {
+    searchListed(
+        tree, digits, tree->iFirstKeyLists.pairs(*tree, digits[0], digits[1]),
+        [](const FirstKeyLists::PairEntry& entry, size_t row) { return entry.rankKey(row); },
+        [](const FirstKeyLists::PairEntry& entry) { return entry.record(); }, names, phoneResults);
 }
 
 } // namespace
@@ -351,6 +397,11 @@ void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
         return;
     if (!candidates && query.size() == 1 && FirstKeyLists::covers(*tree, query[0])) {
         searchFirstKey(tree, query[0], nameResults, phoneResults);
+        tree->iFirstKeys.trim(TypedLevels::kKeptLevels);
+        return;
+    }
+    if (!candidates && query.size() == 2 && FirstKeyLists::listsPairs(*tree, query)) {
+        searchTwoDigits(tree, query, nameResults, phoneResults);
         tree->iFirstKeys.trim(TypedLevels::kKeptLevels);
         return;
     }
@@ -397,7 +448,7 @@ void Tree_Search(SearchTree* tree, std::u16string_view query, const std::vector<
 int Tree_GetPinYin(SearchTree* tree, int id, std::u16string& pinYin, std::vector<int>& matchPos) {
     pinYin.clear();
     matchPos.clear();
-    const SearchData* data = findRecord(*tree, id);
+    const SearchData* data = FindRecord(*tree, id);
     if (!data)
         return 0;
     const SearchData* query = tree->iCurSeachData.get();
@@ -436,7 +487,7 @@ int Tree_GetPinYin(SearchTree* tree, int id, std::u16string& pinYin, std::vector
 int Tree_GetPhoneNum(SearchTree* tree, int id, std::u16string& phones, std::vector<int>& matchPos) {
     phones.clear();
     matchPos.clear();
-    const SearchData* data = findRecord(*tree, id);
+    const SearchData* data = FindRecord(*tree, id);
     if (!data)
         return 0;
     phones = data->iPhones;

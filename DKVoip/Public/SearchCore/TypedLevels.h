@@ -45,8 +45,9 @@ struct TypedLevels {
     static constexpr size_t kKeptLevels = 2;
     const TypedLevel* kept[kKeptLevels] = {};
     std::vector<TypedLevel> levels;
-    // While a second level is made from the first key's lists: one name's first level.
+    // While a second or third level is made from lists: one name's first and second levels.
     TypedLevel oneName;
+    TypedLevel oneNameSecond;
 
     const TypedLevel& level(size_t k) const { return k < kKeptLevels ? *kept[k] : levels[k]; }
 

@@ -90,11 +90,10 @@ void firstLevel(SearchTree* tree, char16_t t, TypedLevel& level) {
 // its states `states` of the text before, each state's successors in the order the depth-first
 // matcher tries them: the next character's readings from the last, then the current syllable's
 // next letter; and its hit when it has any.
-void extendHit(SearchTree* tree, const SearchData* data, std::span<const TypedState> states,
+void extendHit(const FoldTable& folded, const SearchData* data, std::span<const TypedState> states,
                const WordCode& typed, char16_t t, LevelBuilder& builder) {
     const int n = data->iNameLen;
     const std::span<const WordCode> name = data->codes();
-    const FoldTable& folded = tree->iFolded;
     const char16_t key = FoldLetter(folded, t);
     for (const TypedState& state : states) {
         const SearchPos at{state.pos};
@@ -149,29 +148,17 @@ void nextLevel(SearchTree* tree, const TypedLevel& previous, char16_t t, TypedLe
         if (h + kPrefetchAhead < previous.hits.size())
             prefetchLongCodes(previous.hits[h + kPrefetchAhead].data);
         extendHit(
-            tree, was.data,
+            tree->iFolded, was.data,
             std::span<const TypedState>(previous.states).subspan(begin, was.statesEnd - begin),
             typed, t, builder);
         begin = was.statesEnd;
     }
 }
 
-// The level of the two-character query `first` `second` whose first character has first-key
-// lists: the listed records whose filter lets the second key through, in id order, each matched
-// to the first and extended by the second, without keeping the first's level. The filter reads
-// only the list, so the records that cannot match are never read.
-void listedSecondLevel(SearchTree* tree, char16_t first, char16_t second, TypedLevel& level) {
-    const std::vector<FirstKeyLists::Entry>& ranked = tree->iFirstKeyLists.ranked(*tree, first);
-    const char16_t key = FoldLetter(*tree, second);
-    // The candidates' pool places, one bit each, then read in pool order: that is id order for
-    // a book filed by id, and a sort is left for other books.
-    std::vector<uint64_t>& places = tree->iSearchScratch.listedPlaces;
-    places.assign((tree->iRecords.capacity() + 63) / 64, 0);
-    for (const FirstKeyLists::Entry& entry : ranked) {
-        if (MayBeSecondKey(entry.secondKeys, key))
-            places[entry.record / 64] |= uint64_t{1} << (entry.record % 64);
-    }
-    // Each as its id (sign bit flipped, so that ids order as numbers) above its pool place.
+// The records whose pool places have their bit set in `places`, in id order (read in pool
+// order, which is id order for a book filed by id; a sort is left for other books), each as its
+// id (sign bit flipped, so that ids order as numbers) above its pool place.
+const std::vector<uint64_t>& byIdOrder(SearchTree* tree, const std::vector<uint64_t>& places) {
     std::vector<uint64_t>& byId = tree->iSearchScratch.listedRecords;
     byId.clear();
     for (size_t word = 0; word < places.size(); ++word) {
@@ -183,33 +170,99 @@ void listedSecondLevel(SearchTree* tree, char16_t first, char16_t second, TypedL
     }
     if (!std::is_sorted(byId.begin(), byId.end()))
         std::sort(byId.begin(), byId.end());
+    return byId;
+}
+
+// A level made from listed candidates: each record of `byId` (byIdOrder) matched on its own by
+// `match(data, builder)`, the records fetched ahead.
+template <class Match>
+void listedLevel(SearchTree* tree, const std::vector<uint64_t>& byId, TypedLevel& level,
+                 Match&& match) {
     LevelBuilder builder(level);
     // Nearly every candidate is a hit, most with one state: the lists grow at most once.
     level.hits.reserve(byId.size());
     level.states.reserve(byId.size());
-    TypedLevel& oneName = tree->iTypedLevels.oneName;
-    const WordCode typed = Word2Code(*tree, second);
     const auto record = [&](size_t k) { return tree->iRecords.at(static_cast<uint32_t>(byId[k])); };
     for (size_t k = 0; k < byId.size(); ++k) {
         if (k + 2 * kPrefetchAhead < byId.size())
             prefetch(record(k + 2 * kPrefetchAhead));
         if (k + kPrefetchAhead < byId.size())
             prefetchLongCodes(record(k + kPrefetchAhead));
-        const SearchData* data = record(k);
-        // The first key's states of one name are told once each.
-        oneName.states.clear();
-        TypedHit firstHit;
-        FirstKeyHit(tree->iFolded, *data, first, firstHit, [&](int i, int j) {
-            oneName.states.push_back({SearchPos::pack(i, j, 0), i, true});
-        });
-        extendHit(tree, data, oneName.states, typed, second, builder);
+        match(*record(k), builder);
     }
+}
+
+// `data`'s states after the first key `first` into `firstKey`'s states.
+void firstKeyStates(const FoldTable& folded, const SearchData& data, char16_t first,
+                    TypedLevel& firstKey) {
+    firstKey.states.clear();
+    TypedHit firstHit;
+    FirstKeyHit(folded, data, first, firstHit, [&](int i, int j) {
+        firstKey.states.push_back({SearchPos::pack(i, j, 0), i, true});
+    });
+}
+
+// The level of the two-character query `first` `second` whose first character has first-key
+// lists: the listed records whose filter lets the second key through, in id order, each matched
+// to the first and extended by the second, without keeping the first's level. The filter reads
+// only the list, so the records that cannot match are never read.
+void listedSecondLevel(SearchTree* tree, char16_t first, char16_t second, TypedLevel& level) {
+    const std::vector<FirstKeyLists::Entry>& ranked = tree->iFirstKeyLists.ranked(*tree, first);
+    const char16_t key = FoldLetter(*tree, second);
+    std::vector<uint64_t>& places = tree->iSearchScratch.listedPlaces;
+    places.assign((tree->iRecords.capacity() + 63) / 64, 0);
+    for (const FirstKeyLists::Entry& entry : ranked) {
+        if (MayBeSecondKey(entry.secondKeys, key))
+            places[entry.record / 64] |= uint64_t{1} << (entry.record % 64);
+    }
+    TypedLevel& oneName = tree->iTypedLevels.oneName;
+    const WordCode typed = Word2Code(*tree, second);
+    listedLevel(tree, byIdOrder(tree, places), level, [&](const SearchData& data, auto& builder) {
+        // The first key's states of one name are told once each.
+        firstKeyStates(tree->iFolded, data, first, oneName);
+        extendHit(tree->iFolded, &data, oneName.states, typed, second, builder);
+    });
+}
+
+// The level of the query `keys` of three characters from the second-key lists of its first two
+// (FirstKeyLists::pairs): the listed records whose filter lets the third through, in id order,
+// each matched by all three without keeping the first two levels.
+void listedThirdLevel(SearchTree* tree, std::u16string_view keys, TypedLevel& level) {
+    const std::vector<FirstKeyLists::PairEntry>& listed =
+        tree->iFirstKeyLists.pairs(*tree, keys[0], keys[1]);
+    const char16_t third = FoldLetter(*tree, keys[2]);
+    std::vector<uint64_t>& places = tree->iSearchScratch.listedPlaces;
+    places.assign((tree->iRecords.capacity() + 63) / 64, 0);
+    // Each candidate's entry by its pool place; only the candidates' are read.
+    std::vector<FirstKeyLists::PairEntry>& entries = tree->iSearchScratch.listedPairs;
+    entries.resize(tree->iRecords.capacity());
+    for (const FirstKeyLists::PairEntry& entry : listed) {
+        if (MayBeThirdKey(entry.thirdKeys(), third)) {
+            places[entry.record() / 64] |= uint64_t{1} << (entry.record() % 64);
+            entries[entry.record()] = entry;
+        }
+    }
+    TypedLevels& typed = tree->iTypedLevels;
+    const WordCode thirdCode = Word2Code(*tree, keys[2]);
+    listedLevel(tree, byIdOrder(tree, places), level, [&](const SearchData& data, auto& builder) {
+        // Most names match two keys one way only: the list keeps that state.
+        TypedState only;
+        if (entries[data.iPoolIndex].onlyState(only)) {
+            extendHit(tree->iFolded, &data, std::span<const TypedState>(&only, 1), thirdCode,
+                      keys[2], builder);
+            return;
+        }
+        firstKeyStates(tree->iFolded, data, keys[0], typed.oneName);
+        LevelBuilder second(typed.oneNameSecond);
+        extendHit(tree->iFolded, &data, typed.oneName.states, WordCode{keys[1]}, keys[1], second);
+        extendHit(tree->iFolded, &data, typed.oneNameSecond.states, thirdCode, keys[2], builder);
+    });
 }
 
 } // namespace
 
-uint32_t SecondKeysAfter(const FoldTable& folded, std::span<const WordCode> name, int character,
-                         int reading) {
+uint32_t NextKeysAfter(const FoldTable& folded, std::span<const WordCode> name, int character,
+                       int reading, int letter) {
     uint32_t keys = 0;
     const auto add = [&](char16_t unit) {
         const char16_t key = FoldLetter(folded, unit);
@@ -217,7 +270,7 @@ uint32_t SecondKeysAfter(const FoldTable& folded, std::span<const WordCode> name
             keys |= uint32_t{1} << (key % 32);
     };
     // The syllable's next letter.
-    if (const char16_t next = LetterOf(name[character], reading, 1))
+    if (const char16_t next = LetterOf(name[character], reading, letter + 1))
         add(next);
     // A reading's first letter, or the character itself, of the next name character: the one
     // right after, and the one a typed letter or digit moves on to past other characters.
@@ -235,6 +288,22 @@ uint32_t SecondKeysAfter(const FoldTable& folded, std::span<const WordCode> name
     if (past != after && past < name.size())
         addStarts(past);
     return keys;
+}
+
+bool TwoKeyHit(const FoldTable& folded, const SearchData& data, char16_t first, char16_t second,
+               TwoKeyScratch& scratch, TypedHit& hit, uint32_t& thirdKeys) {
+    firstKeyStates(folded, data, first, scratch.firstKey);
+    LevelBuilder builder(scratch.secondKey);
+    extendHit(folded, &data, scratch.firstKey.states, WordCode{second}, second, builder);
+    if (scratch.secondKey.hits.empty())
+        return false;
+    hit = scratch.secondKey.hits.front();
+    thirdKeys = 0;
+    for (const TypedState& state : scratch.secondKey.states) {
+        const SearchPos at{state.pos};
+        thirdKeys |= NextKeysAfter(folded, data.codes(), at.character(), at.reading(), at.letter());
+    }
+    return true;
 }
 
 FirstKeyResult& FirstKeys(SearchTree* tree, std::u16string_view text) {
@@ -262,13 +331,23 @@ const TypedLevel& TypedMatch(SearchTree* tree, std::u16string_view query) {
     const size_t kept = static_cast<size_t>(shared.first - typed.text.begin());
     if (typed.levels.size() < query.size())
         typed.levels.resize(query.size());
-    // The kept levels are looked up each time: that marks them used, and one dropped from the
-    // kept results since is made again. Longer queries start from the second level alone.
     typed.kept[0] = nullptr;
-    for (size_t k = query.size() == 1 ? 0 : 1; k < std::min(query.size(), TypedLevels::kKeptLevels);
-         ++k)
-        typed.kept[k] = &FirstKeys(tree, query.substr(0, k + 1)).level;
-    for (size_t k = std::max(kept, TypedLevels::kKeptLevels); k < query.size(); ++k)
+    typed.kept[1] = nullptr;
+    size_t next = std::max(kept, TypedLevels::kKeptLevels);
+    if (query.size() > TypedLevels::kKeptLevels && FirstKeyLists::listsPairs(*tree, query)) {
+        // Three keys or more start from the third level, made from the second-key lists.
+        if (kept <= TypedLevels::kKeptLevels)
+            listedThirdLevel(tree, query, typed.levels[TypedLevels::kKeptLevels]);
+        next = std::max(kept, TypedLevels::kKeptLevels + 1);
+    } else {
+        // The kept levels are looked up each time: that marks them used, and one dropped from
+        // the kept results since is made again. Longer queries start from the second level
+        // alone.
+        for (size_t k = query.size() == 1 ? 0 : 1;
+             k < std::min(query.size(), TypedLevels::kKeptLevels); ++k)
+            typed.kept[k] = &FirstKeys(tree, query.substr(0, k + 1)).level;
+    }
+    for (size_t k = next; k < query.size(); ++k)
         nextLevel(tree, typed.level(k - 1), query[k], typed.levels[k]);
     typed.text.assign(query);
     return typed.level(query.size() - 1);

@@ -9,6 +9,7 @@
 #include "DKVoip/Public/SearchCore/SearchTree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -55,16 +56,39 @@ bool FirstKeyHit(const FoldTable& folded, const SearchData& data, char16_t t, Ty
     return found;
 }
 
-// A filter for the second key of a text whose first key matched letter 0 of reading `reading`
-// of name character `character` (a state FirstKeyHit reports): one bit for each unit below 0x80
-// that the second key, folded by `folded`, may be for the match to go on (bit unit % 32). Read by
-// MayBeSecondKey, so that a second keystroke passes over the names it cannot match without
-// reading them.
-uint32_t SecondKeysAfter(const FoldTable& folded, std::span<const WordCode> name, int character,
-                         int reading);
+// A filter for the next key of a text whose last key matched letter `letter` of reading
+// `reading` of name character `character` (a state FirstKeyHit reports, or one it leads to): one
+// bit for each unit below 0x80 that the next key, folded by `folded`, may be for the match to go
+// on (bit unit % 32). Read by MayBeSecondKey, so that a second keystroke passes over the names
+// it cannot match without reading them.
+uint32_t NextKeysAfter(const FoldTable& folded, std::span<const WordCode> name, int character,
+                       int reading, int letter);
+
+// Room for TwoKeyHit's levels of one name, kept for the next.
+struct TwoKeyScratch {
+    TypedLevel firstKey;
+    TypedLevel secondKey;
+};
+// How `data`'s name matches the text `first` `second` (units without readings, such as digits),
+// letters folded by `folded`, as TypedMatch finds it, and the filter of the keys that may come
+// third (NextKeysAfter of each of its states); false when it does not match.
+bool TwoKeyHit(const FoldTable& folded, const SearchData& data, char16_t first, char16_t second,
+               TwoKeyScratch& scratch, TypedHit& hit, uint32_t& thirdKeys);
 // Whether the second key `key`, folded, may go on from a match with the filter `secondKeys`.
 inline bool MayBeSecondKey(uint32_t secondKeys, char16_t key) {
     return key >= 0x80 || (secondKeys >> (key % 32) & 1) != 0;
+}
+// A filter of NextKeysAfter in ten bits (bit k % 10 for its bit k): exact for digits, a wider
+// filter for letters. Read by MayBeThirdKey.
+inline uint32_t TenKeyFilter(uint32_t keys) {
+    uint32_t filter = 0;
+    for (; keys != 0; keys &= keys - 1)
+        filter |= uint32_t{1} << (std::countr_zero(keys) % 10);
+    return filter;
+}
+// Whether `key`, folded, may come next by a filter of TenKeyFilter.
+inline bool MayBeThirdKey(uint32_t filter, char16_t key) {
+    return key >= 0x80 || (filter >> (key % 32 % 10) & 1) != 0;
 }
 
 } // namespace searchcore

@@ -46,10 +46,14 @@ protected:
         EXPECT_TRUE(kept.memoryUsed() <= kept.memoryBudget() ||
                     kept.size() <= TypedLevels::kKeptLevels)
             << kept.memoryUsed() << " bytes in " << kept.size() << " entries";
-        // The query in hand keeps its own, whatever the budget: its first two keys', but for a
-        // first key answered from the first-key lists.
-        const size_t own = std::min(static_cast<size_t>(typed.size()), TypedLevels::kKeptLevels) -
-                           (FirstKeyLists::covers(tree, typed[0].unicode()) ? 1 : 0);
+        // The query in hand keeps its own, whatever the budget: its first two keys', but for
+        // keys answered from the lists (a first key, or the first two).
+        const std::u16string text = u16(typed);
+        size_t own = std::min(text.size(), TypedLevels::kKeptLevels);
+        if (FirstKeyLists::listsPairs(tree, text))
+            own = 0;
+        else if (FirstKeyLists::covers(tree, text[0]))
+            --own;
         EXPECT_GE(kept.size(), own);
         roomyMost = std::max(roomyMost, roomy.iSearchTree.iFirstKeys.memoryUsed());
     }
@@ -74,7 +78,11 @@ TEST_F(KeptResults, StayWithinTheirBudgetWhileEveryTwoKeyPrefixIsTyped) {
         const char* function;
         QString firstKeys;
         QString secondKeys;
-    } pads[] = {{kT9, "0123456789", "0123456789"}, {"", "abcdefghijklmnopqrstuvwxyz", "ahiou"}};
+    } pads[] = {{kT9, "0123456789", "0123456789"},
+                {"", "abcdefghijklmnopqrstuvwxyz", "ahiou"},
+                // Keys the lists do not answer: capitals and characters.
+                {"", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "AHIOU"},
+                {"", kFamilyNames, "ahiou"}};
     // A budget of a few entries, and none: only the query in hand keeps its results.
     constexpr size_t kSmallBudget = size_t{96} << 10;
     for (const size_t budget : {kSmallBudget, size_t{0}}) {
