@@ -52,10 +52,10 @@ constexpr int kRecordBits = 28;
 
 } // namespace
 
-FirstKeyLists::PairEntry::PairEntry(uint64_t rankKey, uint32_t thirdKeys, uint32_t record,
-                                    const TypedState* onlyState)
+FirstKeyLists::Entry::Entry(uint64_t rankKey, uint32_t nextKeys, uint32_t record,
+                            const TypedState* onlyState)
     : bits_(rankKey >> SortOrdinals::kBits << SortOrdinals::kBits |
-            uint64_t{thirdKeys} << (kRecordBits + kStateBits) | record) {
+            uint64_t{nextKeys} << (kRecordBits + kStateBits) | record) {
     if (!onlyState)
         return;
     const SearchPos at{onlyState->pos};
@@ -66,7 +66,7 @@ FirstKeyLists::PairEntry::PairEntry(uint64_t rankKey, uint32_t thirdKeys, uint32
     bits_ |= state << kRecordBits;
 }
 
-bool FirstKeyLists::PairEntry::onlyState(TypedState& state) const {
+bool FirstKeyLists::Entry::onlyState(TypedState& state) const {
     const uint64_t kept = bits_ >> kRecordBits & ((uint64_t{1} << kStateBits) - 1);
     if ((kept & kStateKept) == 0)
         return false;
@@ -84,8 +84,9 @@ bool FirstKeyLists::covers(const SearchTree& tree, char16_t typed) {
            (tree.iMatchFunc.empty() && typed >= u'a' && typed <= u'z');
 }
 
-// Calls `visit(key index, entry)` for each list `data` belongs in: the keys whose candidate
-// list holds it (SearchCachedHit) and that match its name.
+// Calls `visit(key index, entry, second keys)` for each list `data` belongs in: the keys whose
+// candidate list holds it (SearchCachedHit) and that match its name, with the keys that may
+// come second (NextKeysAfter).
 template <class Visit>
 void FirstKeyLists::visitHits(const Function& function, const SearchData& data, Visit&& visit) {
     // A key matches only a name with a character or a reading's first letter folded as it is.
@@ -115,13 +116,20 @@ void FirstKeyLists::visitHits(const Function& function, const SearchData& data, 
             continue;
         TypedHit hit;
         uint32_t secondKeys = 0;
+        size_t states = 0;
+        TypedState only;
         if (!FirstKeyHit(function.folded, data, typed, hit, [&](int character, int reading) {
                 secondKeys |= NextKeysAfter(function.folded, data.codes(), character, reading, 0);
+                only = {SearchPos::pack(character, reading, 0), character, true};
+                ++states;
             }))
             continue;
         const uint64_t rankKey =
             RankedHits::rankKey(hit.full, hit.whole, hit.first, hit.last, data.iSortOrdinal);
-        visit(k, Entry{rankKey, data.iPoolIndex, secondKeys});
+        visit(k,
+              Entry(rankKey, TenKeyFilter(secondKeys), data.iPoolIndex,
+                    states == 1 ? &only : nullptr),
+              secondKeys);
     }
 }
 
@@ -131,7 +139,7 @@ void FirstKeyLists::visitHits(const Function& function, const SearchData& data, 
 template <class Visit>
 void FirstKeyLists::visitPairHits(const Function& function, const SearchData& data, size_t firstKey,
                                   uint32_t secondKeys, Visit&& visit) {
-    if (data.iPoolIndex >= PairEntry::kRecords)
+    if (data.iPoolIndex >= Entry::kRecords)
         return;
     const char16_t first = keyOf(firstKey);
     TwoKeyScratch scratch;
@@ -147,9 +155,8 @@ void FirstKeyLists::visitPairHits(const Function& function, const SearchData& da
         const uint64_t rankKey =
             RankedHits::rankKey(hit.full, hit.whole, hit.first, hit.last, data.iSortOrdinal);
         const std::vector<TypedState>& states = scratch.secondKey.states;
-        visit(firstKey * kKeys + secondKey,
-              PairEntry(rankKey, TenKeyFilter(thirdKeys), data.iPoolIndex,
-                        states.size() == 1 ? &states.front() : nullptr));
+        visit(firstKey * kKeys + secondKey, Entry(rankKey, TenKeyFilter(thirdKeys), data.iPoolIndex,
+                                                  states.size() == 1 ? &states.front() : nullptr));
     }
 }
 
@@ -159,33 +166,37 @@ void FirstKeyLists::setId(const SearchData& data) {
     ids_[data.iPoolIndex] = data.iId;
 }
 
+namespace {
+
+// Entries with their whole rank keys, while they are put in order.
+using Ranking = std::vector<std::pair<uint64_t, FirstKeyLists::Entry>>;
+
+void putInOrder(Ranking& ranking, std::vector<FirstKeyLists::Entry>& entries) {
+    std::sort(ranking.begin(), ranking.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    entries.reserve(ranking.size());
+    for (const auto& [rankKey, entry] : ranking)
+        entries.push_back(entry);
+}
+
+} // namespace
+
 void FirstKeyLists::make(const SearchTree& tree, Function& function) const {
-    // Pair entries with their whole rank keys while they are put in order.
-    std::vector<std::pair<uint64_t, PairEntry>> pairs[kPairs];
+    std::vector<Ranking> keys(kKeys);
+    std::vector<Ranking> pairs(kPairs);
     for (int k = 0; k < tree.SearchDataArray.size; ++k) {
         const SearchData& data = *tree.SearchDataArray.GetValue(k);
-        visitHits(function, data, [&](size_t key, const Entry& entry) {
-            function.keys[key].push_back(entry);
-            visitPairHits(function, data, key, entry.secondKeys,
-                          [&](size_t pair, const PairEntry& listed) {
-                              pairs[pair].emplace_back(listed.rankKey(data.iSortOrdinal), listed);
-                          });
+        visitHits(function, data, [&](size_t key, const Entry& entry, uint32_t secondKeys) {
+            keys[key].emplace_back(entry.rankKey(data.iSortOrdinal), entry);
+            visitPairHits(function, data, key, secondKeys, [&](size_t pair, const Entry& listed) {
+                pairs[pair].emplace_back(listed.rankKey(data.iSortOrdinal), listed);
+            });
         });
     }
-    for (std::vector<Entry>& entries : function.keys) {
-        std::sort(entries.begin(), entries.end(),
-                  [](const Entry& a, const Entry& b) { return a.rankKey < b.rankKey; });
-        entries.shrink_to_fit();
-    }
-    for (size_t pair = 0; pair < kPairs; ++pair) {
-        std::sort(pairs[pair].begin(), pairs[pair].end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<PairEntry>& entries = function.pairs[pair];
-        entries.reserve(pairs[pair].size());
-        for (const auto& [rankKey, entry] : pairs[pair])
-            entries.push_back(entry);
-    }
-    function.renumberings = tree.iSortOrdinals.renumberings();
+    for (size_t key = 0; key < kKeys; ++key)
+        putInOrder(keys[key], function.keys[key]);
+    for (size_t pair = 0; pair < kPairs; ++pair)
+        putInOrder(pairs[pair], function.pairs[pair]);
     function.made = true;
     function.changes = 0;
 }
@@ -193,8 +204,8 @@ void FirstKeyLists::make(const SearchTree& tree, Function& function) const {
 void FirstKeyLists::unmake(Function& function) {
     for (std::vector<Entry>& entries : function.keys)
         std::vector<Entry>().swap(entries);
-    for (std::vector<PairEntry>& entries : function.pairs)
-        std::vector<PairEntry>().swap(entries);
+    for (std::vector<Entry>& entries : function.pairs)
+        std::vector<Entry>().swap(entries);
     function.made = false;
     function.changes = 0;
 }
@@ -245,20 +256,6 @@ void FirstKeyLists::clear() {
         unmake(function);
 }
 
-// Rank keys hold the records' sort places: numbered afresh, in the same order, they are read
-// again.
-void FirstKeyLists::follow(const SearchTree& tree, Function& function) const {
-    if (function.renumberings == tree.iSortOrdinals.renumberings())
-        return;
-    for (std::vector<Entry>& entries : function.keys) {
-        for (Entry& entry : entries) {
-            entry.rankKey = entry.rankKey >> SortOrdinals::kBits << SortOrdinals::kBits |
-                            tree.iRecords.at(entry.record)->iSortOrdinal;
-        }
-    }
-    function.renumberings = tree.iSortOrdinals.renumberings();
-}
-
 FirstKeyLists::Function& FirstKeyLists::current(const SearchTree& tree) {
     auto at = std::find_if(functions_.begin(), functions_.end(), [&](const Function& function) {
         return function.text == tree.iMatchFunc;
@@ -278,9 +275,7 @@ FirstKeyLists::Function& FirstKeyLists::current(const SearchTree& tree) {
     for (Function& any : functions_)
         any.changes = 0;
     Function& function = functions_.front();
-    if (function.made)
-        follow(tree, function);
-    else
+    if (!function.made)
         make(tree, function);
     return function;
 }
@@ -292,91 +287,58 @@ const std::vector<FirstKeyLists::Entry>& FirstKeyLists::ranked(const SearchTree&
 
 bool FirstKeyLists::listsPairs(const SearchTree& tree, std::u16string_view typed) {
     return typed.size() >= 2 && covers(tree, typed[0]) && covers(tree, typed[1]) &&
-           tree.iRecords.capacity() <= PairEntry::kRecords;
+           tree.iRecords.capacity() <= Entry::kRecords;
 }
 
-const std::vector<FirstKeyLists::PairEntry>& FirstKeyLists::pairs(const SearchTree& tree,
-                                                                  char16_t first, char16_t second) {
+const std::vector<FirstKeyLists::Entry>& FirstKeyLists::pairs(const SearchTree& tree,
+                                                              char16_t first, char16_t second) {
     return current(tree).pairs[indexOf(first) * kKeys + indexOf(second)];
 }
 
-template <typename VisitFirst, typename VisitPair>
-void FirstKeyLists::visitFollowedHits(const SearchTree& tree, const SearchData& data,
-                                      VisitFirst&& visitFirst, VisitPair&& visitPair) {
+template <typename Visit>
+void FirstKeyLists::visitFollowedHits(const SearchData& data, Visit&& visit) {
     for (Function& function : functions_) {
         if (!follows(function))
             continue;
-        follow(tree, function);
-        visitHits(function, data, [&](size_t key, const Entry& entry) {
-            visitFirst(function.keys[key], entry);
-            visitPairHits(function, data, key, entry.secondKeys,
-                          [&](size_t pair, const PairEntry& listed) {
-                              visitPair(function.pairs[pair], listed);
-                          });
+        visitHits(function, data, [&](size_t key, const Entry& entry, uint32_t secondKeys) {
+            visit(function.keys[key], entry);
+            visitPairHits(function, data, key, secondKeys, [&](size_t pair, const Entry& listed) {
+                visit(function.pairs[pair], listed);
+            });
         });
     }
 }
 
-namespace {
-
-// Where `rankKey` goes in `entries` (by their rank keys): before the first greater one, or at
-// the first not less.
-template <class Entries, class RankKeyOf>
-auto placeOf(Entries& entries, uint64_t rankKey, bool before, RankKeyOf&& rankKeyOf) {
-    if (before)
-        return std::upper_bound(
-            entries.begin(), entries.end(), rankKey,
-            [&](uint64_t value, const auto& listed) { return value < rankKeyOf(listed); });
-    return std::lower_bound(
-        entries.begin(), entries.end(), rankKey,
-        [&](const auto& listed, uint64_t value) { return rankKeyOf(listed) < value; });
-}
-
-template <class Entries, class Entry>
-void insertAt(Entries& entries, typename Entries::iterator at, const Entry& entry) {
-    const auto place = at - entries.begin();
-    ReserveGrowingByEighth(entries, 1);
-    entries.insert(entries.begin() + place, entry);
-}
-
-} // namespace
-
 void FirstKeyLists::add(const SearchTree& tree, const SearchData& data) {
     setId(data);
-    const auto pairRankKey = [&](const PairEntry& listed) {
-        return listed.rankKey(tree.iRecords.at(listed.record())->iSortOrdinal);
-    };
-    visitFollowedHits(
-        tree, data,
-        [&](std::vector<Entry>& entries, const Entry& entry) {
-            insertAt(entries,
-                     placeOf(entries, entry.rankKey, true,
-                             [](const Entry& listed) { return listed.rankKey; }),
-                     entry);
-        },
-        [&](std::vector<PairEntry>& entries, const PairEntry& entry) {
-            insertAt(entries, placeOf(entries, entry.rankKey(data.iSortOrdinal), true, pairRankKey),
-                     entry);
-        });
+    visitFollowedHits(data, [&](std::vector<Entry>& entries, const Entry& entry) {
+        // Before the first listed entry that ranks after it; the listed ones rank by their
+        // records' sort places now.
+        const auto at =
+            std::upper_bound(entries.begin(), entries.end(), entry.rankKey(data.iSortOrdinal),
+                             [&](uint64_t rankKey, const Entry& listed) {
+                                 return rankKey < rankKeyOf(tree, listed);
+                             });
+        const auto place = at - entries.begin();
+        ReserveGrowingByEighth(entries, 1);
+        entries.insert(entries.begin() + place, entry);
+    });
 }
 
 void FirstKeyLists::remove(const SearchTree& tree, const SearchData& data) {
-    const auto pairRankKey = [&](const PairEntry& listed) {
-        return listed.rankKey(tree.iRecords.at(listed.record())->iSortOrdinal);
-    };
-    visitFollowedHits(
-        tree, data,
-        [&](std::vector<Entry>& entries, const Entry& entry) {
-            const auto at = placeOf(entries, entry.rankKey, false,
-                                    [](const Entry& listed) { return listed.rankKey; });
-            if (at != entries.end() && at->record == entry.record)
-                entries.erase(at);
-        },
-        [&](std::vector<PairEntry>& entries, const PairEntry& entry) {
-            const auto at = placeOf(entries, entry.rankKey(data.iSortOrdinal), false, pairRankKey);
-            if (at != entries.end() && at->record() == entry.record())
-                entries.erase(at);
-        });
+    visitFollowedHits(data, [&](std::vector<Entry>& entries, const Entry& entry) {
+        const auto at =
+            std::lower_bound(entries.begin(), entries.end(), entry.rankKey(data.iSortOrdinal),
+                             [&](const Entry& listed, uint64_t rankKey) {
+                                 return rankKeyOf(tree, listed) < rankKey;
+                             });
+        if (at != entries.end() && at->record() == entry.record())
+            entries.erase(at);
+    });
+}
+
+uint64_t FirstKeyLists::rankKeyOf(const SearchTree& tree, const Entry& entry) {
+    return entry.rankKey(tree.iRecords.at(entry.record())->iSortOrdinal);
 }
 
 size_t FirstKeyLists::memoryUsed() const {
@@ -385,8 +347,8 @@ size_t FirstKeyLists::memoryUsed() const {
         bytes += sizeof(Function);
         for (const std::vector<Entry>& entries : function.keys)
             bytes += entries.capacity() * sizeof(Entry);
-        for (const std::vector<PairEntry>& entries : function.pairs)
-            bytes += entries.capacity() * sizeof(PairEntry);
+        for (const std::vector<Entry>& entries : function.pairs)
+            bytes += entries.capacity() * sizeof(Entry);
     }
     return bytes;
 }

@@ -29,34 +29,28 @@ struct SearchTree;
 
 class FirstKeyLists {
 public:
-    struct Entry {
-        uint64_t rankKey;    // RankedHits::rankKey of the hit
-        uint32_t record;     // SearchData::iPoolIndex
-        uint32_t secondKeys; // the keys that may come next (NextKeysAfter)
-    };
-    // A hit of a query of two keys: its rank key less the sort ordinal (the lists keep their
-    // records' sort order without it), the keys that may come third (TenKeyFilter), its one
+    // A hit of a query of one or two keys: its rank key less the sort ordinal (the lists keep
+    // their records' sort order without it), the keys that may come next (TenKeyFilter), its one
     // match state when it has only one (and it ends before the rank key's last place), and its
     // record.
-    class PairEntry {
+    class Entry {
     public:
         // Records from this pool place on are not listed.
         static constexpr uint32_t kRecords = uint32_t{1} << 28;
 
-        PairEntry() = default;
-        PairEntry(uint64_t rankKey, uint32_t thirdKeys, uint32_t record,
-                  const TypedState* onlyState);
+        Entry() = default;
+        Entry(uint64_t rankKey, uint32_t nextKeys, uint32_t record, const TypedState* onlyState);
         // The rank key with the record's sort ordinal `ordinal`.
         uint64_t rankKey(uint64_t ordinal) const {
             return bits_ >> SortOrdinals::kBits << SortOrdinals::kBits | ordinal;
         }
-        uint32_t thirdKeys() const { return static_cast<uint32_t>(bits_ >> 36) & 0x3FF; }
+        uint32_t nextKeys() const { return static_cast<uint32_t>(bits_ >> 36) & 0x3FF; }
         uint32_t record() const { return static_cast<uint32_t>(bits_) & (kRecords - 1); }
         // Its one match state into `state`; false when it has more, or it was not kept.
         bool onlyState(TypedState& state) const;
 
     private:
-        // Rank key's top 18 bits, third keys (10), the one state (8: kept, complete, reading,
+        // Rank key's top 18 bits, next keys (10), the one state (8: kept, complete, reading,
         // letter), record (28).
         uint64_t bits_ = 0;
     };
@@ -69,7 +63,7 @@ public:
     // Whether `typed` starts with two covered keys: pairs() lists its first two.
     static bool listsPairs(const SearchTree& tree, std::u16string_view typed);
     // The hits of the keys `first` `second` under the tree's match function, in rank order.
-    const std::vector<PairEntry>& pairs(const SearchTree& tree, char16_t first, char16_t second);
+    const std::vector<Entry>& pairs(const SearchTree& tree, char16_t first, char16_t second);
     // The id of the record of an entry.
     int idOf(uint32_t record) const { return ids_[record]; }
     // A record stored (readings, sort place and candidate lists made), or about to be freed
@@ -98,10 +92,9 @@ private:
         FoldTable folded;
         bool kept = false;
         bool made = false;
-        size_t changes = 0;        // records added or removed since made or searched
-        uint64_t renumberings = 0; // the sort places' numbering the rank keys hold
+        size_t changes = 0; // records added or removed since made or searched
         std::vector<Entry> keys[kKeys];
-        std::vector<PairEntry> pairs[kPairs]; // by first key, then second
+        std::vector<Entry> pairs[kPairs]; // by first key, then second
     };
     // The function searched with now, its lists made, first in `functions_`.
     Function& current(const SearchTree& tree);
@@ -110,18 +103,17 @@ private:
     void dropOldestOther();
     // Whether `function`'s lists follow one more change.
     static bool follows(Function& function);
-    void follow(const SearchTree& tree, Function& function) const;
     template <class Visit>
     static void visitHits(const Function& function, const SearchData& data, Visit&& visit);
     template <class Visit>
     static void visitPairHits(const Function& function, const SearchData& data, size_t firstKey,
                               uint32_t secondKeys, Visit&& visit);
     void setId(const SearchData& data);
-    // Brings each followed function up to date, then visits the list of every first key and
-    // pair of digits `data` is a hit for, with its entry.
-    template <typename VisitFirst, typename VisitPair>
-    void visitFollowedHits(const SearchTree& tree, const SearchData& data, VisitFirst&& visitFirst,
-                           VisitPair&& visitPair);
+    // Visits the list of every first key and pair of keys `data` is a hit for in each followed
+    // function, with its entry.
+    template <typename Visit> void visitFollowedHits(const SearchData& data, Visit&& visit);
+    // A listed entry's whole rank key, with its record's sort place now.
+    static uint64_t rankKeyOf(const SearchTree& tree, const Entry& entry);
 
     std::list<Function> functions_; // the most recently searched first
     // Record ids by pool place, so that a first key's hits are listed without their records.

@@ -20,11 +20,11 @@ struct SearchScratch {
     std::vector<const SearchData*> nameHits;
     std::vector<const SearchData*> numberHits;
     std::vector<const SearchData*> numberCandidates;
-    std::vector<uint64_t> listedRecords;               // ids above pool places
-    std::vector<uint64_t> listedPlaces;                // a bit per pool place
-    std::vector<uint8_t> marked;                       // by pool place
-    std::vector<uint64_t> namedEntries;                // a bit per number entry
-    std::vector<FirstKeyLists::PairEntry> listedPairs; // by pool place
+    std::vector<uint64_t> listedRecords;             // ids above pool places
+    std::vector<uint64_t> listedPlaces;              // a bit per pool place
+    std::vector<uint8_t> marked;                     // by pool place
+    std::vector<uint64_t> namedEntries;              // a bit per number entry
+    std::vector<FirstKeyLists::Entry> listedEntries; // by pool place
 };
 
 struct LastSearch {

@@ -28,6 +28,11 @@ unsigned pairBit(char16_t first, char16_t second) {
     return kDigits * kDigits + (first * 31u + second) % shared;
 }
 
+// Runs of three units share the 64 bits.
+unsigned tripleBit(char16_t first, char16_t second, char16_t third) {
+    return (first * 961u + second * 31u + third) % 64;
+}
+
 } // namespace
 
 NumberMask NumberMask::of(std::u16string_view text) {
@@ -38,6 +43,8 @@ NumberMask NumberMask::of(std::u16string_view text) {
             const unsigned bit = pairBit(text[k - 1], text[k]);
             mask.pairs[bit / 64] |= uint64_t{1} << (bit % 64);
         }
+        if (k > 1)
+            mask.triples |= uint64_t{1} << tripleBit(text[k - 2], text[k - 1], text[k]);
     }
     return mask;
 }

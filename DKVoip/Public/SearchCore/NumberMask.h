@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A summary of a text that tells when it cannot hold a pattern: one bit per unit and one per
 // pair of neighbouring units, each digit and each pair of digits with a bit of its own, other
-// units sharing the rest. A text whose summary lacks a bit of the pattern's cannot hold the
-// pattern; for a pattern of one or two digits the summary tells exactly. Any thread.
+// units sharing the rest, and for each run of three units a bit they share. A text whose summary
+// lacks a bit of the pattern's cannot hold the pattern; for a pattern of one or two digits the
+// summary tells exactly. Any thread.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@ namespace searchcore {
 struct NumberMask {
     uint64_t units = 0;
     uint64_t pairs[2] = {};
+    uint64_t triples = 0;
 
     static NumberMask of(std::u16string_view text);
     // Whether `mayHold` answers exactly for `pattern`.
@@ -21,6 +23,7 @@ struct NumberMask {
         units |= other.units;
         pairs[0] |= other.pairs[0];
         pairs[1] |= other.pairs[1];
+        triples |= other.triples;
         return *this;
     }
     bool hasPairs() const { return (pairs[0] | pairs[1]) != 0; }
@@ -32,7 +35,8 @@ struct NumberMask {
     bool mayHold(const NumberMask& pattern) const {
         return (units & pattern.units) == pattern.units &&
                (pairs[0] & pattern.pairs[0]) == pattern.pairs[0] &&
-               (pairs[1] & pattern.pairs[1]) == pattern.pairs[1];
+               (pairs[1] & pattern.pairs[1]) == pattern.pairs[1] &&
+               (triples & pattern.triples) == pattern.triples;
     }
 };
 

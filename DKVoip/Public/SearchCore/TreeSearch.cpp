@@ -327,16 +327,15 @@ void findNumberHits(SearchTree* tree, std::u16string_view query, const std::u16s
 }
 
 // A query over every contact whose hits are listed (`listed`, in rank order: a first key's, or
-// two digits'): the hits copied, with the rank key `rankKeyOf(entry, row)` and the record (pool
-// place) `entry.record`, and the number hits those hits leave. The next keystroke does not
-// narrow from it.
-template <class Listed, class RankKeyOf, class RecordOf>
-void searchListed(SearchTree* tree, std::u16string_view query, const Listed& listed,
-                  RankKeyOf&& rankKeyOf, RecordOf&& recordOf, RankedHits& names,
+// two keys'): the hits copied, and the number hits those hits leave. The next keystroke does
+// not narrow from it.
+void searchListed(SearchTree* tree, std::u16string_view query,
+                  const std::vector<FirstKeyLists::Entry>& listed, RankedHits& names,
                   std::vector<int>* phoneResults) {
     names.reserve(listed.size());
+    // The rows, in order, stand for the sort places the listed rank keys leave out.
     for (size_t row = 0; row < listed.size(); ++row)
-        names.add(rankKeyOf(listed[row], row), tree->iFirstKeyLists.idOf(recordOf(listed[row])));
+        names.add(listed[row].rankKey(row), tree->iFirstKeyLists.idOf(listed[row].record()));
     names.setRanked();
     if (!phoneResults)
         return;
@@ -345,38 +344,21 @@ void searchListed(SearchTree* tree, std::u16string_view query, const Listed& lis
         // slotOf holds once the index is refreshed, which happens before the marks are asked.
         const NumberIndex& index = tree->iNumberIndex;
         const auto forEachNamedSlot = [&](auto&& mark) {
-            for (const auto& entry : listed)
-                mark(index.slotOf(recordOf(entry)));
+            for (const FirstKeyLists::Entry& entry : listed)
+                mark(index.slotOf(entry.record()));
         };
         searchDecidedNumbersExcept(tree, numberQuery, forEachNamedSlot, nullptr, *phoneResults);
         return;
     }
     std::vector<uint8_t>& marked = tree->iSearchScratch.marked;
     marked.resize(tree->iRecords.capacity());
-    for (const auto& entry : listed)
-        marked[recordOf(entry)] = 1;
+    for (const FirstKeyLists::Entry& entry : listed)
+        marked[entry.record()] = 1;
     searchNumbers(
         tree, numberQuery, nullptr, [&](int, uint32_t record) { return marked[record] != 0; },
         nullptr, *phoneResults);
-    for (const auto& entry : listed)
-        marked[recordOf(entry)] = 0;
-}
-
-void searchFirstKey(SearchTree* tree, char16_t typed, RankedHits& names,
-                    std::vector<int>* phoneResults) {
-    searchListed(
-        tree, std::u16string_view(&typed, 1), tree->iFirstKeyLists.ranked(*tree, typed),
-        [](const FirstKeyLists::Entry& entry, size_t) { return entry.rankKey; },
-        [](const FirstKeyLists::Entry& entry) { return entry.record; }, names, phoneResults);
-}
-
-// The listed pairs' rank keys leave out the sort ordinal; their rows, in order, stand for it.
-void searchTwoDigits(SearchTree* tree, std::u16string_view digits, RankedHits& names,
-                     std::vector<int>* phoneResults) {
-    searchListed(
-        tree, digits, tree->iFirstKeyLists.pairs(*tree, digits[0], digits[1]),
-        [](const FirstKeyLists::PairEntry& entry, size_t row) { return entry.rankKey(row); },
-        [](const FirstKeyLists::PairEntry& entry) { return entry.record(); }, names, phoneResults);
+    for (const FirstKeyLists::Entry& entry : listed)
+        marked[entry.record()] = 0;
 }
 
 } // namespace
@@ -395,13 +377,14 @@ void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
     last.valid = false;
     if (!query.empty() && current.iNameLen == 0)
         return;
-    if (!candidates && query.size() == 1 && FirstKeyLists::covers(*tree, query[0])) {
-        searchFirstKey(tree, query[0], nameResults, phoneResults);
-        tree->iFirstKeys.trim(TypedLevels::kKeptLevels);
-        return;
-    }
-    if (!candidates && query.size() == 2 && FirstKeyLists::listsPairs(*tree, query)) {
-        searchTwoDigits(tree, query, nameResults, phoneResults);
+    // One or two keys the lists answer.
+    const std::vector<FirstKeyLists::Entry>* listed = nullptr;
+    if (!candidates && query.size() == 1 && FirstKeyLists::covers(*tree, query[0]))
+        listed = &tree->iFirstKeyLists.ranked(*tree, query[0]);
+    else if (!candidates && query.size() == 2 && FirstKeyLists::listsPairs(*tree, query))
+        listed = &tree->iFirstKeyLists.pairs(*tree, query[0], query[1]);
+    if (listed) {
+        searchListed(tree, query, *listed, nameResults, phoneResults);
         tree->iFirstKeys.trim(TypedLevels::kKeptLevels);
         return;
     }

@@ -202,61 +202,69 @@ void firstKeyStates(const FoldTable& folded, const SearchData& data, char16_t fi
     });
 }
 
+// A level made from the listed entries `listed` whose filter lets `key` (folded) through: each
+// entry's record in id order, matched by `match(data, entry's one state or none, builder)`.
+template <class Match>
+void levelFromEntries(SearchTree* tree, const std::vector<FirstKeyLists::Entry>& listed,
+                      char16_t key, TypedLevel& level, Match&& match) {
+    std::vector<uint64_t>& places = tree->iSearchScratch.listedPlaces;
+    places.assign((tree->iRecords.capacity() + 63) / 64, 0);
+    // Each candidate's entry by its pool place; only the candidates' are read.
+    std::vector<FirstKeyLists::Entry>& entries = tree->iSearchScratch.listedEntries;
+    entries.resize(tree->iRecords.capacity());
+    for (const FirstKeyLists::Entry& entry : listed) {
+        if (MayBeNextKey(entry.nextKeys(), key)) {
+            places[entry.record() / 64] |= uint64_t{1} << (entry.record() % 64);
+            entries[entry.record()] = entry;
+        }
+    }
+    listedLevel(tree, byIdOrder(tree, places), level, [&](const SearchData& data, auto& builder) {
+        TypedState only;
+        const bool single = entries[data.iPoolIndex].onlyState(only);
+        match(data, single ? &only : nullptr, builder);
+    });
+}
+
 // The level of the two-character query `first` `second` whose first character has first-key
 // lists: the listed records whose filter lets the second key through, in id order, each matched
 // to the first and extended by the second, without keeping the first's level. The filter reads
 // only the list, so the records that cannot match are never read.
 void listedSecondLevel(SearchTree* tree, char16_t first, char16_t second, TypedLevel& level) {
-    const std::vector<FirstKeyLists::Entry>& ranked = tree->iFirstKeyLists.ranked(*tree, first);
-    const char16_t key = FoldLetter(*tree, second);
-    std::vector<uint64_t>& places = tree->iSearchScratch.listedPlaces;
-    places.assign((tree->iRecords.capacity() + 63) / 64, 0);
-    for (const FirstKeyLists::Entry& entry : ranked) {
-        if (MayBeSecondKey(entry.secondKeys, key))
-            places[entry.record / 64] |= uint64_t{1} << (entry.record % 64);
-    }
     TypedLevel& oneName = tree->iTypedLevels.oneName;
     const WordCode typed = Word2Code(*tree, second);
-    listedLevel(tree, byIdOrder(tree, places), level, [&](const SearchData& data, auto& builder) {
-        // The first key's states of one name are told once each.
-        firstKeyStates(tree->iFolded, data, first, oneName);
-        extendHit(tree->iFolded, &data, oneName.states, typed, second, builder);
-    });
+    levelFromEntries(tree, tree->iFirstKeyLists.ranked(*tree, first), FoldLetter(*tree, second),
+                     level, [&](const SearchData& data, const TypedState* only, auto& builder) {
+                         // Most names match a first key one way only: the list keeps that state.
+                         if (only) {
+                             extendHit(tree->iFolded, &data, std::span(only, 1), typed, second,
+                                       builder);
+                             return;
+                         }
+                         firstKeyStates(tree->iFolded, data, first, oneName);
+                         extendHit(tree->iFolded, &data, oneName.states, typed, second, builder);
+                     });
 }
 
 // The level of the query `keys` of three characters from the second-key lists of its first two
 // (FirstKeyLists::pairs): the listed records whose filter lets the third through, in id order,
 // each matched by all three without keeping the first two levels.
 void listedThirdLevel(SearchTree* tree, std::u16string_view keys, TypedLevel& level) {
-    const std::vector<FirstKeyLists::PairEntry>& listed =
-        tree->iFirstKeyLists.pairs(*tree, keys[0], keys[1]);
-    const char16_t third = FoldLetter(*tree, keys[2]);
-    std::vector<uint64_t>& places = tree->iSearchScratch.listedPlaces;
-    places.assign((tree->iRecords.capacity() + 63) / 64, 0);
-    // Each candidate's entry by its pool place; only the candidates' are read.
-    std::vector<FirstKeyLists::PairEntry>& entries = tree->iSearchScratch.listedPairs;
-    entries.resize(tree->iRecords.capacity());
-    for (const FirstKeyLists::PairEntry& entry : listed) {
-        if (MayBeThirdKey(entry.thirdKeys(), third)) {
-            places[entry.record() / 64] |= uint64_t{1} << (entry.record() % 64);
-            entries[entry.record()] = entry;
-        }
-    }
     TypedLevels& typed = tree->iTypedLevels;
-    const WordCode thirdCode = Word2Code(*tree, keys[2]);
-    listedLevel(tree, byIdOrder(tree, places), level, [&](const SearchData& data, auto& builder) {
-        // Most names match two keys one way only: the list keeps that state.
-        TypedState only;
-        if (entries[data.iPoolIndex].onlyState(only)) {
-            extendHit(tree->iFolded, &data, std::span<const TypedState>(&only, 1), thirdCode,
-                      keys[2], builder);
-            return;
-        }
-        firstKeyStates(tree->iFolded, data, keys[0], typed.oneName);
-        LevelBuilder second(typed.oneNameSecond);
-        extendHit(tree->iFolded, &data, typed.oneName.states, WordCode{keys[1]}, keys[1], second);
-        extendHit(tree->iFolded, &data, typed.oneNameSecond.states, thirdCode, keys[2], builder);
-    });
+    const WordCode third = Word2Code(*tree, keys[2]);
+    levelFromEntries(
+        tree, tree->iFirstKeyLists.pairs(*tree, keys[0], keys[1]), FoldLetter(*tree, keys[2]),
+        level, [&](const SearchData& data, const TypedState* only, auto& builder) {
+            // Most names match two keys one way only: the list keeps that state.
+            if (only) {
+                extendHit(tree->iFolded, &data, std::span(only, 1), third, keys[2], builder);
+                return;
+            }
+            firstKeyStates(tree->iFolded, data, keys[0], typed.oneName);
+            LevelBuilder second(typed.oneNameSecond);
+            extendHit(tree->iFolded, &data, typed.oneName.states, WordCode{keys[1]}, keys[1],
+                      second);
+            extendHit(tree->iFolded, &data, typed.oneNameSecond.states, third, keys[2], builder);
+        });
 }
 
 } // namespace

@@ -79,7 +79,7 @@ inline bool MayBeSecondKey(uint32_t secondKeys, char16_t key) {
     return key >= 0x80 || (secondKeys >> (key % 32) & 1) != 0;
 }
 // A filter of NextKeysAfter in ten bits (bit k % 10 for its bit k): exact for digits, a wider
-// filter for letters. Read by MayBeThirdKey.
+// filter for letters. Read by MayBeNextKey.
 inline uint32_t TenKeyFilter(uint32_t keys) {
     uint32_t filter = 0;
     for (; keys != 0; keys &= keys - 1)
@@ -87,7 +87,7 @@ inline uint32_t TenKeyFilter(uint32_t keys) {
     return filter;
 }
 // Whether `key`, folded, may come next by a filter of TenKeyFilter.
-inline bool MayBeThirdKey(uint32_t filter, char16_t key) {
+inline bool MayBeNextKey(uint32_t filter, char16_t key) {
     return key >= 0x80 || (filter >> (key % 32 % 10) & 1) != 0;
 }
 

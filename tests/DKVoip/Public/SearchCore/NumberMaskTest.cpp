@@ -36,3 +36,12 @@ TEST(NumberMask, NeverMissesAndDecidesShortDigitPatterns) {
             EXPECT_EQ(mayHold, holds);
     }
 }
+
+// Numbers that hold each pair of a longer pattern, but apart, are ruled out by its runs of three.
+TEST(NumberMask, RulesOutPatternsWhosePairsLieApart) {
+    for (const char16_t* text : {u"12/23/", u"1200/2300/", u"5123/"}) {
+        SCOPED_TRACE(std::u16string(text).size());
+        EXPECT_FALSE(NumberMask::of(text).mayHold(NumberMask::of(u"1234")));
+    }
+    EXPECT_TRUE(NumberMask::of(u"99123499/").mayHold(NumberMask::of(u"1234")));
+}
