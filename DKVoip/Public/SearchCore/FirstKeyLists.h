@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every contact's outcome for each one-character query of a digit, or a letter "a"-"z" when no
-// match function is set, ranked, and under a match function (the dial pad's) for each query of
-// two digits too,
-// for the screens' match functions and the one searched with lately; kept up to date as
-// contacts come and go, so that a first or second keystroke never typed before costs a copy of
-// its hits, and an address-book change an insertion or removal in the few lists its contact is
-// in. The screens' lists are made by prepare() once the book is loaded (many changes in a row
-// drop them until then), another function's at its first search. Each hit carries the keys that
-// may follow it, so that the next keystroke reads only the records it may match. Main thread
-// only.
+// Every contact's outcome for each query of one or two keys (digits, or without a match
+// function also letters "a"-"z"), ranked, for the screens' match functions and the one searched
+// with lately; kept up to date as contacts come and go, so that a first or second keystroke
+// never typed before costs a copy of its hits, and an address-book change an insertion or
+// removal in the few lists its contact is in. The screens' lists are made by prepare() once the
+// book is loaded (many changes in a row drop them until then), another function's at its first
+// search. Each hit carries the keys that may follow it and its one match state, so that the
+// next keystroke reads only the records it may match and goes on from there. Main thread only.
 #pragma once
 
 #include "DKVoip/Public/SearchCore/FoldTable.h"

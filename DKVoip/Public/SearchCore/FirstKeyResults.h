@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The outcome of recent one- and two-character queries made since the records or readings last
-// changed, per match function and text: a first keystroke, which would test most of the book,
-// and a second, which extends the thousands of names the first left, then cost a copy, as does
-// a keystroke that deletes back to them. What they hold stays within a memory budget, the least
-// recently used going first. Main thread only.
+// The outcome of recent one- and two-character queries the first-key lists do not answer (a
+// capital, a character typed as itself), made since the records or readings last changed, per
+// match function and text: a first keystroke, which would test most of the book, and a second,
+// which extends the thousands of names the first left, then cost a copy, as does a keystroke
+// that deletes back to them. What they hold stays within a memory budget, the least recently
+// used going first. Main thread only.
 #pragma once
 
 #include "DKVoip/Public/SearchCore/RankedHits.h"
