@@ -80,8 +80,9 @@ bool FirstKeyLists::Entry::onlyState(TypedState& state) const {
 }
 
 bool FirstKeyLists::covers(const SearchTree& tree, char16_t typed) {
-    return (typed >= u'0' && typed <= u'9') ||
-           (tree.iMatchFunc.empty() && typed >= u'a' && typed <= u'z');
+    return ((typed >= u'0' && typed <= u'9') ||
+            (tree.iMatchFunc.empty() && typed >= u'a' && typed <= u'z')) &&
+           tree.iRecords.capacity() <= Entry::kRecords;
 }
 
 // Calls `visit(key index, entry, second keys)` for each list `data` belongs in: the keys whose
@@ -89,6 +90,8 @@ bool FirstKeyLists::covers(const SearchTree& tree, char16_t typed) {
 // come second (NextKeysAfter).
 template <class Visit>
 void FirstKeyLists::visitHits(const Function& function, const SearchData& data, Visit&& visit) {
+    if (data.iPoolIndex >= Entry::kRecords)
+        return; // not listed: no list is used with such a pool (covers)
     // A key matches only a name with a character or a reading's first letter folded as it is.
     char16_t firstLetters[2 * SearchData::kShortName];
     size_t letterCount = 0;
@@ -138,26 +141,37 @@ void FirstKeyLists::visitHits(const Function& function, const SearchData& data, 
 // filter) lets through.
 template <class Visit>
 void FirstKeyLists::visitPairHits(const Function& function, const SearchData& data, size_t firstKey,
-                                  uint32_t secondKeys, Visit&& visit) {
-    if (data.iPoolIndex >= Entry::kRecords)
+                                  uint32_t secondKeys, TwoKeyHits& matcher, Visit&& visit) {
+    if (!function.pairsKept)
         return;
-    const char16_t first = keyOf(firstKey);
-    TwoKeyScratch scratch;
+    matcher.start(function.folded, data, keyOf(firstKey));
     // With a match function only digits are keys.
     for (size_t secondKey = function.text.empty() ? 0 : 26; secondKey < kKeys; ++secondKey) {
         const char16_t second = keyOf(secondKey);
-        if (!MayBeSecondKey(secondKeys, FoldLetter(function.folded, second)))
-            continue;
         TypedHit hit;
         uint32_t thirdKeys = 0;
-        if (!TwoKeyHit(function.folded, data, first, second, scratch, hit, thirdKeys))
+        if (!MayBeSecondKey(secondKeys, FoldLetter(function.folded, second)) ||
+            !matcher.match(second, hit, thirdKeys))
             continue;
         const uint64_t rankKey =
             RankedHits::rankKey(hit.full, hit.whole, hit.first, hit.last, data.iSortOrdinal);
-        const std::vector<TypedState>& states = scratch.secondKey.states;
+        const std::vector<TypedState>& states = matcher.states();
         visit(firstKey * kKeys + secondKey, Entry(rankKey, TenKeyFilter(thirdKeys), data.iPoolIndex,
                                                   states.size() == 1 ? &states.front() : nullptr));
     }
+}
+
+size_t FirstKeyLists::pairBudget(size_t records) {
+    // A small book keeps its lists whatever its names.
+    constexpr size_t kSmallBook = 1024;
+    return kPairEntriesPerRecord * std::max(records, kSmallBook);
+}
+
+void FirstKeyLists::dropPairs(Function& function) {
+    for (std::vector<Entry>& entries : function.pairs)
+        std::vector<Entry>().swap(entries);
+    function.pairsKept = false;
+    function.pairEntries = 0;
 }
 
 void FirstKeyLists::setId(const SearchData& data) {
@@ -184,14 +198,25 @@ void putInOrder(Ranking& ranking, std::vector<FirstKeyLists::Entry>& entries) {
 void FirstKeyLists::make(const SearchTree& tree, Function& function) const {
     std::vector<Ranking> keys(kKeys);
     std::vector<Ranking> pairs(kPairs);
+    const size_t budget = pairBudget(static_cast<size_t>(tree.SearchDataArray.size));
+    function.pairsKept = true;
+    function.pairEntries = 0;
+    TwoKeyHits matcher;
     for (int k = 0; k < tree.SearchDataArray.size; ++k) {
         const SearchData& data = *tree.SearchDataArray.GetValue(k);
         visitHits(function, data, [&](size_t key, const Entry& entry, uint32_t secondKeys) {
             keys[key].emplace_back(entry.rankKey(data.iSortOrdinal), entry);
-            visitPairHits(function, data, key, secondKeys, [&](size_t pair, const Entry& listed) {
-                pairs[pair].emplace_back(listed.rankKey(data.iSortOrdinal), listed);
-            });
+            visitPairHits(function, data, key, secondKeys, matcher,
+                          [&](size_t pair, const Entry& listed) {
+                              pairs[pair].emplace_back(listed.rankKey(data.iSortOrdinal), listed);
+                              ++function.pairEntries;
+                          });
         });
+        if (function.pairsKept && function.pairEntries > budget) {
+            // Stop making them: the book's names match too many pairs of keys.
+            dropPairs(function);
+            std::vector<Ranking>(kPairs).swap(pairs);
+        }
     }
     for (size_t key = 0; key < kKeys; ++key)
         putInOrder(keys[key], function.keys[key]);
@@ -204,8 +229,7 @@ void FirstKeyLists::make(const SearchTree& tree, Function& function) const {
 void FirstKeyLists::unmake(Function& function) {
     for (std::vector<Entry>& entries : function.keys)
         std::vector<Entry>().swap(entries);
-    for (std::vector<Entry>& entries : function.pairs)
-        std::vector<Entry>().swap(entries);
+    dropPairs(function);
     function.made = false;
     function.changes = 0;
 }
@@ -287,7 +311,7 @@ const std::vector<FirstKeyLists::Entry>& FirstKeyLists::ranked(const SearchTree&
 
 bool FirstKeyLists::listsPairs(const SearchTree& tree, std::u16string_view typed) {
     return typed.size() >= 2 && covers(tree, typed[0]) && covers(tree, typed[1]) &&
-           tree.iRecords.capacity() <= Entry::kRecords;
+           current(tree).pairsKept;
 }
 
 const std::vector<FirstKeyLists::Entry>& FirstKeyLists::pairs(const SearchTree& tree,
@@ -297,44 +321,60 @@ const std::vector<FirstKeyLists::Entry>& FirstKeyLists::pairs(const SearchTree& 
 
 template <typename Visit>
 void FirstKeyLists::visitFollowedHits(const SearchData& data, Visit&& visit) {
+    TwoKeyHits matcher;
     for (Function& function : functions_) {
         if (!follows(function))
             continue;
         visitHits(function, data, [&](size_t key, const Entry& entry, uint32_t secondKeys) {
-            visit(function.keys[key], entry);
-            visitPairHits(function, data, key, secondKeys, [&](size_t pair, const Entry& listed) {
-                visit(function.pairs[pair], listed);
-            });
+            visit(function, function.keys[key], entry, false);
+            visitPairHits(function, data, key, secondKeys, matcher,
+                          [&](size_t pair, const Entry& listed) {
+                              visit(function, function.pairs[pair], listed, true);
+                          });
         });
     }
 }
 
 void FirstKeyLists::add(const SearchTree& tree, const SearchData& data) {
     setId(data);
-    visitFollowedHits(data, [&](std::vector<Entry>& entries, const Entry& entry) {
-        // Before the first listed entry that ranks after it; the listed ones rank by their
-        // records' sort places now.
-        const auto at =
-            std::upper_bound(entries.begin(), entries.end(), entry.rankKey(data.iSortOrdinal),
-                             [&](uint64_t rankKey, const Entry& listed) {
-                                 return rankKey < rankKeyOf(tree, listed);
-                             });
-        const auto place = at - entries.begin();
-        ReserveGrowingByEighth(entries, 1);
-        entries.insert(entries.begin() + place, entry);
-    });
+    // A book whose names came to match too many pairs of keys drops its two-key lists (with
+    // room for a few changes, so that they are not dropped and made again by turns).
+    const size_t budget = pairBudget(static_cast<size_t>(tree.SearchDataArray.size)) * 9 / 8;
+    visitFollowedHits(
+        data, [&](Function& function, std::vector<Entry>& entries, const Entry& entry, bool pair) {
+            if (pair && !function.pairsKept)
+                return; // dropped while this record was visited
+            if (pair && ++function.pairEntries > budget) {
+                dropPairs(function);
+                return;
+            }
+            // Before the first listed entry that ranks after it; the listed ones rank by their
+            // records' sort places now.
+            const auto at =
+                std::upper_bound(entries.begin(), entries.end(), entry.rankKey(data.iSortOrdinal),
+                                 [&](uint64_t rankKey, const Entry& listed) {
+                                     return rankKey < rankKeyOf(tree, listed);
+                                 });
+            const auto place = at - entries.begin();
+            ReserveGrowingByEighth(entries, 1);
+            entries.insert(entries.begin() + place, entry);
+        });
 }
 
 void FirstKeyLists::remove(const SearchTree& tree, const SearchData& data) {
-    visitFollowedHits(data, [&](std::vector<Entry>& entries, const Entry& entry) {
-        const auto at =
-            std::lower_bound(entries.begin(), entries.end(), entry.rankKey(data.iSortOrdinal),
-                             [&](const Entry& listed, uint64_t rankKey) {
-                                 return rankKeyOf(tree, listed) < rankKey;
-                             });
-        if (at != entries.end() && at->record() == entry.record())
-            entries.erase(at);
-    });
+    visitFollowedHits(
+        data, [&](Function& function, std::vector<Entry>& entries, const Entry& entry, bool pair) {
+            const auto at =
+                std::lower_bound(entries.begin(), entries.end(), entry.rankKey(data.iSortOrdinal),
+                                 [&](const Entry& listed, uint64_t rankKey) {
+                                     return rankKeyOf(tree, listed) < rankKey;
+                                 });
+            if (at != entries.end() && at->record() == entry.record()) {
+                entries.erase(at);
+                if (pair)
+                    --function.pairEntries;
+            }
+        });
 }
 
 uint64_t FirstKeyLists::rankKeyOf(const SearchTree& tree, const Entry& entry) {

@@ -24,6 +24,7 @@ namespace searchcore {
 
 struct SearchData;
 struct SearchTree;
+class TwoKeyHits;
 
 class FirstKeyLists {
 public:
@@ -58,8 +59,9 @@ public:
     static bool covers(const SearchTree& tree, char16_t typed);
     // The hits of `typed` (covered) under the tree's match function, in rank order.
     const std::vector<Entry>& ranked(const SearchTree& tree, char16_t typed);
-    // Whether `typed` starts with two covered keys: pairs() lists its first two.
-    static bool listsPairs(const SearchTree& tree, std::u16string_view typed);
+    // Whether `typed` starts with two covered keys whose list pairs() keeps under the tree's
+    // match function (a function whose names match too many pairs of keys keeps none).
+    bool listsPairs(const SearchTree& tree, std::u16string_view typed);
     // The hits of the keys `first` `second` under the tree's match function, in rank order.
     const std::vector<Entry>& pairs(const SearchTree& tree, char16_t first, char16_t second);
     // The id of the record of an entry.
@@ -85,6 +87,9 @@ private:
     // rather than kept up to date one by one (a book loaded or read again), to be made afresh
     // in one pass.
     static constexpr size_t kChangesKept = 256;
+    // The most entries a function's two-key lists keep per record: beyond it (long names) the
+    // lists are dropped, and the second and third keys match their candidates instead.
+    static constexpr size_t kPairEntriesPerRecord = 8;
     struct Function {
         std::u16string text;
         FoldTable folded;
@@ -92,6 +97,8 @@ private:
         bool made = false;
         size_t changes = 0; // records added or removed since made or searched
         std::vector<Entry> keys[kKeys];
+        bool pairsKept = false;
+        size_t pairEntries = 0;
         std::vector<Entry> pairs[kPairs]; // by first key, then second
     };
     // The function searched with now, its lists made, first in `functions_`.
@@ -105,7 +112,10 @@ private:
     static void visitHits(const Function& function, const SearchData& data, Visit&& visit);
     template <class Visit>
     static void visitPairHits(const Function& function, const SearchData& data, size_t firstKey,
-                              uint32_t secondKeys, Visit&& visit);
+                              uint32_t secondKeys, TwoKeyHits& matcher, Visit&& visit);
+    // The most entries the two-key lists of a book of `records` keep.
+    static size_t pairBudget(size_t records);
+    static void dropPairs(Function& function);
     void setId(const SearchData& data);
     // Visits the list of every first key and pair of keys `data` is a hit for in each followed
     // function, with its entry.

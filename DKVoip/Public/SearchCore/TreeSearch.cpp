@@ -381,7 +381,7 @@ void Tree_SearchRanked(SearchTree* tree, std::u16string_view query,
     const std::vector<FirstKeyLists::Entry>* listed = nullptr;
     if (!candidates && query.size() == 1 && FirstKeyLists::covers(*tree, query[0]))
         listed = &tree->iFirstKeyLists.ranked(*tree, query[0]);
-    else if (!candidates && query.size() == 2 && FirstKeyLists::listsPairs(*tree, query))
+    else if (!candidates && query.size() == 2 && tree->iFirstKeyLists.listsPairs(*tree, query))
         listed = &tree->iFirstKeyLists.pairs(*tree, query[0], query[1]);
     if (listed) {
         searchListed(tree, query, *listed, nameResults, phoneResults);

@@ -298,18 +298,23 @@ uint32_t NextKeysAfter(const FoldTable& folded, std::span<const WordCode> name, 
     return keys;
 }
 
-bool TwoKeyHit(const FoldTable& folded, const SearchData& data, char16_t first, char16_t second,
-               TwoKeyScratch& scratch, TypedHit& hit, uint32_t& thirdKeys) {
-    firstKeyStates(folded, data, first, scratch.firstKey);
-    LevelBuilder builder(scratch.secondKey);
-    extendHit(folded, &data, scratch.firstKey.states, WordCode{second}, second, builder);
-    if (scratch.secondKey.hits.empty())
+void TwoKeyHits::start(const FoldTable& folded, const SearchData& data, char16_t first) {
+    folded_ = &folded;
+    data_ = &data;
+    firstKeyStates(folded, data, first, firstKey_);
+}
+
+bool TwoKeyHits::match(char16_t second, TypedHit& hit, uint32_t& thirdKeys) {
+    LevelBuilder builder(secondKey_);
+    extendHit(*folded_, data_, firstKey_.states, WordCode{second}, second, builder);
+    if (secondKey_.hits.empty())
         return false;
-    hit = scratch.secondKey.hits.front();
+    hit = secondKey_.hits.front();
     thirdKeys = 0;
-    for (const TypedState& state : scratch.secondKey.states) {
+    for (const TypedState& state : secondKey_.states) {
         const SearchPos at{state.pos};
-        thirdKeys |= NextKeysAfter(folded, data.codes(), at.character(), at.reading(), at.letter());
+        thirdKeys |=
+            NextKeysAfter(*folded_, data_->codes(), at.character(), at.reading(), at.letter());
     }
     return true;
 }
@@ -342,7 +347,7 @@ const TypedLevel& TypedMatch(SearchTree* tree, std::u16string_view query) {
     typed.kept[0] = nullptr;
     typed.kept[1] = nullptr;
     size_t next = std::max(kept, TypedLevels::kKeptLevels);
-    if (query.size() > TypedLevels::kKeptLevels && FirstKeyLists::listsPairs(*tree, query)) {
+    if (query.size() > TypedLevels::kKeptLevels && tree->iFirstKeyLists.listsPairs(*tree, query)) {
         // Three keys or more start from the third level, made from the second-key lists.
         if (kept <= TypedLevels::kKeptLevels)
             listedThirdLevel(tree, query, typed.levels[TypedLevels::kKeptLevels]);

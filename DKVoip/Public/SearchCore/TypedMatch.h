@@ -64,16 +64,26 @@ bool FirstKeyHit(const FoldTable& folded, const SearchData& data, char16_t t, Ty
 uint32_t NextKeysAfter(const FoldTable& folded, std::span<const WordCode> name, int character,
                        int reading, int letter);
 
-// Room for TwoKeyHit's levels of one name, kept for the next.
-struct TwoKeyScratch {
-    TypedLevel firstKey;
-    TypedLevel secondKey;
+// How one name matches texts of two keys with the same first, as TypedMatch finds it: the first
+// key's states found once, then each second key (a unit without readings, such as a digit or a
+// letter) from them. Its lists' memory serves the next name. Main thread only.
+class TwoKeyHits {
+public:
+    // `data`'s name after the first key `first`, letters folded by `folded`.
+    void start(const FoldTable& folded, const SearchData& data, char16_t first);
+    // How the name matches the first key and `second`, and the filter of the keys that may come
+    // third (NextKeysAfter of each of its states); false when it does not match.
+    bool match(char16_t second, TypedHit& hit, uint32_t& thirdKeys);
+    // The states of the last match.
+    const std::vector<TypedState>& states() const { return secondKey_.states; }
+
+private:
+    const FoldTable* folded_ = nullptr;
+    const SearchData* data_ = nullptr;
+    TypedLevel firstKey_;
+    TypedLevel secondKey_;
 };
-// How `data`'s name matches the text `first` `second` (units without readings, such as digits),
-// letters folded by `folded`, as TypedMatch finds it, and the filter of the keys that may come
-// third (NextKeysAfter of each of its states); false when it does not match.
-bool TwoKeyHit(const FoldTable& folded, const SearchData& data, char16_t first, char16_t second,
-               TwoKeyScratch& scratch, TypedHit& hit, uint32_t& thirdKeys);
+
 // Whether the second key `key`, folded, may go on from a match with the filter `secondKeys`.
 inline bool MayBeSecondKey(uint32_t secondKeys, char16_t key) {
     return key >= 0x80 || (secondKeys >> (key % 32) & 1) != 0;

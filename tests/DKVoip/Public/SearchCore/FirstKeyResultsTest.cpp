@@ -50,7 +50,7 @@ protected:
         // keys answered from the lists (a first key, or the first two).
         const std::u16string text = u16(typed);
         size_t own = std::min(text.size(), TypedLevels::kKeptLevels);
-        if (FirstKeyLists::listsPairs(tree, text))
+        if (tree.iFirstKeyLists.listsPairs(tree, text))
             own = 0;
         else if (FirstKeyLists::covers(tree, text[0]))
             --own;

@@ -353,3 +353,45 @@ TEST_F(IndexedSearch, TwoKeysAfterBookChangesAsAFreshIndex) {
             return;
     }
 }
+
+// A book whose names match too many pairs of keys (long names, past a small book's size) keeps
+// no two-key lists, whether it was loaded so or grew so; its second and third keys still find
+// what the plain matcher finds.
+TEST_F(IndexedSearch, LongNamesKeepNoTwoKeyListsAndSearchAsThePlainMatcher) {
+    const QString characters = QStringLiteral("张王李陈安娜长乐重行单曾");
+    const auto addLongName = [&] {
+        QString name;
+        for (int k = 0; k < 12; ++k)
+            name += characters[static_cast<qsizetype>(random() % characters.size())];
+        manager.AddContact((nextId++ * 389) % 20011, name, randomNumbers());
+    };
+    const struct {
+        QString function;
+        std::u16string twoKeys;
+    } pads[] = {{QString::fromLatin1(kT9), u"94"}, {QString(), u"zh"}};
+    const auto expectListed = [&](bool listed) {
+        for (const auto& pad : pads) {
+            manager.SetMatchFunction(pad.function);
+            EXPECT_EQ(tree.iFirstKeyLists.listsPairs(tree, pad.twoKeys), listed);
+            for (int text = 0; text < 10; ++text) {
+                const QString spelt = spelling(!pad.function.isEmpty());
+                for (qsizetype keys = 1; keys <= std::min<qsizetype>(spelt.size(), 4); ++keys)
+                    expectSame(spelt.left(keys), pad.function);
+            }
+        }
+    };
+    // Grown so: short names first, which keep the lists, then long ones.
+    for (int k = 0; k < 1100; ++k)
+        addContact();
+    manager.PrepareSearch();
+    expectListed(true);
+    for (int k = 0; k < 1100; ++k)
+        addLongName();
+    expectListed(false);
+    // Loaded so.
+    manager.Reset();
+    for (int k = 0; k < 1100; ++k)
+        addLongName();
+    manager.PrepareSearch();
+    expectListed(false);
+}
