@@ -3,8 +3,10 @@
 // sleeps in poll() for an idle spell, sends one request datagram over loopback and waits for its
 // answer, and nothing else. It prints its own thread's CPU per cycle (schedstat nanoseconds), so
 // the refresh's cost can be read against what this machine charges for the wake-ups and the
-// loopback round trip alone.
-//   idle_peer --interval-ms N --cycles C [--request-bytes B] [--answer-bytes B]
+// loopback round trip alone. With --resident-mb it first makes that much memory resident and
+// keeps it, as a program of that size holds its own: on some virtual machines a wake-up costs
+// more the more memory the process holds.
+//   idle_peer --interval-ms N --cycles C [--request-bytes B] [--answer-bytes B] [--resident-mb M]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -26,6 +28,7 @@ struct Options {
     int cycles = 8;
     int requestBytes = 760; // a REGISTER with its credentials
     int answerBytes = 520;  // its 200
+    int residentMb = 0;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -42,6 +45,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.requestBytes = value;
         else if (name == "--answer-bytes")
             options.answerBytes = value;
+        else if (name == "--resident-mb")
+            options.residentMb = value;
         else
             return false;
     }
@@ -87,7 +92,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: idle_peer --interval-ms N --cycles C [--request-bytes B] "
-                             "[--answer-bytes B] (positive numbers)\n");
+                             "[--answer-bytes B] [--resident-mb M] (positive numbers)\n");
         return 2;
     }
     sockaddr_in server{}, client{};
@@ -97,6 +102,9 @@ int main(int argc, char** argv) {
         std::perror("idle_peer: loopback socket");
         return 1;
     }
+    // Written once, so every page is resident, and read once at the end, so it is kept.
+    std::vector<char> resident(size_t(options.residentMb) << 20);
+    std::memset(resident.data(), 1, resident.size());
     std::thread answerer(answerRequests, serverFd, options.answerBytes);
     std::vector<char> request(size_t(options.requestBytes), 'r'), buffer(65536);
     const long long start = threadCpuNs();
@@ -117,8 +125,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "idle_peer: %d of %d requests answered\n", answered, options.cycles);
         return 1;
     }
-    std::printf("plain request and answer after %.3g s idle: %.3f ms CPU per cycle over %d "
-                "cycles\n",
-                options.intervalMs / 1000.0, spent / 1e6 / options.cycles, options.cycles);
+    const volatile char* kept = resident.data();
+    const int residentMb =
+        resident.empty() || kept[resident.size() / 2] == 1 ? options.residentMb : -1;
+    std::printf("plain request and answer after %.3g s idle, %d MB resident: %.3f ms CPU per "
+                "cycle over %d cycles\n",
+                options.intervalMs / 1000.0, residentMb, spent / 1e6 / options.cycles,
+                options.cycles);
     return 0;
 }
