@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/sip/HeaderNames.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace stack::headers {
@@ -80,6 +81,20 @@ QByteArray printName(const QByteArray& name) {
 
 bool sameName(const QByteArray& a, const QByteArray& b) {
     return fullLowerName(a) == fullLowerName(b);
+}
+
+bool isTokenChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           QByteArrayView("-.!%*_+`'~").contains(c);
+}
+
+bool isTokenName(QByteArrayView name) {
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), isTokenChar);
+}
+
+bool staysOnItsLine(QByteArrayView value) {
+    return std::none_of(value.begin(), value.end(),
+                        [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
 } // namespace stack::headers

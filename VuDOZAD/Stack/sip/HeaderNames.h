@@ -15,5 +15,10 @@ QByteArray fullLowerName(const QByteArray& name);
 QByteArray printName(const QByteArray& name);
 // True when the names denote the same header (case-insensitive, compact forms included).
 bool sameName(const QByteArray& a, const QByteArray& b);
+// RFC 3261 token characters, and a header name made of them alone.
+bool isTokenChar(char c);
+bool isTokenName(QByteArrayView name);
+// A header value that stays on its line: no CR, LF or NUL.
+bool staysOnItsLine(QByteArrayView value);
 
 } // namespace stack::headers

@@ -80,10 +80,13 @@ int Account::add(const AccountConfig& config, bool isDefault, int* id) {
 
 int Account::createClient() {
     RegClient* client = nullptr;
+    RegClient::NoticeCallback notice; // none when nobody takes notices: none formatted
+    if (ua_.config().callbacks.onRegSend)
+        notice = [this](const QByteArray& text) { forwardNotice(text); };
     int status = RegClient::create(
         &ua_.endpoint(), kId,
         [this](RegClient& c, const RegClient::Result& result) { onRegResult(c, result); },
-        [this](const QByteArray& text) { forwardNotice(text); }, &client);
+        std::move(notice), &client);
     if (status != Status::Success)
         return status;
     NameAddr id;
