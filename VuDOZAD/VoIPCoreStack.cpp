@@ -84,7 +84,7 @@ bool VoIPCore::startSync() {
     const QByteArray bindAddress = defaults_.stringForKey(kBindAddress).toLatin1();
 
     ua.callbacks.onRegState = [this](int accId) { onRegState(accId); };
-    // No onRegSend: the registration notices are dropped, so none is formatted.
+    ua.callbacks.onRegSend = [](const QByteArray&) {}; // notices are dropped
     // The stack's report names no remote address (its one transport is UDP, which never
     // disconnects); the line shows none then.
     ua.callbacks.onTransportState = [](const stack::Transport& transport,

@@ -106,8 +106,8 @@ int Endpoint::sendRequest(std::unique_ptr<SipMessage> request,
         return status;
     if (sentBytes)
         *sentBytes = printed.bytes;
-    startClientTransaction(std::move(request), std::move(printed), destination,
-                           std::move(handler), created);
+    startClientTransaction(std::move(request), std::move(printed), destination, std::move(handler),
+                           created);
     return Status::Success;
 }
 

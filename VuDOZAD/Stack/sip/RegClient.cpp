@@ -195,13 +195,12 @@ int RegClient::sendPrinted(std::unique_ptr<SipMessage> request, QByteArray print
         return endpoint_.sendPrintedRequest(std::move(request), std::move(printed),
                                             std::move(handler), &pending_);
     }
-    return endpoint_.sendRequest(std::move(request), std::move(handler), &pending_,
-                                 &pendingBytes_);
+    return endpoint_.sendRequest(std::move(request), std::move(handler), &pending_, &pendingBytes_);
 }
 
 void RegClient::notice(const char* label, const SipMessage& request) const {
     if (!notice_)
-        return; // nobody reads it: not even formatted
+        return; // no one to tell: not even formatted
     notice_((QByteArray(label) + request.requestUri().left(kMaxNoticeUri)).left(kMaxNotice));
 }
 
@@ -372,8 +371,10 @@ void RegClient::refresh() {
 }
 
 bool RegClient::sendKept(int& status) {
+    const Transport* transport = endpoint_.transport();
     HostPort destination;
-    if (kept_.isEmpty() ||
+    if (kept_.isEmpty() || !transport ||
+        kept_.request()->viaSentBy() != transport->localAddress() ||
         endpoint_.requestDestination(*kept_.request(), destination) != Status::Success)
         return false;
     QByteArray printed;

@@ -11,8 +11,7 @@ namespace stack {
 namespace {
 
 // The headers a refresh changes, as the printer names them.
-constexpr const char* kRefreshedHeaders[] = {"Via", "CSeq", "Authorization",
-                                             "Proxy-Authorization"};
+constexpr const char* kRefreshedHeaders[] = {"Via", "CSeq", "Authorization", "Proxy-Authorization"};
 
 // How many "`name`: value" lines `lines` holds, each ending in CRLF with no CR, LF or NUL
 // inside; -1 when any line is otherwise.
@@ -35,8 +34,8 @@ int countSoundLines(std::string_view lines, std::string_view name) {
 // Puts `lines` in place of the block of `name` lines in the header section of `bytes`; false
 // when the number of lines differs or a new line is not sound.
 bool spliceLines(QByteArray& bytes, std::string_view name, const QByteArray& lines) {
-    const int wanted = countSoundLines(std::string_view(lines.constData(), size_t(lines.size())),
-                                       name);
+    const int wanted =
+        countSoundLines(std::string_view(lines.constData(), size_t(lines.size())), name);
     if (wanted < 0)
         return false;
     const std::string_view text(bytes.constData(), size_t(bytes.size()));

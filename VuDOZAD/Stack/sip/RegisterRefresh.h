@@ -21,8 +21,7 @@ class RegisterRefresh {
 public:
     // Keeps a copy of `request`, sent as `printed` (which passed the endpoint's checks), with
     // the Allow values it carries.
-    void keep(const SipMessage& request, const QByteArray& printed,
-              const QList<QByteArray>& allow);
+    void keep(const SipMessage& request, const QByteArray& printed, const QList<QByteArray>& allow);
     void clear();
     bool isEmpty() const { return !request_; }
     const SipMessage* request() const { return request_.get(); }
@@ -33,8 +32,8 @@ public:
     // different number of answers, a value that would not stay on its line): then the
     // refresh is built whole.
     std::unique_ptr<SipMessage> next(int cseq, const QByteArray& branch, AuthClient& auth,
-                                     const HostPort& destination,
-                                     const QList<QByteArray>& allow, QByteArray& printed) const;
+                                     const HostPort& destination, const QList<QByteArray>& allow,
+                                     QByteArray& printed) const;
 
 private:
     std::unique_ptr<SipMessage> request_;

@@ -64,7 +64,7 @@ public:
     // parameters (RFC 3261 18.2.1, RFC 3581): "received" and "rport" when the Via asks for
     // rport, else "received" when the sent-by host is another. Values already right are kept.
     void recordViaSource(const sockaddr_in& source);
-    int pushVia(const QByteArray& value); // becomes the top Via
+    int pushVia(const QByteArray& value);       // becomes the top Via
     int setViaBranch(const QByteArray& branch); // of the top Via; InvalidMessage without one
 
     // Any header, by name (case-insensitive, compact forms included); a generic header's raw

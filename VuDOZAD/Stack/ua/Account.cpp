@@ -80,13 +80,10 @@ int Account::add(const AccountConfig& config, bool isDefault, int* id) {
 
 int Account::createClient() {
     RegClient* client = nullptr;
-    RegClient::NoticeCallback notice; // none when nobody takes notices: none formatted
-    if (ua_.config().callbacks.onRegSend)
-        notice = [this](const QByteArray& text) { forwardNotice(text); };
     int status = RegClient::create(
         &ua_.endpoint(), kId,
         [this](RegClient& c, const RegClient::Result& result) { onRegResult(c, result); },
-        std::move(notice), &client);
+        [this](const QByteArray& text) { forwardNotice(text); }, &client);
     if (status != Status::Success)
         return status;
     NameAddr id;

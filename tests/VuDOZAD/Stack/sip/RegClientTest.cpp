@@ -61,10 +61,9 @@ struct Registration {
     Registration() {
         h.endpoint.capabilities().add(Capabilities::Allow, {"INVITE", "ACK", "BYE"});
         RegClient::create(
-            &h.endpoint, 0, [this](RegClient&, const RegClient::Result& r) {
-                reported.append(r.code);
-            },
-            {}, &client);
+            &h.endpoint, 0,
+            [this](RegClient&, const RegClient::Result& r) { reported.append(r.code); }, {},
+            &client);
         client->init("sip:127.0.0.2:6061", "sip:100@127.0.0.2", "sip:100@127.0.0.2",
                      {"<sip:100@127.0.0.1:5061;ob>"}, 20);
         client->setCredentials({{"*", "Digest", "100", "secret"}}, {kRegistrar});
