@@ -2,10 +2,10 @@
 // The registration client of one account: builds REGISTER and un-REGISTER, answers
 // challenges and 423, refreshes before expiry and reports each final answer. A refresh is the
 // last REGISTER accepted, sent again with a new CSeq, branch and digest answers while nothing
-// it was built from has changed. Lives under the
-// stack lock, on the engine thread (sending) and the stack worker (answers, refresh timer); a
-// registrar name not remembered at refresh time is looked up first on a thread of its own,
-// without the lock, which the refresh then takes there.
+// it was built from has changed. Lives under the stack lock, on the engine thread (sending)
+// and the stack worker (answers, refresh timer); a registrar name not remembered at refresh
+// time is looked up first on a thread of its own, without the lock, which the refresh then
+// takes there.
 #pragma once
 
 #include "VuDOZAD/Stack/sip/AuthClient.h"
