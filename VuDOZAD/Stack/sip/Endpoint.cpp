@@ -82,7 +82,8 @@ void Endpoint::unregisterModule(Module& module) {
 }
 
 int Endpoint::sendRequest(std::unique_ptr<SipMessage> request,
-                          ClientTransaction::ResponseHandler handler, ClientTransaction** created) {
+                          ClientTransaction::ResponseHandler handler, ClientTransaction** created,
+                          QByteArray* sentBytes) {
     if (created)
         *created = nullptr;
     if (!request || !request->isRequest() || request->method() == "ACK")
@@ -103,8 +104,39 @@ int Endpoint::sendRequest(std::unique_ptr<SipMessage> request,
         return Status::MessageTooLong;
     if (const int status = checkReadable(printed); status != Status::Success)
         return status;
+    if (sentBytes)
+        *sentBytes = printed.bytes;
+    startClientTransaction(std::move(request), std::move(printed), destination, std::move(handler),
+                           created);
+    return Status::Success;
+}
+
+int Endpoint::sendPrintedRequest(std::unique_ptr<SipMessage> request, QByteArray printed,
+                                 ClientTransaction::ResponseHandler handler,
+                                 ClientTransaction** created) {
+    if (created)
+        *created = nullptr;
+    if (!request || !request->isRequest() || request->methodView() == "ACK" ||
+        request->viaCount() == 0)
+        return Status::InvalidArgument;
+    if (!transport_)
+        return Status::NoTransport;
+    HostPort destination;
+    if (const int status = requestDestination(*request, destination); status != Status::Success)
+        return status;
+    if (printed.size() > Transport::kMaxDatagram)
+        return Status::MessageTooLong;
+    startClientTransaction(std::move(request), TxData{std::move(printed), false}, destination,
+                           std::move(handler), created);
+    return Status::Success;
+}
+
+void Endpoint::startClientTransaction(std::unique_ptr<SipMessage> request, TxData printed,
+                                      const HostPort& destination,
+                                      ClientTransaction::ResponseHandler handler,
+                                      ClientTransaction** created) {
     ClientTransaction* transaction = nullptr;
-    if (request->method() == "INVITE") {
+    if (request->methodView() == "INVITE") {
         transaction =
             new ClientInviteTransaction(*this, std::move(request), std::move(printed), destination);
     } else {
@@ -116,7 +148,6 @@ int Endpoint::sendRequest(std::unique_ptr<SipMessage> request,
     if (created)
         *created = transaction;
     transaction->start();
-    return Status::Success;
 }
 
 int Endpoint::sendStateless(const SipMessage& request) {

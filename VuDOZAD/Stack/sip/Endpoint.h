@@ -45,8 +45,15 @@ public:
     // has none and Max-Forwards 70; the destination is the first Route, else the
     // Request-URI. MessageTooLong (nothing sent, no transaction) over 4000 bytes;
     // InvalidMessage (reported, nothing sent) when SipMessage::parse refuses the printed form.
+    // `sentBytes`, when given, gets the printed form as it was checked (before scrambling).
     int sendRequest(std::unique_ptr<SipMessage> request, ClientTransaction::ResponseHandler handler,
-                    ClientTransaction** created = nullptr);
+                    ClientTransaction** created = nullptr, QByteArray* sentBytes = nullptr);
+    // Sends, in a new client transaction, a request with its Via that the caller printed:
+    // `printed` is what request->print() gives, made only of parts that passed sendRequest's
+    // check or were checked where they entered. MessageTooLong as sendRequest.
+    int sendPrintedRequest(std::unique_ptr<SipMessage> request, QByteArray printed,
+                           ClientTransaction::ResponseHandler handler,
+                           ClientTransaction** created = nullptr);
     // Sends a request outside any transaction (the ACK of a 2xx); refused as sendRequest does.
     int sendStateless(const SipMessage& request);
     int requestDestination(const SipMessage& request, HostPort& out) const;
@@ -93,6 +100,10 @@ public:
     void forget(Transaction& transaction);
 
 private:
+    void startClientTransaction(std::unique_ptr<SipMessage> request, TxData printed,
+                                const HostPort& destination,
+                                ClientTransaction::ResponseHandler handler,
+                                ClientTransaction** created);
     void dispatchRequest(IncomingMessage& incoming);
     void dispatchResponse(IncomingMessage& incoming);
     // The transaction a received message belongs to, or null.

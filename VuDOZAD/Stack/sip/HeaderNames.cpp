@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/sip/HeaderNames.h"
 
+#include "VuDOZAD/Stack/sip/AsciiCase.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace stack::headers {
@@ -78,8 +81,36 @@ QByteArray printName(const QByteArray& name) {
     return titleCase(lower);
 }
 
-bool sameName(const QByteArray& a, const QByteArray& b) {
-    return fullLowerName(a) == fullLowerName(b);
+std::string_view expandedName(QByteArrayView name) {
+    std::string_view view(name.data(), size_t(name.size()));
+    constexpr std::string_view blanks = " \t\n\v\f\r";
+    view.remove_prefix(std::min(view.find_first_not_of(blanks), view.size()));
+    view.remove_suffix(view.size() - std::min(view.find_last_not_of(blanks) + 1, view.size()));
+    if (view.size() == 1) {
+        for (const Compact& compact : kCompact) {
+            if (compact.letter == lowerAscii(view[0]))
+                return compact.name;
+        }
+    }
+    return view;
+}
+
+bool sameName(QByteArrayView a, QByteArrayView b) {
+    return sameIgnoringCase(expandedName(a), expandedName(b));
+}
+
+bool isTokenChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           QByteArrayView("-.!%*_+`'~").contains(c);
+}
+
+bool isTokenName(QByteArrayView name) {
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), isTokenChar);
+}
+
+bool staysOnItsLine(QByteArrayView value) {
+    return std::none_of(value.begin(), value.end(),
+                        [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
 } // namespace stack::headers

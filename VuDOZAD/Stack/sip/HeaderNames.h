@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <string_view>
 
 namespace stack::headers {
 
@@ -13,7 +14,16 @@ QByteArray fullLowerName(const QByteArray& name);
 // "QUser-Agent"), a name spelled with capitals kept as it is, a lower-case unknown name in
 // title case ("x-foo" -> "X-Foo").
 QByteArray printName(const QByteArray& name);
+// `name` without surrounding blanks in its own letter case, a compact form written out in full
+// ("k" -> "supported"): for comparing with sameIgnoringCase without a copy. Valid while
+// `name` is.
+std::string_view expandedName(QByteArrayView name);
 // True when the names denote the same header (case-insensitive, compact forms included).
-bool sameName(const QByteArray& a, const QByteArray& b);
+bool sameName(QByteArrayView a, QByteArrayView b);
+// RFC 3261 token characters, and a header name made of them alone.
+bool isTokenChar(char c);
+bool isTokenName(QByteArrayView name);
+// A header value that stays on its line: no CR, LF or NUL.
+bool staysOnItsLine(QByteArrayView value);
 
 } // namespace stack::headers

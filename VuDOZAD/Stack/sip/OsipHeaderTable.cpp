@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/sip/OsipHeaderTable.h"
 
+#include "VuDOZAD/Stack/sip/AsciiCase.h"
 #include "VuDOZAD/Stack/sip/HeaderNames.h"
 #include "VuDOZAD/Stack/sip/UriText.h"
 
@@ -73,9 +74,9 @@ const QList<Entry>& entries() {
 }
 
 const Entry* find(const QByteArray& name) {
-    const QByteArray lower = headers::fullLowerName(name);
+    const std::string_view expanded = headers::expandedName(name);
     for (const Entry& entry : entries()) {
-        if (lower == entry.lowerName)
+        if (sameIgnoringCase(expanded, entry.lowerName))
             return &entry;
     }
     return nullptr;

@@ -109,7 +109,11 @@ int RegClient::init(const QByteArray& registrarUri, const QByteArray& fromUri,
     fromUri_ = fromUri;
     toUri_ = toUri;
     contacts_ = contacts;
+    ourContactKeys_.clear();
+    for (const QByteArray& contact : contacts_)
+        ourContactKeys_.append(contactUriKey(contact));
     expires_ = expires;
+    kept_.clear();
     return Status::Success;
 }
 
@@ -117,6 +121,17 @@ void RegClient::setCredentials(const QList<Credential>& credentials,
                                const QList<HostPort>& allowed) {
     auth_.setCredentials(credentials);
     auth_.setAllowedDestinations(allowed);
+    kept_.clear();
+}
+
+void RegClient::setRouteSet(const QList<QByteArray>& routes) {
+    routeSet_ = routes;
+    kept_.clear();
+}
+
+void RegClient::setClientHeaders(const QList<Header>& headers) {
+    clientHeaders_ = headers;
+    kept_.clear();
 }
 
 std::unique_ptr<SipMessage> RegClient::newRequest(int expires, bool withAllow) {
@@ -142,6 +157,7 @@ std::unique_ptr<SipMessage> RegClient::newRequest(int expires, bool withAllow) {
 int RegClient::buildRegister(bool autoRefresh, std::unique_ptr<SipMessage>& out) {
     autoRefresh_ = autoRefresh;
     currentOp_ = Op::Register;
+    kept_.clear(); // its successor is kept once accepted
     out = newRequest(expires_, true);
     return out ? Status::Success : Status::InvalidMessage;
 }
@@ -149,11 +165,16 @@ int RegClient::buildRegister(bool autoRefresh, std::unique_ptr<SipMessage>& out)
 int RegClient::buildUnregister(std::unique_ptr<SipMessage>& out) {
     cancelRefresh();
     currentOp_ = Op::Unregister;
+    kept_.clear();
     out = newRequest(0, false);
     return out ? Status::Success : Status::InvalidMessage;
 }
 
 int RegClient::send(std::unique_ptr<SipMessage> request) {
+    return sendPrinted(std::move(request), {});
+}
+
+int RegClient::sendPrinted(std::unique_ptr<SipMessage> request, QByteArray printed) {
     if (!request)
         return Status::InvalidArgument;
     if (pending_) { // the newer request wins; the older one is neither answered nor resent
@@ -161,22 +182,26 @@ int RegClient::send(std::unique_ptr<SipMessage> request) {
         pending_ = nullptr;
         older->abandon();
     }
+    pendingBytes_.clear();
     cseq_ = std::max(cseq_, request->cseq());
     if (const int status = endpoint_.requestDestination(*request, lastDestination_);
         status != Status::Success)
         return status;
-    return endpoint_.sendRequest(
-        std::move(request),
-        [this](ClientTransaction& transaction, const SipMessage& response) {
-            onTransactionState(transaction, response);
-        },
-        &pending_);
+    ClientTransaction::ResponseHandler handler = [this](ClientTransaction& transaction,
+                                                        const SipMessage& response) {
+        onTransactionState(transaction, response);
+    };
+    if (!printed.isEmpty()) {
+        return endpoint_.sendPrintedRequest(std::move(request), std::move(printed),
+                                            std::move(handler), &pending_);
+    }
+    return endpoint_.sendRequest(std::move(request), std::move(handler), &pending_, &pendingBytes_);
 }
 
-void RegClient::notice(const char* label, const QByteArray& uri) const {
+void RegClient::notice(const char* label, const SipMessage& request) const {
     if (!notice_)
-        return;
-    notice_((QByteArray(label) + uri.left(kMaxNoticeUri)).left(kMaxNotice));
+        return; // no one to tell: not even formatted
+    notice_((QByteArray(label) + request.requestUri().left(kMaxNoticeUri)).left(kMaxNotice));
 }
 
 void RegClient::onTransactionState(ClientTransaction& transaction, const SipMessage& response) {
@@ -213,6 +238,9 @@ void RegClient::onTransactionState(ClientTransaction& transaction, const SipMess
         const int expiration =
             currentOp_ == Op::Unregister ? 0 : grantedExpiration(response, contacts);
         tried3601_ = false;
+        if (currentOp_ == Op::Register && expiration > 0 && !pendingBytes_.isEmpty())
+            kept_.keep(transaction.request(), pendingBytes_, allowValues());
+        pendingBytes_.clear();
         if (autoRefresh_ && expiration > 0)
             scheduleRefresh(expiration);
         report({Status::Success, code, reason, &response, expiration, contacts});
@@ -228,7 +256,7 @@ bool RegClient::resendAfterChallenge(ClientTransaction& transaction, const SipMe
         auth_.answerChallenge(transaction.request(), response, transaction.destination(), retry);
     if (status != Status::Success)
         return false;
-    notice("after recv 401,register to server with authinfo:", retry->requestUri());
+    notice("after recv 401,register to server with authinfo:", *retry);
     status = send(std::move(retry));
     return status == Status::Success;
 }
@@ -248,15 +276,13 @@ bool RegClient::resendAfter423(ClientTransaction&, const SipMessage& response) {
     std::unique_ptr<SipMessage> retry;
     if (buildRegister(autoRefresh_, retry) != Status::Success)
         return false;
-    notice("after recv 423,register to server:", retry->requestUri());
+    notice("after recv 423,register to server:", *retry);
     return send(std::move(retry)) == Status::Success;
 }
 
 int RegClient::grantedExpiration(const SipMessage& response, QList<QByteArray>& contacts) const {
     contacts = response.headerValues("Contact");
-    QList<QByteArray> ours;
-    for (const QByteArray& contact : contacts_)
-        ours.append(contactUriKey(contact));
+    const QList<QByteArray>& ours = ourContactKeys_;
     osip_message_t* msg = response.osip();
     const int count = osip_list_size(&msg->contacts);
     bool matched = false;
@@ -326,19 +352,45 @@ void RegClient::onRefreshTimer() {
 
 void RegClient::refresh() {
     HandlerScope scope(*this);
-    std::unique_ptr<SipMessage> request;
-    int status = buildRegister(true, request);
-    if (status == Status::Success) {
-        // The registrar's last challenge answered up front: one round trip while its nonce
-        // holds, a challenge as before once it does not.
-        HostPort destination;
-        if (endpoint_.requestDestination(*request, destination) == Status::Success)
-            auth_.answerFromMemory(*request, destination);
-        notice("sip reg refresh,register to server:", request->requestUri());
-        status = send(std::move(request));
+    int status = Status::Success;
+    if (!sendKept(status)) {
+        std::unique_ptr<SipMessage> request;
+        status = buildRegister(true, request);
+        if (status == Status::Success) {
+            // The registrar's last challenge answered up front: one round trip while its nonce
+            // holds, a challenge as before once it does not.
+            HostPort destination;
+            if (endpoint_.requestDestination(*request, destination) == Status::Success)
+                auth_.answerFromMemory(*request, destination);
+            notice("sip reg refresh,register to server:", *request);
+            status = send(std::move(request));
+        }
     }
     if (status != Status::Success)
         report({status, 400, Status::text(status), nullptr, -1, {}});
+}
+
+bool RegClient::sendKept(int& status) {
+    const Transport* transport = endpoint_.transport();
+    HostPort destination;
+    if (kept_.isEmpty() || !transport ||
+        kept_.request()->viaSentBy() != transport->localAddress() ||
+        endpoint_.requestDestination(*kept_.request(), destination) != Status::Success)
+        return false;
+    QByteArray printed;
+    auto request =
+        kept_.next(cseq_ + 1, endpoint_.newBranch(), auth_, destination, allowValues(), printed);
+    if (!request)
+        return false;
+    autoRefresh_ = true;
+    currentOp_ = Op::Register;
+    notice("sip reg refresh,register to server:", *request);
+    status = sendPrinted(std::move(request), std::move(printed));
+    return true;
+}
+
+const QList<QByteArray>& RegClient::allowValues() const {
+    return endpoint_.capabilities().values(Capabilities::Allow);
 }
 
 void RegClient::report(const Result& result) {

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The registration client of one account: builds REGISTER and un-REGISTER, answers
-// challenges and 423, refreshes before expiry and reports each final answer. Lives under the
-// stack lock, on the engine thread (sending) and the stack worker (answers, refresh timer); a
-// registrar name not remembered at refresh time is looked up first on a thread of its own,
-// without the lock, which the refresh then takes there.
+// challenges and 423, refreshes before expiry and reports each final answer. A refresh is the
+// last REGISTER accepted, sent again with a new CSeq, branch and digest answers while nothing
+// it was built from has changed. Lives under the stack lock, on the engine thread (sending)
+// and the stack worker (answers, refresh timer); a registrar name not remembered at refresh
+// time is looked up first on a thread of its own, without the lock, which the refresh then
+// takes there.
 #pragma once
 
 #include "VuDOZAD/Stack/sip/AuthClient.h"
 #include "VuDOZAD/Stack/sip/ClientTransaction.h"
 #include "VuDOZAD/Stack/sip/Deferrable.h"
+#include "VuDOZAD/Stack/sip/RegisterRefresh.h"
 #include "VuDOZAD/Stack/sip/TimerHeap.h"
 
 #include <QList>
@@ -50,10 +53,10 @@ public:
     int init(const QByteArray& registrarUri, const QByteArray& fromUri, const QByteArray& toUri,
              const QList<QByteArray>& contacts, int expires);
     void setCredentials(const QList<Credential>& credentials, const QList<HostPort>& allowed);
-    void setRouteSet(const QList<QByteArray>& routes) { routeSet_ = routes; }
+    void setRouteSet(const QList<QByteArray>& routes);
     void setDelayBeforeRefresh(int seconds) { delayBeforeRefresh_ = seconds; }
     // Headers put on every request of this client, in order.
-    void setClientHeaders(const QList<Header>& headers) { clientHeaders_ = headers; }
+    void setClientHeaders(const QList<Header>& headers);
     // Told when a client being destroyed is finally freed.
     void setFreedHook(std::function<void(RegClient*)> hook) { freed_ = std::move(hook); }
 
@@ -79,7 +82,12 @@ private:
     ~RegClient() override;
 
     std::unique_ptr<SipMessage> newRequest(int expires, bool withAllow);
-    void notice(const char* label, const QByteArray& uri) const;
+    // `printed`, when not empty, is the request's printed form, made by kept_.
+    int sendPrinted(std::unique_ptr<SipMessage> request, QByteArray printed);
+    // The refresh sent from the kept REGISTER (`status` its result); false when none can be.
+    bool sendKept(int& status);
+    const QList<QByteArray>& allowValues() const;
+    void notice(const char* label, const SipMessage& request) const;
     bool resendAfterChallenge(ClientTransaction& transaction, const SipMessage& response,
                               int& status);
     bool resendAfter423(ClientTransaction& transaction, const SipMessage& response);
@@ -99,6 +107,7 @@ private:
     AuthClient auth_;
     QByteArray registrarUri_, fromUri_, toUri_, fromTag_, callId_;
     QList<QByteArray> contacts_;
+    QList<QByteArray> ourContactKeys_; // contacts_ as grantedExpiration compares them
     QList<QByteArray> routeSet_;
     QList<Header> clientHeaders_;
     int expires_ = 0; // requested
@@ -108,6 +117,8 @@ private:
     bool tried3601_ = false;
     Op currentOp_ = Op::None;
     ClientTransaction* pending_ = nullptr;
+    QByteArray pendingBytes_; // the pending REGISTER as printed, when built whole
+    RegisterRefresh kept_;    // the last REGISTER built whole and accepted
     TimerHeap::TimerId refreshTimer_ = TimerHeap::NoTimer;
     struct RefreshLookup {
         RegClient* client; // null once the refresh is no longer wanted; stack lock

@@ -211,6 +211,17 @@ void appendLine(QByteArray& out, const QByteArray& name, const QByteArray& value
     out.append(name).append(": ").append(value).append("\r\n");
 }
 
+// The lines of one structured header as the printer writes them.
+void appendEntryLines(QByteArray& out, osip_message_t* msg, const osipheaders::Entry& entry) {
+    const QList<QByteArray> values = osipheaders::values(msg, entry);
+    if (entry.joined && !values.isEmpty()) {
+        appendLine(out, entry.printName, values.join(", "));
+    } else if (!entry.joined) {
+        for (const QByteArray& value : values)
+            appendLine(out, entry.printName, value);
+    }
+}
+
 void dropTrace(const char*, int, osip_trace_level_t, const char*, va_list) {}
 
 } // namespace
@@ -500,6 +511,15 @@ void SipMessage::recordViaSource(const sockaddr_in& source) {
         touch();
 }
 
+int SipMessage::setViaBranch(const QByteArray& branch) {
+    osip_via_t* via = topVia(msg_);
+    if (!via)
+        return Status::InvalidMessage;
+    if (setViaValue(via, viaParamNamed(via, "branch"), "branch", branch))
+        touch();
+    return Status::Success;
+}
+
 int SipMessage::pushVia(const QByteArray& value) {
     osip_via_t* via = nullptr;
     osip_via_init(&via);
@@ -530,6 +550,9 @@ QList<QByteArray> SipMessage::headerValues(const QByteArray& name) const {
 }
 
 int SipMessage::addHeader(const QByteArray& name, const QByteArray& value) {
+    // Checked where it enters: a value must not end its line and start a header of its own.
+    if (!headers::isTokenName(name) || !headers::staysOnItsLine(value))
+        return Status::InvalidArgument;
     if (osipheaders::find(name) || headers::sameName(name, "Content-Length")) {
         if (headers::sameName(name, "Content-Length"))
             return Status::InvalidArgument; // written by the printer
@@ -575,6 +598,13 @@ void SipMessage::touch() {
     osip_message_force_update(msg_);
 }
 
+QByteArray SipMessage::printHeaderLines(const QByteArray& name) const {
+    QByteArray out;
+    if (const osipheaders::Entry* entry = osipheaders::find(name))
+        appendEntryLines(out, msg_, *entry);
+    return out;
+}
+
 QByteArray SipMessage::print() const {
     QByteArray out;
     out.reserve(1024 + body_.size());
@@ -596,13 +626,7 @@ QByteArray SipMessage::print() const {
     for (const osipheaders::Entry& entry : osipheaders::entries()) {
         if (std::strcmp(entry.lowerName, "allow") == 0)
             printGeneric(false); // extension headers go before the capability lists
-        const QList<QByteArray> values = osipheaders::values(msg_, entry);
-        if (entry.joined && !values.isEmpty()) {
-            appendLine(out, entry.printName, values.join(", "));
-        } else if (!entry.joined) {
-            for (const QByteArray& value : values)
-                appendLine(out, entry.printName, value);
-        }
+        appendEntryLines(out, msg_, entry);
         if (std::strcmp(entry.lowerName, "via") == 0)
             printGeneric(true);
     }

@@ -64,7 +64,8 @@ public:
     // parameters (RFC 3261 18.2.1, RFC 3581): "received" and "rport" when the Via asks for
     // rport, else "received" when the sent-by host is another. Values already right are kept.
     void recordViaSource(const sockaddr_in& source);
-    int pushVia(const QByteArray& value); // becomes the top Via
+    int pushVia(const QByteArray& value);       // becomes the top Via
+    int setViaBranch(const QByteArray& branch); // of the top Via; InvalidMessage without one
 
     // Any header, by name (case-insensitive, compact forms included); a generic header's raw
     // value, a structured header as printed.
@@ -72,7 +73,8 @@ public:
     QList<QByteArray> headerValues(const QByteArray& name) const;
     bool hasHeader(const QByteArray& name) const { return !headerValues(name).isEmpty(); }
     // Appends; a header libosip2 knows is parsed (InvalidMessage when it does not parse), any
-    // other keeps `name` exactly as spelled.
+    // other keeps `name` exactly as spelled. InvalidArgument for a name that is no token or a
+    // value with CR, LF or NUL.
     int addHeader(const QByteArray& name, const QByteArray& value);
     void removeHeaders(const QByteArray& name);
 
@@ -81,6 +83,9 @@ public:
     void setBody(const QByteArray& contentType, const QByteArray& body);
 
     QByteArray print() const;
+    // The lines print() writes for one structured header (Via, CSeq, Authorization, ...):
+    // "Name: value" and CRLF each; empty for a header it does not hold or keeps generic.
+    QByteArray printHeaderLines(const QByteArray& name) const;
 
     // Structured access for the layers above; call touch() after editing the structures.
     osip_message* osip() const { return msg_; }

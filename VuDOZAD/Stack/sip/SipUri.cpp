@@ -3,6 +3,7 @@
 
 #include "VuDOZAD/Stack/base/Status.h"
 #include "VuDOZAD/Stack/sip/AsciiCase.h"
+#include "VuDOZAD/Stack/sip/HeaderNames.h"
 #include "VuDOZAD/Stack/sip/SipHostSyntax.h"
 #include "VuDOZAD/Stack/sip/SipMessage.h"
 #include "VuDOZAD/Stack/sip/UriText.h"
@@ -33,19 +34,13 @@ bool isSipScheme(const char* scheme) {
     return isNamed(scheme, "sip") || isNamed(scheme, "sips");
 }
 
-// RFC 3261 token characters.
-bool isTokenChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           QByteArrayView("-.!%*_+`'~").contains(c);
-}
-
 // display-name = *(token LWS) / quoted-string (libosip2 keeps the quotes).
 bool isDisplayName(const char* text) {
     const QByteArray name = QByteArray(text).trimmed();
     if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
         return true;
     return std::all_of(name.begin(), name.end(),
-                       [](char c) { return isTokenChar(c) || c == ' ' || c == '\t'; });
+                       [](char c) { return headers::isTokenChar(c) || c == ' ' || c == '\t'; });
 }
 
 // Without angle brackets, libosip2 reads ";name=value" after the URI as the header's own

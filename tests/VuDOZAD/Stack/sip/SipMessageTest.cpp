@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/sip/SipMessage.h"
 
+#include "VuDOZAD/Stack/base/Status.h"
+
 #include <QList>
 #include <gtest/gtest.h>
 
@@ -121,6 +123,36 @@ TEST(SipMessage, BuildsRequestsWithExactSpelling) {
     request->removeHeaders("quser-agent");
     EXPECT_FALSE(request->print().contains("Allow"));
     EXPECT_FALSE(request->print().contains("QUser-Agent"));
+}
+
+// A header is one line: a value with CR, LF or NUL, or a name that is no token, would let
+// text from outside start a header (or a message) of its own, so it is refused as it enters.
+TEST(SipMessage, HeaderThatWouldLeaveItsLineIsRefused) {
+    const struct {
+        const char* name;
+        QByteArray header;
+        QByteArray value;
+    } cases[] = {
+        {"CRLF in an extension header", "X-Note", "a\r\nCall-ID: forged"},
+        {"LF alone", "User-Agent", "a\nCall-ID: forged"},
+        {"CR alone", "User-Agent", "a\rb"},
+        {"NUL", "User-Agent", QByteArray("a\0b", 3)},
+        {"CRLF in a structured header", "Contact", "<sip:1@127.0.0.1>\r\nCall-ID: forged"},
+        {"a name with a space", "X Note", "1"},
+        {"a name with a colon", "X-Note:", "1"},
+        {"an empty name", "", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto request = SipMessage::createRequest("OPTIONS", "sip:6061@127.0.0.1:6061");
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->addHeader(c.header, c.value), Status::InvalidArgument);
+        EXPECT_FALSE(request->print().contains("forged"));
+        EXPECT_TRUE(request->headerValues(c.header).isEmpty());
+    }
+    auto request = SipMessage::createRequest("OPTIONS", "sip:6061@127.0.0.1:6061");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->addHeader("X-Folded", "a b\tc"), Status::Success) << "spaces stay";
 }
 
 TEST(SipMessage, BodyFollowsContentLength) {
