@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VuDOZAD/Stack/sip/AuthClient.h"
 
+#include <algorithm>
+
 #include "VuDOZAD/Stack/base/Status.h"
 #include "VuDOZAD/Stack/sip/SipMessage.h"
 
@@ -164,13 +166,27 @@ int AuthClient::answerChallenge(const SipMessage& challenged, const SipMessage& 
     return Status::Success;
 }
 
-bool AuthClient::answerFromMemory(SipMessage& request, const HostPort& destination) {
+bool AuthClient::canAnswerFromMemory(const HostPort& destination) const {
     if (answered_.isEmpty() || !allowed_.contains(destination))
         return false;
     for (const Challenge& challenge : answered_) {
         if (!credentialFor(challenge.realm))
             return false;
     }
+    return true;
+}
+
+int AuthClient::answersFromMemory(const HostPort& destination, const QByteArray& header) const {
+    if (!canAnswerFromMemory(destination))
+        return 0;
+    const bool proxy = header == "Proxy-Authorization";
+    return int(std::count_if(answered_.begin(), answered_.end(),
+                             [&](const Challenge& challenge) { return challenge.proxy == proxy; }));
+}
+
+bool AuthClient::answerFromMemory(SipMessage& request, const HostPort& destination) {
+    if (!canAnswerFromMemory(destination))
+        return false;
     for (const Challenge& challenge : answered_) {
         const QByteArray line = answerLine(*credentialFor(challenge.realm), challenge, request);
         request.addHeader(challenge.proxy ? "Proxy-Authorization" : "Authorization", line);

@@ -41,6 +41,9 @@ public:
     // (the same nonces, the next nonce count). False, and nothing added, when none are
     // remembered or the destination is not allowed.
     bool answerFromMemory(SipMessage& request, const HostPort& destination);
+    // How many lines of `header` ("Authorization" or "Proxy-Authorization") answerFromMemory
+    // would add now for `destination`, without answering (no nonce count is used).
+    int answersFromMemory(const HostPort& destination, const QByteArray& header) const;
 
 private:
     // A challenge as it was answered, kept for later requests.
@@ -61,6 +64,8 @@ private:
     QList<HostPort> allowed_;
     std::function<QByteArray()> cnonce_;
     QList<Challenge> answered_;
+    // Whether answerFromMemory would answer for `destination`.
+    bool canAnswerFromMemory(const HostPort& destination) const;
     bool lastFromMemory_ = false; // the last answers sent were answerFromMemory's
     int staleRetries_ = 0;
     QByteArray lastNonce_;

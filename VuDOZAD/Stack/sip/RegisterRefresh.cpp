@@ -84,6 +84,13 @@ std::unique_ptr<SipMessage> RegisterRefresh::next(int cseq, const QByteArray& br
     auto request = request_->clone();
     if (!request || request->setViaBranch(branch) != Status::Success)
         return nullptr;
+    // The answers must take the kept ones' lines, else the refresh is built whole: asked
+    // first, so that no nonce count is used for a request that is not sent.
+    for (const QByteArray header :
+         {QByteArray("Authorization"), QByteArray("Proxy-Authorization")}) {
+        if (auth.answersFromMemory(destination, header) != request_->headerValues(header).size())
+            return nullptr;
+    }
     request->setCSeq(cseq, "REGISTER");
     request->removeHeaders("Authorization");
     request->removeHeaders("Proxy-Authorization");

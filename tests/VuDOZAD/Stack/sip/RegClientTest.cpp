@@ -147,3 +147,24 @@ TEST(RegClient, ClientHeaderWithALineBreakIsRefused) {
     EXPECT_FALSE(request);
     EXPECT_TRUE(r.h.transport->sent.isEmpty());
 }
+
+// A REGISTER the registrar accepted without a challenge, while the answer to an earlier one is
+// remembered: its refresh carries that answer with the next nonce count, one count after the
+// last sent, as when every refresh was built whole.
+TEST(RegClient, RefreshAfterAnUnchallengedAcceptCountsTheNonceOnce) {
+    Registration r;
+    std::unique_ptr<SipMessage> request;
+    ASSERT_EQ(r.client->buildRegister(true, request), 0);
+    ASSERT_EQ(r.client->send(std::move(request)), 0);
+    r.answerLast(401, {{"WWW-Authenticate", "Digest realm=\"t\", nonce=\"n1\", qop=\"auth\""}});
+    r.answerLast(200, {{"Expires", "20"}});               // nc=00000001
+    ASSERT_EQ(r.client->buildRegister(true, request), 0); // registered anew, as at a re-login
+    ASSERT_EQ(r.client->send(std::move(request)), 0);
+    r.answerLast(200, {{"Expires", "20"}}); // accepted without a challenge
+    r.h.advance(15000);
+    ASSERT_EQ(r.h.transport->sent.size(), 4);
+    const auto refresh = r.h.sentMessage(3);
+    ASSERT_TRUE(refresh);
+    EXPECT_TRUE(refresh->header("Authorization").contains(", nc=00000002"))
+        << refresh->header("Authorization").constData();
+}
